@@ -1,0 +1,115 @@
+#include "host/file.h"
+
+#include "host/path.h"
+
+#include <cerrno>
+#include <climits>
+#include <unistd.h>
+#include <vector>
+
+bool host_exists(const char *name)
+{
+    struct stat st;
+    return stat(host_path(name).c_str(), &st) == 0;
+}
+
+bool host_is_dir(const char *name)
+{
+    struct stat st;
+    return stat(host_path(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int host_access(const char *name, int how)
+{
+    int mode = F_OK;
+    if (how & HOST_READ_OK)
+        mode |= R_OK;
+    if (how & HOST_WRITE_OK)
+        mode |= W_OK;
+    if (how & HOST_EXEC_OK)
+        mode |= X_OK;
+    return access(host_path(name).c_str(), mode);
+}
+
+int host_stat(const char *name, struct stat *st)
+{
+    return stat(host_path(name).c_str(), st);
+}
+
+int host_fstat(int fd, struct stat *st)
+{
+    return fstat(fd, st);
+}
+
+int host_chmod(const char *name, mode_t mode)
+{
+    return chmod(host_path(name).c_str(), mode & 0777);
+}
+
+int host_fchmod(int fd, mode_t mode)
+{
+    return fchmod(fd, mode & 0777);
+}
+
+int host_get_attributes(const char *name)
+{
+    struct stat st;
+    if (host_stat(name, &st) < 0)
+        return -1;
+    int attributes = 0;
+    if (!(st.st_mode & 0222))
+        attributes |= HOST_ATTR_READONLY;
+    if (S_ISDIR(st.st_mode))
+        attributes |= HOST_ATTR_DIRECTORY;
+    return attributes;
+}
+
+int host_set_attributes(const char *name, int attributes)
+{
+    struct stat st;
+    if (host_stat(name, &st) < 0)
+        return -1;
+    mode_t mode = st.st_mode & 0777;
+    if (attributes & HOST_ATTR_READONLY)
+        mode &= ~0222;
+    else
+        mode |= 0200;
+    return host_chmod(name, mode);
+}
+
+int host_mkdir(const char *name, mode_t mode)
+{
+    return mkdir(host_path(name).c_str(), mode & 0777);
+}
+
+int host_rmdir(const char *name)
+{
+    return rmdir(host_path(name).c_str());
+}
+
+int host_rename(const char *from, const char *to)
+{
+    return rename(host_path(from).c_str(), host_path(to).c_str());
+}
+
+int host_remove(const char *name)
+{
+    return unlink(host_path(name).c_str());
+}
+
+std::string host_getcwd()
+{
+    std::vector<char> buf(256);
+    for (;;) {
+        if (getcwd(buf.data(), buf.size()))
+            return buf.data();
+        if (errno != ERANGE || buf.size() > (1u << 20))
+            return "";
+        buf.resize(buf.size() * 2);
+    }
+}
+
+int host_chdir(const char *name)
+{
+    return chdir(host_path(name).c_str());
+}

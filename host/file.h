@@ -1,0 +1,60 @@
+// DOS file services on this host: existence and access tests, file status,
+// attributes as mode bits, directories, rename, delete and the current
+// directory.  Every name passes through host_path (backslashes become
+// slashes); failures return -1 (or false / empty) with errno set.
+#ifndef HOST_FILE_H
+#define HOST_FILE_H
+
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// Access kinds for host_access, combinable.
+enum { HOST_EXISTS = 0, HOST_EXEC_OK = 1, HOST_WRITE_OK = 2, HOST_READ_OK = 4 };
+
+bool host_exists(const char *name);
+bool host_is_dir(const char *name);
+// 0 when every requested kind of access is allowed, -1 otherwise.
+int host_access(const char *name, int how);
+
+int host_stat(const char *name, struct stat *st);
+int host_fstat(int fd, struct stat *st);
+
+// DOS attributes.
+enum {
+    HOST_ATTR_READONLY = 0x01,
+    HOST_ATTR_HIDDEN = 0x02,
+    HOST_ATTR_SYSTEM = 0x04,
+    HOST_ATTR_DIRECTORY = 0x10,
+    HOST_ATTR_ARCHIVE = 0x20,
+};
+// Mode bits that stand for the archive, system and hidden attributes in the
+// C library's mode-setting call; they have no counterpart here.
+enum { HOST_MODE_ARCHIVE = 01000, HOST_MODE_SYSTEM = 02000, HOST_MODE_HIDDEN = 04000 };
+
+// Sets the permission bits of a file the way the DOS mode-setting call
+// does: only mode & 0777 is applied, so the archive, system and hidden bits
+// (and sticky, setgid, setuid) are never set.  A mode without write bits
+// makes the file read-only.
+int host_chmod(const char *name, mode_t mode);
+int host_fchmod(int fd, mode_t mode);
+
+// The DOS attributes of a file: read-only when no write bit is set,
+// directory for a directory; -1 when the file cannot be examined.
+int host_get_attributes(const char *name);
+// Applies the read-only attribute (clears every write bit) or its absence
+// (gives the owner write permission); the other attributes are ignored.
+int host_set_attributes(const char *name, int attributes);
+
+// One directory level.
+int host_mkdir(const char *name, mode_t mode = 0777);
+int host_rmdir(const char *name);
+// Renames, replacing an existing target.
+int host_rename(const char *from, const char *to);
+int host_remove(const char *name);
+
+// The current directory, or the empty text (errno set).
+std::string host_getcwd();
+int host_chdir(const char *name);
+
+#endif

@@ -1,0 +1,200 @@
+// Sharing modes and byte locks kept as open-file-description locks.
+//
+// A byte lock placed through a descriptor that allows writing is an fcntl
+// write lock.  A descriptor open for reading only can take read locks only,
+// which do not exclude each other; such a lock is placed and then checked
+// for any other open's lock on the same range, and withdrawn when one is
+// there.  When two opens race, both may withdraw: a lock is refused rather
+// than granted twice.
+//
+// Sharing is recorded as locks on four marker bytes far beyond any real
+// file length: one each for "open for reading", "open for writing",
+// "denies reading" and "denies writing".  An open holds the markers that
+// describe it and is refused when another open holds a marker it conflicts
+// with.
+#include "host/share.h"
+
+#include "host/path.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr off_t kMarkerBase = INT64_MAX - 16;
+enum Marker { kReading, kWriting, kDenyRead, kDenyWrite };
+
+bool fd_writable(int fd)
+{
+    int fl = fcntl(fd, F_GETFL);
+    return fl >= 0 && (fl & O_ACCMODE) != O_RDONLY;
+}
+
+bool fd_readable(int fd)
+{
+    int fl = fcntl(fd, F_GETFL);
+    return fl >= 0 && (fl & O_ACCMODE) != O_WRONLY;
+}
+
+struct flock range(short type, off_t offset, off_t length)
+{
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = length;
+    fl.l_pid = 0;
+    return fl;
+}
+
+// 1 when another open holds a lock overlapping the range, 0 when none
+// does, -1 when the query fails.
+int held_by_other(int fd, off_t offset, off_t length)
+{
+    struct flock fl = range(F_WRLCK, offset, length);
+    if (fcntl(fd, F_OFD_GETLK, &fl) < 0)
+        return -1;
+    return fl.l_type != F_UNLCK;
+}
+
+int place(int fd, short type, off_t offset, off_t length)
+{
+    struct flock fl = range(type, offset, length);
+    if (fcntl(fd, F_OFD_SETLK, &fl) == 0)
+        return 0;
+    if (errno == EAGAIN)
+        errno = EACCES;
+    return -1;
+}
+
+int withdraw(int fd, off_t offset, off_t length)
+{
+    struct flock fl = range(F_UNLCK, offset, length);
+    return fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+// Marks the open as holding one marker; the marker only has to be present,
+// so a read lock does when the descriptor can read.
+int hold_marker(int fd, Marker m)
+{
+    short type = fd_readable(fd) ? F_RDLCK : F_WRLCK;
+    return place(fd, type, kMarkerBase + m, 1);
+}
+
+int marker_taken(int fd, Marker m)
+{
+    return held_by_other(fd, kMarkerBase + m, 1);
+}
+
+// Checks the open's wishes against the markers of other opens.
+int sharing_conflict(int fd, bool reads, bool writes, host_share share)
+{
+    bool deny_read = share == HOST_DENY_READ || share == HOST_DENY_ALL;
+    bool deny_write = share == HOST_DENY_WRITE || share == HOST_DENY_ALL;
+    struct Check {
+        bool wanted;
+        Marker other;
+    } checks[] = {
+        {reads, kDenyRead},
+        {writes, kDenyWrite},
+        {deny_read, kReading},
+        {deny_write, kWriting},
+    };
+    for (const Check &c : checks) {
+        if (!c.wanted)
+            continue;
+        int r = marker_taken(fd, c.other);
+        if (r != 0)
+            return r;
+    }
+    return 0;
+}
+
+int take_sharing(int fd, bool reads, bool writes, host_share share)
+{
+    bool deny_read = share == HOST_DENY_READ || share == HOST_DENY_ALL;
+    bool deny_write = share == HOST_DENY_WRITE || share == HOST_DENY_ALL;
+    struct Hold {
+        bool wanted;
+        Marker mine;
+    } holds[] = {
+        {reads, kReading},
+        {writes, kWriting},
+        {deny_read, kDenyRead},
+        {deny_write, kDenyWrite},
+    };
+    // Check, hold, and check again: an open racing with ours sees our
+    // markers on its second check at the latest.
+    int r = sharing_conflict(fd, reads, writes, share);
+    for (const Hold &h : holds)
+        if (r == 0 && h.wanted && hold_marker(fd, h.mine) < 0)
+            r = -1;
+    if (r == 0)
+        r = sharing_conflict(fd, reads, writes, share);
+    if (r > 0)
+        errno = EACCES;
+    return r == 0 ? 0 : -1;
+}
+
+} // namespace
+
+int host_open(const char *name, int flags, host_share share, mode_t mode)
+{
+    std::string path = host_path(name);
+    int acc = flags & O_ACCMODE;
+    bool reads = acc != O_WRONLY;
+    bool writes = acc != O_RDONLY;
+    int fd = open(path.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    if (take_sharing(fd, reads, writes, share) < 0 ||
+        ((flags & O_TRUNC) && writes && ftruncate(fd, 0) < 0)) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
+int host_lock(int fd, off_t offset, off_t length)
+{
+    if (offset < 0 || length <= 0 || offset > kMarkerBase - length) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (fd_writable(fd))
+        return place(fd, F_WRLCK, offset, length);
+    if (place(fd, F_RDLCK, offset, length) < 0)
+        return -1;
+    int r = held_by_other(fd, offset, length);
+    if (r == 0)
+        return 0;
+    int saved = r > 0 ? EACCES : errno;
+    withdraw(fd, offset, length);
+    errno = saved;
+    return -1;
+}
+
+int host_unlock(int fd, off_t offset, off_t length)
+{
+    if (offset < 0 || length <= 0 || offset > kMarkerBase - length) {
+        errno = EINVAL;
+        return -1;
+    }
+    return withdraw(fd, offset, length);
+}
+
+int host_lock_query(int fd, off_t offset, off_t length)
+{
+    if (offset < 0 || length <= 0 || offset > kMarkerBase - length) {
+        errno = EINVAL;
+        return -1;
+    }
+    int r = held_by_other(fd, offset, length);
+    if (r > 0)
+        errno = EACCES;
+    return r == 0 ? 0 : -1;
+}

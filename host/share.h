@@ -1,0 +1,43 @@
+// Opening files with DOS sharing modes, and DOS byte-range locks.
+//
+// Sharing modes and byte locks are advisory: every run of our programs that
+// opens a file through host_open or locks a range through host_lock respects
+// the others; programs that ignore these services are not held back.  Both
+// are kept as open-file-description locks, so they end when the last
+// descriptor of the open is closed (fclose of a stream made with fdopen
+// included).  Descriptors are never inherited by child programs.
+//
+// Failures return -1 with errno set; a sharing conflict or a range locked by
+// another open gives EACCES, as DOS reports access denied.
+#ifndef HOST_SHARE_H
+#define HOST_SHARE_H
+
+#include <sys/types.h>
+
+enum host_share {
+    HOST_DENY_NONE,   // others may read and write
+    HOST_DENY_WRITE,  // others may read, not write
+    HOST_DENY_READ,   // others may write, not read
+    HOST_DENY_ALL,    // others may neither read nor write
+};
+
+// Opens name (backslashes become slashes) with the open(2) flags given
+// (O_RDONLY, O_WRONLY or O_RDWR, optionally O_CREAT, O_EXCL, O_TRUNC,
+// O_APPEND) and the sharing mode.  The open is refused with EACCES when it
+// conflicts with an open of another program: writing while another open
+// denies writing, reading while another denies reading, or denying what
+// another open already does.  O_TRUNC is applied only once the sharing
+// check has passed.  Returns the descriptor or -1.
+int host_open(const char *name, int flags, host_share share, mode_t mode = 0666);
+
+// DOS byte-range locks: untyped and exclusive, and possible on a descriptor
+// open for reading only.  A range locked through one open cannot be locked
+// through another.  length must be positive.
+int host_lock(int fd, off_t offset, off_t length);
+int host_unlock(int fd, off_t offset, off_t length);
+
+// 0 when no other open holds a lock overlapping the range, -1 with EACCES
+// when one does (or with the errno of a failed query).
+int host_lock_query(int fd, off_t offset, off_t length);
+
+#endif

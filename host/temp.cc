@@ -1,0 +1,72 @@
+#include "host/temp.h"
+
+#include "host/file.h"
+#include "host/path.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Counter of the run behind the three letters; names that exist already
+// are passed over, so it only grows.
+unsigned long temp_counter = 0;
+constexpr unsigned long kLetterNames = 26 * 26 * 26;
+
+bool usable_dir(const char *dir)
+{
+    return dir && *dir && host_is_dir(dir) &&
+           host_access(dir, HOST_READ_OK | HOST_WRITE_OK) == 0;
+}
+
+std::string name_for(const std::string &dir, const char *prefix, unsigned long n)
+{
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "%04X.%c%c%c", unsigned(getpid()) & 0xFFFFu,
+                  char('a' + n / (26 * 26) % 26), char('a' + n / 26 % 26), char('a' + n % 26));
+    std::string name = dir;
+    if (!name.empty() && name.back() != '/')
+        name += '/';
+    return name + (prefix ? prefix : "") + tail;
+}
+
+} // namespace
+
+std::string host_temp_dir()
+{
+    const char *tmpdir = std::getenv("TMPDIR");
+    if (usable_dir(tmpdir))
+        return host_path(tmpdir);
+    if (usable_dir("/tmp"))
+        return "/tmp";
+    return ".";
+}
+
+int host_temp_create(const char *prefix, const char *dir, std::string *name)
+{
+    std::string where = dir && *dir ? host_path(dir) : host_temp_dir();
+    while (temp_counter < kLetterNames) {
+        std::string candidate = name_for(where, prefix, temp_counter++);
+        int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            *name = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int host_temp_name(const char *prefix, const char *dir, std::string *name)
+{
+    int fd = host_temp_create(prefix, dir, name);
+    if (fd < 0)
+        return -1;
+    close(fd);
+    return 0;
+}

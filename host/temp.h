@@ -1,0 +1,26 @@
+// The temporary-name service.  Every name it hands out is a file that it
+// has just created exclusively (O_CREAT|O_EXCL, mode 0600), so nothing can
+// be slipped in between naming and opening.  A name is the directory, a
+// slash, the prefix, four upper-case hexadecimal digits of the process
+// identity, a dot and three lower-case letters from a counter of the run
+// (aaa, aab, ...).  The caller removes the file when it is done with it.
+#ifndef HOST_TEMP_H
+#define HOST_TEMP_H
+
+#include <string>
+
+// The directory for temporary files: TMPDIR when it names a writable
+// directory, else /tmp when writable, else "." (the current directory).
+std::string host_temp_dir();
+
+// Creates a new temporary file with the prefix in the directory dir (or in
+// host_temp_dir() when dir is null or empty).  Returns the descriptor, open
+// for reading and writing and not inherited, and stores the name; -1 with
+// errno set when no file could be created.
+int host_temp_create(const char *prefix, const char *dir, std::string *name);
+
+// As host_temp_create, but closes the descriptor and only keeps the (now
+// existing, empty) file.  Returns 0 or -1.
+int host_temp_name(const char *prefix, const char *dir, std::string *name);
+
+#endif
