@@ -146,7 +146,14 @@ int host_open(const char *name, int flags, host_share share, mode_t mode)
     int acc = flags & O_ACCMODE;
     bool reads = acc != O_WRONLY;
     bool writes = acc != O_RDONLY;
-    int fd = open(path.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC, mode);
+    // A write-only open reads too where permissions allow, so that its
+    // sharing markers can be read locks that do not exclude each other.
+    int base = (flags & ~O_TRUNC) | O_CLOEXEC;
+    int fd = -1;
+    if (acc == O_WRONLY)
+        fd = open(path.c_str(), (base & ~O_ACCMODE) | O_RDWR, mode);
+    if (fd < 0)
+        fd = open(path.c_str(), base, mode);
     if (fd < 0)
         return -1;
     if (take_sharing(fd, reads, writes, share) < 0 ||

@@ -1,0 +1,201 @@
+#include "host/file.h"
+#include "host/login.h"
+#include "host/path.h"
+#include "host/temp.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/filetestXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override
+    {
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    std::string make(const char *leaf, mode_t mode = 0644)
+    {
+        std::string name = dir_ + "/" + leaf;
+        int fd = open(name.c_str(), O_WRONLY | O_CREAT, mode);
+        EXPECT_GE(fd, 0);
+        close(fd);
+        return name;
+    }
+    std::string dir_;
+};
+
+TEST(HostPath, BackslashesBecomeSlashes)
+{
+    EXPECT_EQ(host_path("C:\\SRC\\rcs\\foo.c"), "C:/SRC/rcs/foo.c");
+    EXPECT_EQ(host_path(""), "");
+    EXPECT_EQ(host_path(nullptr), "");
+    char name[] = "a\\b\\c";
+    host_path_fold(name);
+    EXPECT_STREQ(name, "a/b/c");
+}
+
+TEST_F(FileTest, ExistenceAndAccess)
+{
+    std::string f = make("f", 0444);
+    EXPECT_TRUE(host_exists(f.c_str()));
+    EXPECT_FALSE(host_exists((dir_ + "/none").c_str()));
+    EXPECT_TRUE(host_is_dir(dir_.c_str()));
+    EXPECT_FALSE(host_is_dir(f.c_str()));
+    EXPECT_EQ(host_access(f.c_str(), HOST_READ_OK), 0);
+    if (geteuid() != 0) {
+        EXPECT_EQ(host_access(f.c_str(), HOST_WRITE_OK), -1);
+    }
+    EXPECT_EQ(host_access(dir_.c_str(), HOST_WRITE_OK), 0);
+    std::string dos = dir_ + "\\f";
+    EXPECT_TRUE(host_exists(dos.c_str()));
+}
+
+TEST_F(FileTest, ModesNeverSetSpecialBits)
+{
+    std::string f = make("f");
+    struct {
+        mode_t given, expected;
+    } cases[] = {
+        {0440, 0440},
+        {0444 | HOST_MODE_ARCHIVE, 0444},
+        {0644 | HOST_MODE_SYSTEM | HOST_MODE_HIDDEN, 0644},
+        {07777, 0777},
+    };
+    for (auto c : cases) {
+        ASSERT_EQ(host_chmod(f.c_str(), c.given), 0);
+        struct stat st;
+        ASSERT_EQ(host_stat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << c.given;
+    }
+    int fd = open(f.c_str(), O_RDONLY);
+    ASSERT_EQ(host_fchmod(fd, 01444), 0);
+    struct stat st;
+    ASSERT_EQ(host_fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    close(fd);
+}
+
+TEST_F(FileTest, Attributes)
+{
+    std::string f = make("f", 0644);
+    EXPECT_EQ(host_get_attributes(f.c_str()), 0);
+    ASSERT_EQ(host_set_attributes(f.c_str(), HOST_ATTR_READONLY | HOST_ATTR_ARCHIVE), 0);
+    EXPECT_EQ(host_get_attributes(f.c_str()), HOST_ATTR_READONLY);
+    struct stat st;
+    ASSERT_EQ(host_stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    ASSERT_EQ(host_set_attributes(f.c_str(), 0), 0);
+    EXPECT_EQ(host_get_attributes(f.c_str()), 0);
+    EXPECT_EQ(host_get_attributes(dir_.c_str()) & HOST_ATTR_DIRECTORY, HOST_ATTR_DIRECTORY);
+    EXPECT_EQ(host_get_attributes((dir_ + "/none").c_str()), -1);
+}
+
+TEST_F(FileTest, DirectoriesRenameRemove)
+{
+    std::string sub = dir_ + "\\rcs";
+    EXPECT_EQ(host_mkdir(sub.c_str()), 0);
+    EXPECT_TRUE(host_is_dir((dir_ + "/rcs").c_str()));
+    EXPECT_EQ(host_mkdir(sub.c_str()), -1);
+    EXPECT_EQ(errno, EEXIST);
+    std::string a = make("a"), b = make("b", 0444);
+    EXPECT_EQ(host_rename(a.c_str(), b.c_str()), 0) << "replaces a read-only target";
+    EXPECT_FALSE(host_exists(a.c_str()));
+    EXPECT_EQ(host_remove(b.c_str()), 0);
+    EXPECT_FALSE(host_exists(b.c_str()));
+    EXPECT_EQ(host_remove(b.c_str()), -1);
+    EXPECT_EQ(host_rmdir(sub.c_str()), 0);
+}
+
+TEST_F(FileTest, CurrentDirectory)
+{
+    std::string old = host_getcwd();
+    ASSERT_FALSE(old.empty());
+    ASSERT_EQ(host_chdir(dir_.c_str()), 0);
+    char real[4096];
+    ASSERT_NE(realpath(dir_.c_str(), real), nullptr);
+    EXPECT_EQ(host_getcwd(), real);
+    ASSERT_EQ(host_chdir(old.c_str()), 0);
+}
+
+TEST_F(FileTest, TemporaryNamesAreCreatedExclusively)
+{
+    std::set<std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        std::string name;
+        int fd = host_temp_create("p1", dir_.c_str(), &name);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+        close(fd);
+        EXPECT_EQ(name.rfind(dir_ + "/p1", 0), 0u) << name;
+        EXPECT_EQ(name.size(), dir_.size() + 1 + 2 + 4 + 1 + 3) << name;
+        struct stat st;
+        ASSERT_EQ(stat(name.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 5u);
+}
+
+TEST_F(FileTest, TemporaryNamesPassOverExistingFiles)
+{
+    std::string first;
+    ASSERT_EQ(host_temp_name("fmt", dir_.c_str(), &first), 0);
+    // Plant the names that would come next; the service must not reuse them.
+    std::string stem = first.substr(0, first.size() - 3);
+    for (const char *s : {"aab", "aac", "aad", "aae", "aaf", "aag", "aah"})
+        make((stem.substr(dir_.size() + 1) + s).c_str());
+    std::string next;
+    ASSERT_EQ(host_temp_name("fmt", (dir_ + "/").c_str(), &next), 0);
+    EXPECT_NE(next, first);
+    EXPECT_EQ(next.find("//"), std::string::npos);
+}
+
+TEST_F(FileTest, TemporaryDirectoryFromTmpdir)
+{
+    const char *saved = getenv("TMPDIR");
+    std::string keep = saved ? saved : "";
+    setenv("TMPDIR", dir_.c_str(), 1);
+    EXPECT_EQ(host_temp_dir(), dir_);
+    std::string name;
+    int fd = host_temp_create("p1", nullptr, &name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(name.rfind(dir_ + "/", 0), 0u);
+    setenv("TMPDIR", (dir_ + "/missing").c_str(), 1);
+    EXPECT_EQ(host_temp_dir(), "/tmp");
+    if (saved)
+        setenv("TMPDIR", keep.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+TEST_F(FileTest, TemporaryFileInMissingDirectoryFails)
+{
+    std::string name;
+    EXPECT_EQ(host_temp_create("p1", (dir_ + "/missing").c_str(), &name), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(HostLogin, NetworkClientsGiveNoName)
+{
+    EXPECT_EQ(host_novell_login_name(), "");
+    EXPECT_EQ(host_pcnfs_login_name(), "");
+    EXPECT_EQ(host_network_login_name("novell"), "");
+    EXPECT_EQ(host_network_login_name("vines"), "");
+    EXPECT_EQ(host_network_login_name(nullptr), "");
+}
+
+} // namespace
