@@ -1,0 +1,232 @@
+#include "common/diag.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+const char *program_name = nullptr;
+int error_count = 0;
+int warning_count = 0;
+bool quiet = false;
+void (*abort_hook)() = nullptr;
+
+void append_format(std::string &out, const char *fmt, va_list ap)
+{
+    va_list copy;
+    va_copy(copy, ap);
+    char small[256];
+    int n = std::vsnprintf(small, sizeof small, fmt, copy);
+    va_end(copy);
+    if (n < 0)
+        return;
+    if (static_cast<size_t>(n) < sizeof small) {
+        out.append(small, n);
+        return;
+    }
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(big.data(), big.size(), fmt, ap);
+    big.resize(n);
+    out += big;
+}
+
+// ": <system text>", or ": error N" when the platform has no text.
+void append_system(std::string &out, int err)
+{
+    const char *text = std::strerror(err);
+    if (text && *text) {
+        out += ": ";
+        out += text;
+    } else {
+        out += ": error " + std::to_string(err);
+    }
+}
+
+// Writing to standard error: a failure is ignored.
+void emit(const std::string &line)
+{
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+// "name: " for errors, "name warning: " for warnings; without a program
+// name only "warning: " is left of the warning prefix.
+std::string prefix(bool warning)
+{
+    std::string out = program_name ? program_name : "";
+    if (warning)
+        out += out.empty() ? "warning" : " warning";
+    if (!out.empty())
+        out += ": ";
+    return out;
+}
+
+// The C++ allocations of the converters run out the same way as xalloc.
+void out_of_memory()
+{
+    diag_fatal(1, 0, "Insufficient memory for operation");
+}
+
+void report(bool warning, int err, int with_system, const char *fmt, va_list ap)
+{
+    std::string line = prefix(warning);
+    append_format(line, fmt, ap);
+    if (with_system && err)
+        append_system(line, err);
+    line += '\n';
+    emit(line);
+}
+
+[[noreturn]] void abort_run(int status)
+{
+    if (program_name)
+        emit(std::string(program_name) + " aborted\n");
+    else
+        emit("aborted\n");
+    if (abort_hook)
+        abort_hook();
+    std::exit(status);
+}
+
+} // namespace
+
+void diag_set_program(const char *name)
+{
+    program_name = name;
+    std::set_new_handler(out_of_memory);
+}
+
+const char *diag_program()
+{
+    return program_name;
+}
+
+void diag_set_abort_hook(void (*hook)())
+{
+    abort_hook = hook;
+}
+
+void diag_error(int with_system, const char *fmt, ...)
+{
+    int err = errno;
+    va_list ap;
+    va_start(ap, fmt);
+    report(false, err, with_system, fmt, ap);
+    va_end(ap);
+    ++error_count;
+}
+
+void diag_warning(int with_system, const char *fmt, ...)
+{
+    int err = errno;
+    va_list ap;
+    va_start(ap, fmt);
+    report(true, err, with_system, fmt, ap);
+    va_end(ap);
+    ++warning_count;
+}
+
+void diag_fatal(int status, int with_system, const char *fmt, ...)
+{
+    int err = errno;
+    va_list ap;
+    va_start(ap, fmt);
+    report(false, err, with_system, fmt, ap);
+    va_end(ap);
+    abort_run(status > 0 ? status : 1);
+}
+
+void diag_note(int with_system, const char *fmt, ...)
+{
+    int err = errno;
+    if (quiet)
+        return;
+    std::string line;
+    va_list ap;
+    va_start(ap, fmt);
+    append_format(line, fmt, ap);
+    va_end(ap);
+    if (with_system && err)
+        append_system(line, err);
+    line += '\n';
+    emit(line);
+    errno = err;
+}
+
+void diag_system(const char *fmt, ...)
+{
+    int err = errno;
+    std::string line = prefix(false);
+    va_list ap;
+    va_start(ap, fmt);
+    append_format(line, fmt, ap);
+    va_end(ap);
+    append_system(line, err);
+    line += '\n';
+    emit(line);
+    errno = err;
+}
+
+void diag_config_warning(const char *fmt, ...)
+{
+    int err = errno;
+    va_list ap;
+    va_start(ap, fmt);
+    report(true, 0, 0, fmt, ap);
+    va_end(ap);
+    errno = err;
+}
+
+void diag_flush(std::FILE *stream)
+{
+    std::fflush(stream);
+    if (std::ferror(stream))
+        diag_fatal(1, 1, "write error");
+}
+
+int diag_error_count()
+{
+    return error_count;
+}
+
+int diag_warning_count()
+{
+    return warning_count;
+}
+
+void diag_set_quiet(bool on)
+{
+    quiet = on;
+}
+
+bool diag_quiet()
+{
+    return quiet;
+}
+
+void *xalloc(std::size_t size)
+{
+    void *block = std::malloc(size ? size : 1);
+    if (!block)
+        diag_fatal(1, 0, "Insufficient memory for operation");
+    return block;
+}
+
+char *xstrdup(const char *text)
+{
+    size_t n = std::strlen(text) + 1;
+    char *copy = static_cast<char *>(std::malloc(n));
+    if (!copy)
+        diag_fatal(1, 0, "Insufficient memory in strdup()");
+    std::memcpy(copy, text, n);
+    return copy;
+}
+
+void xfree(void *block)
+{
+    std::free(block);
+}
