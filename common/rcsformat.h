@@ -1,0 +1,83 @@
+// The archive text format shared by every writer: keywords, the marker
+// line of encrypted archives, @-string quoting, the edit-script commands
+// and the archive date forms.
+#ifndef COMMON_RCSFORMAT_H
+#define COMMON_RCSFORMAT_H
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// Keywords of the archive text.
+inline constexpr const char rcs_kw_head[] = "head";
+inline constexpr const char rcs_kw_branch[] = "branch";
+inline constexpr const char rcs_kw_access[] = "access";
+inline constexpr const char rcs_kw_symbols[] = "symbols";
+inline constexpr const char rcs_kw_locks[] = "locks";
+inline constexpr const char rcs_kw_strict[] = "strict";
+inline constexpr const char rcs_kw_comment[] = "comment";
+inline constexpr const char rcs_kw_format[] = "format";
+inline constexpr const char rcs_kw_binary[] = "binary";
+inline constexpr const char rcs_kw_text[] = "text";
+inline constexpr const char rcs_kw_ext[] = "ext";
+inline constexpr const char rcs_kw_desc[] = "desc";
+inline constexpr const char rcs_kw_date[] = "date";
+inline constexpr const char rcs_kw_author[] = "author";
+inline constexpr const char rcs_kw_state[] = "state";
+inline constexpr const char rcs_kw_branches[] = "branches";
+inline constexpr const char rcs_kw_next[] = "next";
+inline constexpr const char rcs_kw_log[] = "log";
+inline constexpr const char rcs_kw_crypt[] = "crypt";  // reserved, no longer read
+
+// The state that the converters give every revision.
+inline constexpr const char rcs_state_exp[] = "Exp";
+
+// Clear first line of an encrypted archive: 10 bytes, no NUL written.
+inline constexpr const char rcs_encrypt_marker[] = "#!encrypt\n";
+inline constexpr std::size_t rcs_encrypt_marker_len = sizeof rcs_encrypt_marker - 1;
+
+// Longest word of the archive text.
+inline constexpr std::size_t rcs_max_word = 2048;
+
+// Edit-script commands: add k lines (or bytes) after line n; delete k
+// lines (or bytes) starting with line n.
+inline constexpr const char rcs_add_format[] = "a%ld %ld\n";
+inline constexpr const char rcs_delete_format[] = "d%ld %ld\n";
+
+// Write one command; return 0, or -1 when the stream has its error set.
+int rcs_write_add(std::FILE *out, long n, long k);
+int rcs_write_delete(std::FILE *out, long n, long k);
+
+// @-strings.  rcs_write_quoted writes the content only, every '@' twice;
+// rcs_write_string adds the enclosing '@'s.  Both return 0, or -1 when the
+// stream has its error indicator set.
+int rcs_write_quoted(std::FILE *out, const char *data, std::size_t len);
+int rcs_write_string(std::FILE *out, const char *data, std::size_t len);
+int rcs_write_string(std::FILE *out, std::string_view text);
+// One content byte, '@' written twice; returns EOF on a write failure.
+int rcs_put_quoted(std::FILE *out, int c);
+// The @-string of a text, enclosing '@'s included.
+std::string rcs_quote(std::string_view text);
+
+// Archive dates: year, month, day, hour, minute and second joined by dots,
+// every field two digits except a four-digit year.
+struct rcs_date {
+    int year;  // 0..99 is written with two digits, a larger year with four
+    int month, day, hour, minute, second;
+};
+
+// Longest date text, NUL included ("yyyy.mm.dd.hh.mm.ss").
+inline constexpr std::size_t rcs_date_size = 20;
+
+// The date text.  Fields outside their range are written as they are
+// (wider when they need it), so nothing is cut off silently.
+std::string rcs_format_date(const rcs_date &date);
+
+// The year a writer stores under the century setting: with century on a
+// two-digit year gets 19 in front; with it off a four-digit year of the
+// 1900s loses its first two digits and every other year stays as it is,
+// years from 2000 on keeping their four digits.
+int rcs_century_year(int year, bool century);
+
+#endif

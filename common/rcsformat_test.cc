@@ -1,0 +1,102 @@
+#include "common/rcsformat.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// Runs a writer on a memory stream and returns what it wrote.
+template <typename F> std::string written(F write)
+{
+    char *buf = nullptr;
+    size_t size = 0;
+    std::FILE *out = open_memstream(&buf, &size);
+    EXPECT_EQ(write(out), 0);
+    std::fclose(out);
+    std::string text(buf, size);
+    std::free(buf);
+    return text;
+}
+
+TEST(RcsFormat, AtStrings)
+{
+    struct {
+        std::string content, expected;
+    } cases[] = {
+        {"", "@@"},
+        {"plain\n", "@plain\n@"},
+        {"a@b", "@a@@b@"},
+        {"@", "@@@@"},
+        {"@@x@", "@@@@@x@@@"},
+        {std::string("nul\0@", 5), std::string("@nul\0@@@", 8)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(rcs_quote(c.content), c.expected);
+        EXPECT_EQ(written([&](std::FILE *f) { return rcs_write_string(f, c.content); }), c.expected);
+        EXPECT_EQ(written([&](std::FILE *f) {
+                      for (char ch : c.content)
+                          if (rcs_put_quoted(f, static_cast<unsigned char>(ch)) == EOF)
+                              return -1;
+                      return 0;
+                  }),
+                  c.expected.substr(1, c.expected.size() - 2));
+    }
+}
+
+TEST(RcsFormat, EditCommands)
+{
+    EXPECT_EQ(written([](std::FILE *f) { return rcs_write_add(f, 0, 3) | rcs_write_delete(f, 12, 1); }),
+              "a0 3\nd12 1\n");
+    EXPECT_EQ(written([](std::FILE *f) { return rcs_write_add(f, 2147483648L, 1); }),
+              "a2147483648 1\n");
+}
+
+TEST(RcsFormat, WriteErrorsAreReported)
+{
+    std::FILE *full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    EXPECT_EQ(rcs_write_string(full, "x"), -1);
+    std::fclose(full);
+}
+
+TEST(RcsFormat, Dates)
+{
+    struct {
+        rcs_date date;
+        const char *expected;
+    } cases[] = {
+        {{93, 5, 17, 10, 20, 30}, "93.05.17.10.20.30"},
+        {{2026, 12, 21, 23, 54, 40}, "2026.12.21.23.54.40"},
+        {{0, 1, 2, 3, 4, 5}, "00.01.02.03.04.05"},
+        {{1999, 12, 31, 23, 59, 59}, "1999.12.31.23.59.59"},
+    };
+    for (const auto &c : cases) {
+        std::string text = rcs_format_date(c.date);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_LT(text.size(), rcs_date_size);
+    }
+}
+
+TEST(RcsFormat, CenturyRule)
+{
+    struct {
+        int year;
+        bool century;
+        int expected;
+    } cases[] = {
+        {93, true, 1993}, {1993, true, 1993}, {2026, true, 2026},
+        {93, false, 93},  {1993, false, 93},  {2026, false, 2026}, {2000, false, 2000},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rcs_century_year(c.year, c.century), c.expected) << c.year << " " << c.century;
+}
+
+TEST(RcsFormat, Marker)
+{
+    EXPECT_EQ(rcs_encrypt_marker_len, 10u);
+    EXPECT_EQ(std::string(rcs_encrypt_marker), "#!encrypt\n");
+}
+
+} // namespace
