@@ -1,0 +1,19 @@
+// Exact longest common subsequence of two short byte ranges.
+#ifndef DIFFB_SMALL_DIFF_H
+#define DIFFB_SMALL_DIFF_H
+
+#include <cstddef>
+#include <vector>
+
+#include "diffb/block_match.h"
+#include "diffb/hunk.h"
+
+// Largest product of the two range sizes that small_diff accepts.
+inline constexpr std::size_t kSmallDiffCells = 16384;
+
+// Appends to out, in order, the common runs of a longest common
+// subsequence of a[ra] and b[rb]; ra.size() * rb.size() must not exceed
+// kSmallDiffCells.
+void small_diff(ByteView a, ByteView b, ByteRange ra, ByteRange rb, std::vector<Match> &out);
+
+#endif
