@@ -1,0 +1,63 @@
+// Where archives live: the archive path list parsed from rcspath values,
+// the search for an existing archive of a working file or a directory that
+// can take a new one (created when missing), the archive path buffer that
+// receives the chosen path, and the comment leader of a new archive.
+#ifndef COMMON_ARCHPATH_H
+#define COMMON_ARCHPATH_H
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// One rcspath entry.  Texts are lower-cased (ASCII) with '/' for '\\';
+// empty texts are absent pieces.
+struct path_entry {
+    std::string dir_prefix;
+    bool dir_code = false;  // %d: the working file's directory goes here
+    std::string dir_suffix;
+    std::string file_prefix;
+    bool file_code = false;  // %f: the working file's base name goes here
+    std::string file_suffix;
+};
+
+using path_list = std::vector<path_entry>;
+
+// Parses an rcspath value; source names the file (or "rcspath" for the
+// environment) in the warning about a second %d or %f.
+path_list path_list_parse(const char *source, const char *value);
+
+// The archive path list of the run, built by the configuration start-up.
+const path_list &archive_path_list();
+void set_archive_path_list(path_list list);
+
+// The archive path buffer: 78 bytes, so a path has at most 77 characters.
+inline constexpr std::size_t archive_path_size = 78;
+extern char archive_path[archive_path_size];
+
+// The library input stream: an existing archive left open by find_archive,
+// closed by the per-file clean-up (close_archive_input).
+extern std::FILE *archive_input;
+void close_archive_input();
+
+// Builds the path for one entry into buf (fatal "Path to RCS directory too
+// long" past size - 1 characters).  With create, returns 1 only when the
+// entry's directory allows writing (making it when missing); without, 1.
+int build_archive_path(const path_entry &entry, const char *work_name, char *buf, std::size_t size,
+                       int create);
+
+// Creates one directory level; 1 when it now exists and allows writing
+// (with the note "Creating directory \"%s\""), else 0.
+int make_archive_dir(const char *dir);
+
+// 1: an archive exists for work_name (path in archive_path, open on
+// archive_input; with lock, held with deny-all sharing and a byte lock);
+// -1: a new archive can be created at archive_path; 0: neither (reported).
+int find_archive(int must_exist, int lock, const char *work_name);
+
+// Chooses the comment leader for a working file from its suffix, makes it
+// current and returns it.
+const char *comment_leader(const char *work_name);
+const char *current_comment_leader();
+
+#endif

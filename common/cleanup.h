@@ -1,0 +1,27 @@
+// Interrupt handling and the per-file clean-up.  Files registered here (a
+// temporary file, a partly written output archive) are removed when an
+// interrupt, hang-up, quit, broken pipe, termination or fatal error ends
+// the run; the normal per-file clean-up leaves them alone, so a driver
+// forgets a file once it is complete or removed by the driver itself.
+#ifndef COMMON_CLEANUP_H
+#define COMMON_CLEANUP_H
+
+#include <string>
+
+// Installs the handler (the interactive interrupt only when it was not
+// ignored at start) and makes the clean-up the abort path of diag_fatal.
+void catch_interrupts();
+void ignore_interrupts();
+void restore_interrupts();
+
+// Closes the archive left open by find_archive; returns 1.
+int per_file_cleanup();
+
+// Registers a file to be removed when the run ends abnormally.
+void cleanup_register(const std::string &path);
+// Forgets a registered file (it is complete, or already removed).
+void cleanup_forget(const std::string &path);
+// Removes every registered file now and forgets them all.
+void cleanup_remove_registered();
+
+#endif

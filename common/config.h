@@ -1,0 +1,106 @@
+// Configuration of the converters: the rcs.rc files (system-wide under
+// ROOTDIR, then the local one or the -Y file) and the environment, read
+// once at start-up into one record that the rest of the run reads.
+#ifndef COMMON_CONFIG_H
+#define COMMON_CONFIG_H
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Options of the option table, indexes into config_record::option_value.
+enum config_option_index {
+    OPT_WRITEPROTECT = 0,
+    OPT_STRICTLOCKS = 1,
+    OPT_COMPRESS = 2,
+    OPT_KEYWORDEXPAND = 3,
+    OPT_ADDCR = 4,
+    OPT_RCSCOMPAT = 5,
+    OPT_ENCRYPT = 6,
+    OPT_CENTURY = 7,
+    OPT_COUNT = 8,
+};
+
+// Programs of the program table; each has its key for default options.
+enum config_program_index {
+    PROG_CHECKIN = 0,
+    PROG_CHECKOUT = 1,
+    PROG_LOGREPORT = 2,
+    PROG_ADMIN = 3,
+    PROG_CLEAN = 4,
+    PROG_DIFF = 5,
+    PROG_MERGE = 6,
+    PROG_TOLMACH = 7,
+    PROG_BIRROW = 8,
+    PROG_NONE = 9,
+    PROG_COUNT = 10,
+};
+
+// One default option: a letter and an optional value.
+struct config_option {
+    char letter = 0;
+    std::optional<std::string> value;
+};
+
+// Options in list order: the option written last in a configuration
+// string comes first, so applying them front to back applies the last
+// one first.
+using option_list = std::vector<config_option>;
+
+struct worktoarch_entry {
+    std::string pattern;
+    std::string archive;
+};
+
+// The configuration record.  Texts are empty when absent.
+struct config_record {
+    std::string user_name;             // "unknown" when nothing sets it
+    std::string archive_path_pattern;  // as written; default "%v%d/rcs/%f"
+    std::string work_pattern;
+    std::string diff_path;
+    std::string diffb_path;
+    std::string network;
+    std::string log_file;
+    std::string log_format;
+    std::vector<worktoarch_entry> worktoarch;
+    int option_value[OPT_COUNT] = {};
+    bool option_enforced[OPT_COUNT] = {};
+    std::optional<option_list> program_options[PROG_COUNT];
+};
+
+// The record of the run; null before config_startup.
+extern const config_record *rcs_config;
+
+// The value of one option of the record (its default before start-up).
+int config_option(config_option_index index);
+
+// Start-up: pre-scans argv for -O and -Y (flag_letters are the program's
+// option letters that take no value, "Ov" for the converters), reads the
+// system file "/etc/rcs.rc" through root_path, the local file unless -O,
+// applies the environment and builds the archive path list.  A -Y name of
+// a missing file is fatal.  Returns the option list configured for the
+// program, or null under -O or when the files configure none.
+const option_list *config_startup(int program, int argc, char **argv, const char *flag_letters);
+
+// Reads configuration from the named files onto a fresh record, as the
+// start-up does after its pre-scan (system file, then the local file when
+// read_local), then the environment.  Exposed for tests.
+void config_load(const char *system_file, const char *local_file, bool read_local, int program);
+
+// Cleans a user name in place; returns it, or null when it cannot be one.
+char *check_user_name(char *text);
+
+// path with ROOTDIR in front when path is absolute and ROOTDIR is set.
+// The result lives in a buffer that the next call reuses.
+const char *root_path(const char *path);
+// Forgets the copy of ROOTDIR taken on the first call (tests only).
+void root_path_reset();
+
+// The option list of a configuration string ("-v -Fa" gives F(a), v).
+option_list parse_option_string(const char *text);
+
+// The key words of the program table (index 0 to 8; none for 9).
+const char *config_program_key(int program);
+
+#endif

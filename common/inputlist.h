@@ -1,0 +1,25 @@
+// The input list of a converter run: the names read from -F list files,
+// then the names from the command line.
+#ifndef COMMON_INPUTLIST_H
+#define COMMON_INPUTLIST_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The -F names in the order of the options.
+using list_files = std::vector<std::string>;
+
+// Longest piece read from a list file; a longer line gives several names.
+inline constexpr std::size_t list_piece_max = 77;
+
+// Names from the list files first (as written, blanks around them
+// removed), then the command-line names, which are lower-cased (ASCII) and
+// get '/' for '\\' in place.  A list file that cannot be opened draws the
+// warning "File does not exist; ignoring input file %s".
+std::vector<std::string> build_input_list(const list_files &lists, int argc, char **argv);
+
+// Releases the list-file list.
+void free_list_files(list_files &lists);
+
+#endif
