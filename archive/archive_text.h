@@ -1,0 +1,136 @@
+// Reader of the archive text: a scanner over a byte source and a parser
+// for the admin section, the delta nodes, the archive extension, the
+// description and the deltatexts.
+//
+// The parser stops at the first fault and returns its status; the scanner
+// keeps that status, so every later call returns it again:
+//   31  a word longer than 2048 characters, a missing or unexpected
+//       keyword, word, number or separator (the old `crypt` text included)
+//   32  a second delta node for the same revision
+//   33  a deltatext for a revision without a delta node, a second
+//       deltatext for one revision, or a delta node without deltatext
+//   34  a delta node whose number no earlier entry names
+//   218 end of file inside an element, or where one is required
+// and the source's own status when reading the bytes fails.
+//
+// Reading order: archive_read_admin, then archive_read_tree (together:
+// archive_read_header), then archive_read_deltatexts.
+#ifndef ARCHIVE_ARCHIVE_TEXT_H
+#define ARCHIVE_ARCHIVE_TEXT_H
+
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// Statuses of the reader, numbered as the library's status codes.
+constexpr int kArchiveParseError = 31;
+constexpr int kArchiveHeaderCorrupted = 32;
+constexpr int kArchiveDeltaRecordCorrupted = 33;
+constexpr int kArchiveRevisionCorrupted = 34;
+constexpr int kArchiveReadError = 212;
+constexpr int kArchiveUnexpectedEof = 218;
+
+constexpr std::size_t kArchiveWordMax = 2048;
+
+// Fills up to size bytes of buffer from the archive text; returns the
+// count, 0 at the end of the text, a negative number on failure.
+using ArchiveTextRead = long (*)(void *context, unsigned char *buffer, std::size_t size);
+
+struct ArchiveTextSource {
+  ArchiveTextRead read = nullptr;
+  void *context = nullptr;
+  int failure_status = kArchiveReadError;  // reported when read fails
+};
+
+enum class ArchiveTokenKind { none, word, string, colon, semicolon, end };
+
+struct ArchiveToken {
+  ArchiveTokenKind kind = ArchiveTokenKind::none;
+  std::string text;  // the word, or the @-string's content with @@ undone
+};
+
+struct ArchiveScanner {
+  ArchiveTextSource source;
+  std::vector<unsigned char> buffer;
+  std::size_t pos = 0;
+  std::size_t end = 0;
+  bool source_done = false;
+  int status = 0;          // first fault, kept
+  bool peeked = false;     // token holds the next token, not yet taken
+  bool keep_strings = true;  // false: @-string contents are skipped
+  ArchiveToken token;
+};
+
+void archive_scanner_init(ArchiveScanner &scanner, const ArchiveTextSource &source);
+
+struct ArchiveNamedRevision {
+  std::string name;
+  std::string revision;
+};
+
+struct ArchiveDelta {
+  std::string revision;
+  std::string date;
+  std::string author;
+  std::string state;
+  std::vector<std::string> branches;
+  std::string next;
+  bool has_text = false;  // its deltatext has been read
+};
+
+struct ArchiveHeader {
+  // Admin section.
+  std::string head;
+  bool has_branch = false;
+  std::string branch;
+  std::vector<std::string> access;
+  std::vector<ArchiveNamedRevision> symbols;
+  std::vector<ArchiveNamedRevision> locks;
+  bool strict = false;
+  bool has_comment = false;
+  std::string comment;
+  bool has_format = false;
+  bool binary = false;
+  // Delta nodes, archive extension, description.
+  std::vector<ArchiveDelta> deltas;
+  std::map<std::string, std::size_t> delta_index;  // revision to its node
+  std::set<std::string> named;  // revisions named by the head or a node
+  bool has_ext = false;
+  std::string ext;
+  std::string desc;
+};
+
+struct ArchiveDeltaText {
+  std::string revision;
+  bool has_ext = false;
+  std::string ext;
+  std::string log;
+  std::string text;
+};
+
+// Called for each deltatext as it is read; a non-zero result stops the
+// reading and is returned.
+using ArchiveDeltaTextFn = int (*)(void *context, const ArchiveDeltaText &text);
+
+int archive_read_admin(ArchiveScanner &scanner, ArchiveHeader &header);
+int archive_read_tree(ArchiveScanner &scanner, ArchiveHeader &header);
+int archive_read_header(ArchiveScanner &scanner, ArchiveHeader &header);
+
+// Reads the deltatexts to the end of the text and checks that every delta
+// node has one.  With a null fn the log and text contents are skipped.
+int archive_read_deltatexts(ArchiveScanner &scanner, ArchiveHeader &header, ArchiveDeltaTextFn fn, void *context);
+
+// The index of the delta node for revision, or -1.
+int archive_find_delta(const ArchiveHeader &header, const std::string &revision);
+
+// A source over bytes in memory (the bytes must outlive the scanner).
+struct ArchiveMemorySource {
+  const unsigned char *data = nullptr;
+  std::size_t size = 0;
+  std::size_t pos = 0;
+};
+ArchiveTextSource archive_memory_source(ArchiveMemorySource &memory);
+
+#endif
