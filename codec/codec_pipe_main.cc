@@ -1,0 +1,105 @@
+// codec_pipe: runs one codec from standard input to standard output, for
+// the codec tests and the codec benchmark.
+//   codec_pipe -c BITS [-b SIZE]   compress with maximum code width BITS
+//   codec_pipe -d [-b SIZE]        expand a .Z stream (or a gzip stream)
+//   codec_pipe -z [-b SIZE]        read a gzip stream
+// SIZE is the number of bytes handed to or asked of the codec per call
+// (default 65536).  Exit status 0, or 1 with the codec's error text.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "codec/gz_reader.h"
+#include "codec/lzw_compress.h"
+#include "codec/lzw_expand.h"
+
+namespace {
+
+int read_stdin(void *buffer, int count) {
+  std::size_t got = std::fread(buffer, 1, std::size_t(count), stdin);
+  if (got == 0 && std::ferror(stdin)) return -1;
+  return int(got);
+}
+
+int write_stdout(const void *buffer, int count) {
+  return int(std::fwrite(buffer, 1, std::size_t(count), stdout));
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: codec_pipe -c bits | -d | -z [-b size]\n");
+  return 2;
+}
+
+int compress(int bits, std::vector<char> &buffer) {
+  if (lzw_compress_open(write_stdout, bits) != 0) {
+    std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error());
+    return 1;
+  }
+  std::size_t got;
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), stdin)) > 0)
+    lzw_compress_write(buffer.data(), int(got));
+  lzw_compress_close(0);
+  return std::ferror(stdin) || std::fflush(stdout) != 0 ? 1 : 0;
+}
+
+int drain(int (*read)(void *, int), const char *(*error)(), std::vector<char> &buffer) {
+  int got;
+  while ((got = read(buffer.data(), int(buffer.size()))) > 0)
+    std::fwrite(buffer.data(), 1, std::size_t(got), stdout);
+  if (got < 0) {
+    std::fprintf(stderr, "codec_pipe: %s\n", error());
+    return 1;
+  }
+  return std::fflush(stdout) != 0 ? 1 : 0;
+}
+
+int expand(std::vector<char> &buffer) {
+  if (lzw_expand_open(read_stdin) != 1) {
+    std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
+    return 1;
+  }
+  int status = drain(lzw_expand_read, lzw_expand_error, buffer);
+  lzw_expand_close(0);
+  return status;
+}
+
+int gunzip(std::vector<char> &buffer) {
+  unsigned char first[3] = {0, 0, 0};
+  if (std::fread(first, 1, 3, stdin) != 3 || gz_open(read_stdin, first) != 1) {
+    std::fprintf(stderr, "codec_pipe: %s\n", gz_error());
+    return 1;
+  }
+  int status = drain(gz_read, gz_error, buffer);
+  gz_close(0);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  char mode = 0;
+  int bits = 0;
+  long size = 65536;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-c") == 0 && i + 1 < argc) {
+      mode = 'c';
+      bits = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "-d") == 0) {
+      mode = 'd';
+    } else if (std::strcmp(argv[i], "-z") == 0) {
+      mode = 'z';
+    } else if (std::strcmp(argv[i], "-b") == 0 && i + 1 < argc) {
+      size = std::atol(argv[++i]);
+    } else {
+      return usage();
+    }
+  }
+  if (mode == 0 || size < 1 || size > (1L << 24)) return usage();
+  std::vector<char> buffer(static_cast<std::size_t>(size));
+  switch (mode) {
+    case 'c': return compress(bits, buffer);
+    case 'd': return expand(buffer);
+    default: return gunzip(buffer);
+  }
+}

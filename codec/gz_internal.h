@@ -1,0 +1,11 @@
+// Entry of the gzip reader for the LZW expander, which may have read fewer
+// than three bytes of a stream before it hands the stream over.
+#ifndef CODEC_GZ_INTERNAL_H
+#define CODEC_GZ_INTERNAL_H
+
+#include "codec/codec_stream.h"
+
+// As gz_open, with only count (0 to 3) of the first three bytes present.
+int gz_open_prefix(codec_read_fn read, const unsigned char *first, int count);
+
+#endif
