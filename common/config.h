@@ -73,7 +73,7 @@ struct config_record {
 extern const config_record *rcs_config;
 
 // The value of one option of the record (its default before start-up).
-int config_option(config_option_index index);
+int config_value(config_option_index index);
 
 // Start-up: pre-scans argv for -O and -Y (flag_letters are the program's
 // option letters that take no value, "Ov" for the converters), reads the

@@ -1,0 +1,238 @@
+#include "common/archpath.h"
+
+#include "common/diag.h"
+#include "host/file.h"
+#include "host/share.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+char archive_path[archive_path_size];
+std::FILE *archive_input = nullptr;
+
+namespace {
+
+path_list run_list;
+
+bool is_separator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// Offset of the base name: after the last separator, else after a drive
+// letter and colon, else 0.
+size_t base_offset(const std::string &name)
+{
+    size_t sep = name.find_last_of("/\\");
+    if (sep != std::string::npos)
+        return sep + 1;
+    if (name.size() >= 2 && name[1] == ':')
+        return 2;
+    return 0;
+}
+
+void fold(std::string &text)
+{
+    for (char &c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (c == '\\')
+            c = '/';
+    }
+}
+
+// Splits part at its first %<code> (either case): prefix before it, suffix
+// after it.  A second code stays in the suffix as text, with a warning.
+bool split_code(const std::string &part, char code, std::string *prefix, std::string *suffix,
+                const char *source)
+{
+    auto find_code = [code](const std::string &s, size_t from) {
+        for (size_t i = from; i + 1 < s.size(); ++i)
+            if (s[i] == '%' && (s[i + 1] == code || s[i + 1] == code - 'a' + 'A'))
+                return i;
+        return std::string::npos;
+    };
+    size_t at = find_code(part, 0);
+    if (at == std::string::npos) {
+        *prefix = part;
+        suffix->clear();
+        return false;
+    }
+    *prefix = part.substr(0, at);
+    *suffix = part.substr(at + 2);
+    if (find_code(*suffix, 0) != std::string::npos)
+        diag_config_warning("missing string after %s= in \"%s\"", "rcspath", source);
+    return true;
+}
+
+path_entry parse_entry(const std::string &text, const char *source)
+{
+    path_entry entry;
+    size_t base = base_offset(text);
+    std::string dir = text.substr(0, base), file = text.substr(base);
+    entry.dir_code = split_code(dir, 'd', &entry.dir_prefix, &entry.dir_suffix, source);
+    entry.file_code = split_code(file, 'f', &entry.file_prefix, &entry.file_suffix, source);
+    for (std::string *piece : {&entry.dir_prefix, &entry.dir_suffix, &entry.file_prefix, &entry.file_suffix})
+        fold(*piece);
+    return entry;
+}
+
+// The path being built in a caller's buffer, with the length check.
+struct PathBuilder {
+    char *buf;
+    size_t size;
+    size_t len = 0;
+
+    void append(const std::string &piece)
+    {
+        if (len + piece.size() + 1 > size)
+            diag_fatal(1, 1, "Path to RCS directory too long");
+        std::memcpy(buf + len, piece.data(), piece.size());
+        len += piece.size();
+        buf[len] = '\0';
+    }
+};
+
+bool writable_dir(const char *dir)
+{
+    return host_is_dir(dir) && host_access(dir, HOST_WRITE_OK) == 0;
+}
+
+bool denied(int err)
+{
+    return err == EACCES || err == EPERM || err == EISDIR || err == EBUSY;
+}
+
+enum class Existing { none, opened, unopenable };
+
+Existing open_existing(const char *path, int lock)
+{
+    int fd = host_open(path, O_RDONLY, lock ? HOST_DENY_ALL : HOST_DENY_WRITE);
+    if (fd < 0)
+        return denied(errno) ? Existing::unopenable : Existing::none;
+    struct stat st;
+    if (host_fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        errno = EISDIR;  // as DOS, which refuses to open a directory
+        return Existing::unopenable;
+    }
+    std::FILE *in = fdopen(fd, "r");
+    if (!in) {
+        close(fd);
+        return Existing::none;
+    }
+    if (lock && (host_lock(fd, 1, 1) < 0 || host_lock_query(fd, 0, 2) < 0)) {
+        int saved = errno;
+        std::fclose(in);
+        errno = saved;
+        return Existing::unopenable;
+    }
+    archive_input = in;
+    return Existing::opened;
+}
+
+} // namespace
+
+path_list path_list_parse(const char *source, const char *value)
+{
+    path_list list;
+    std::string text = value ? value : "";
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        list.push_back(parse_entry(text.substr(start, end - start), source));
+        start = end + 1;
+    }
+    return list;
+}
+
+const path_list &archive_path_list()
+{
+    return run_list;
+}
+
+void set_archive_path_list(path_list list)
+{
+    run_list = std::move(list);
+}
+
+void close_archive_input()
+{
+    if (archive_input) {
+        std::fclose(archive_input);
+        archive_input = nullptr;
+    }
+}
+
+int build_archive_path(const path_entry &entry, const char *work_name, char *buf, size_t size, int create)
+{
+    std::string work = work_name ? work_name : "";
+    size_t base = base_offset(work);
+    // The directory loses its final separator; a drive alone keeps its colon.
+    std::string dir = work.substr(0, base);
+    if (!dir.empty() && is_separator(dir.back()))
+        dir.pop_back();
+    PathBuilder path{buf, size};
+    if (size > 0)
+        buf[0] = '\0';
+    path.append(entry.dir_prefix);
+    if (entry.dir_code)
+        path.append(base == 0 ? "." : dir);
+    path.append(entry.dir_suffix);
+
+    int result = 1;
+    if (create) {
+        if (path.len == 0) {
+            result = 0;
+        } else {
+            std::string dir_path(buf, path.len);
+            if (dir_path.size() > 1 && dir_path.back() == '/')
+                dir_path.pop_back();
+            result = writable_dir(dir_path.c_str()) || make_archive_dir(dir_path.c_str());
+        }
+    }
+    path.append(entry.file_prefix);
+    if (entry.file_code)
+        path.append(work.substr(base));
+    path.append(entry.file_suffix);
+    return result;
+}
+
+int make_archive_dir(const char *dir)
+{
+    host_mkdir(dir, 0777);
+    if (!writable_dir(dir))
+        return 0;
+    diag_note(0, "Creating directory \"%s\"", dir);
+    return 1;
+}
+
+int find_archive(int must_exist, int lock, const char *work_name)
+{
+    close_archive_input();
+    for (const path_entry &entry : run_list) {
+        build_archive_path(entry, work_name, archive_path, archive_path_size, 0);
+        switch (open_existing(archive_path, lock)) {
+        case Existing::opened:
+            return 1;
+        case Existing::unopenable:
+            diag_error(1, "Can't open existing %s", archive_path);
+            return 0;
+        case Existing::none:
+            break;
+        }
+    }
+    if (must_exist) {
+        diag_error(0, "Can't find RCS file for %s", work_name);
+        return 0;
+    }
+    for (const path_entry &entry : run_list)
+        if (build_archive_path(entry, work_name, archive_path, archive_path_size, 1) == 1)
+            return -1;
+    diag_error(0, "Can't find RCS directory for %s", work_name);
+    return 0;
+}

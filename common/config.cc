@@ -1,0 +1,306 @@
+#include "common/config.h"
+
+#include "common/archpath.h"
+#include "common/cleanup.h"
+#include "common/diag.h"
+#include "common/rcfile.h"
+#include "host/file.h"
+#include "host/login.h"
+#include "host/path.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+const config_record *rcs_config = nullptr;
+
+namespace {
+
+config_record record;
+int running_program = PROG_NONE;
+
+struct OptionName {
+    const char *name;
+    int default_value;
+};
+constexpr OptionName kOptions[OPT_COUNT] = {
+    {"writeprotect", 1}, {"strictlocks", 0}, {"compress", 0}, {"keywordexpand", 1},
+    {"addcr", 1},        {"rcscompat", 0},   {"encrypt", 0},  {"century", 1},
+};
+
+// Keys of the program table; the converters read only their own.
+constexpr const char *kProgramKeys[PROG_COUNT] = {
+    "checkin", "checkout", "logreport", "admin", "clean", "diff", "merge", "tolmach", "birrow", nullptr,
+};
+
+constexpr const char *kNetworkKinds[] = {"none", "novell", "ibmpc", "pcnfs", "vines"};
+
+constexpr const char kDefaultPattern[] = "%v%d/rcs/%f";
+constexpr const char kSystemFile[] = "/etc/rcs.rc";
+constexpr const char kLocalFile[] = "rcs.rc";
+
+bool starts_with(const std::string &text, const char *prefix)
+{
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+std::string trimmed(const std::string &text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && rc_space(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (e > b && rc_space(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    return text.substr(b, e - b);
+}
+
+void reset_record()
+{
+    record = config_record();
+    record.archive_path_pattern = kDefaultPattern;
+    for (int i = 0; i < OPT_COUNT; ++i)
+        record.option_value[i] = kOptions[i].default_value;
+    set_archive_path_list({});
+}
+
+// The list for an rcsdir value (or RCSDIR): the directory's rcs/ first,
+// then the working file's own rcs/ directory.
+path_list rcsdir_list(const std::string &dir)
+{
+    path_entry first;
+    first.dir_prefix = dir + "/rcs/";
+    first.file_code = true;
+    path_entry second;
+    second.dir_code = true;
+    second.dir_suffix = "/rcs/";
+    second.file_code = true;
+    return {first, second};
+}
+
+path_list default_list()
+{
+    return {rcsdir_list("").back()};
+}
+
+// A user name if text can be one, cleaned.
+bool clean_user_name(const std::string &text, std::string *name)
+{
+    std::string copy = text;
+    if (!check_user_name(copy.data()))
+        return false;
+    *name = copy.c_str();
+    return true;
+}
+
+void place_diffpath(const std::string &value)
+{
+    std::string entry = "DIFFPATH=" + value;
+    if (setenv("DIFFPATH", value.c_str(), 1) != 0)
+        diag_system("cannot place \"%s\" in environment", entry.c_str());
+}
+
+void apply_network(const std::string &value)
+{
+    std::string kind = value;
+    for (char &c : kind)
+        c = static_cast<char>(rc_lower(static_cast<unsigned char>(c)));
+    for (const char *known : kNetworkKinds)
+        if (kind == known)
+            record.network = kind;
+}
+
+int program_key_index(const std::string &key)
+{
+    for (int i = 0; i < PROG_COUNT; ++i)
+        if (kProgramKeys[i] && key == kProgramKeys[i])
+            return i;
+    return -1;
+}
+
+void apply_keyword(const rc_line &line, const char *file)
+{
+    const std::string &key = line.key, &value = line.value;
+    if (key == "logname") {
+        clean_user_name(value, &record.user_name);
+    } else if (key == "diffpath") {
+        record.diff_path = value;
+        place_diffpath(value);
+    } else if (key == "diffbpath") {
+        record.diffb_path = value;
+    } else if (key == "logfile") {
+        record.log_file = value;
+    } else if (key == "logformat") {
+        record.log_format = value;
+    } else if (key == "rcswork") {
+        record.work_pattern = value;
+    } else if (key == "rcspath") {
+        record.archive_path_pattern = value;
+        set_archive_path_list(path_list_parse(file, value.c_str()));
+    } else if (key == "rcsdir") {
+        if (archive_path_list().empty())
+            set_archive_path_list(rcsdir_list(value));
+    } else if (key == "network") {
+        apply_network(value);
+    } else if (starts_with(key, "worktoarch")) {
+        // The character after the word separates it from the pattern.
+        size_t skip = std::strlen("worktoarch") + 1;
+        std::string pattern = key.size() > skip ? trimmed(key.substr(skip)) : "";
+        record.worktoarch.push_back({pattern, value});
+    } else if (int program = program_key_index(key); program >= 0) {
+        record.program_options[program] = parse_option_string(value.c_str());
+    } else {
+        diag_config_warning("\"=\" sign ignored after \"%s\" in file \"%s\"", key.c_str(), file);
+    }
+}
+
+void apply_option_line(const std::string &key, const char *file)
+{
+    std::string rest = key;
+    bool enforce = starts_with(rest, "enforce");
+    if (enforce)
+        rest.erase(0, 7);
+    int value = 1;
+    if (starts_with(rest, "no")) {
+        value = 0;
+        rest.erase(0, 2);
+    }
+    int index = -1;
+    for (int i = 0; i < OPT_COUNT; ++i)
+        if (rest == kOptions[i].name)
+            index = i;
+    if (index < 0) {
+        diag_config_warning("Bad option \"%s\" ignored in file \"%s\"", rest.c_str(), file);
+        return;
+    }
+    if (index == OPT_COMPRESS || index == OPT_ENCRYPT)
+        value = running_program == PROG_CHECKIN ? (value ? 1 : -1) : 0;
+    if (record.option_enforced[index])
+        return;
+    record.option_value[index] = value;
+    if (enforce)
+        record.option_enforced[index] = true;
+}
+
+void read_file(const char *path)
+{
+    std::FILE *in = std::fopen(host_path(path).c_str(), "r");
+    if (!in) {
+        if (errno != ENOENT)
+            diag_system("cannot open file \"%s\"", path);
+        return;
+    }
+    std::string text;
+    while (rc_read_line(in, &text)) {
+        rc_line line = rc_split_line(text);
+        if (line.key.empty())
+            continue;
+        if (line.keyword())
+            apply_keyword(line, path);
+        else
+            apply_option_line(line.key, path);
+    }
+    std::fclose(in);
+}
+
+void settle_user_name(const std::string &system_name)
+{
+    if (!record.user_name.empty())
+        return;
+    record.user_name = system_name;
+    std::string network_name = host_network_login_name(record.network.c_str());
+    if (!network_name.empty())
+        clean_user_name(network_name, &record.user_name);
+}
+
+void apply_environment()
+{
+    if (const char *logname = std::getenv("LOGNAME"))
+        clean_user_name(logname, &record.user_name);
+    if (record.user_name.empty())
+        record.user_name = "unknown";
+    if (const char *work = std::getenv("RCSWORK"))
+        record.work_pattern = work;
+    if (const char *path = std::getenv("RCSPATH")) {
+        record.archive_path_pattern = path;
+        set_archive_path_list(path_list_parse("rcspath", path));
+    }
+    const char *dir = std::getenv("RCSDIR");
+    if (dir && archive_path_list().empty())
+        set_archive_path_list(rcsdir_list(dir));
+    if (archive_path_list().empty())
+        set_archive_path_list(default_list());
+}
+
+// Pre-scan of the command line for -O and -Y.
+struct PreScan {
+    bool local_off = false;
+    const char *local_file = nullptr;
+};
+
+PreScan prescan(int argc, char **argv, const char *flags)
+{
+    PreScan scan;
+    for (int i = 1; i < argc && argv[i] && argv[i][0] == '-'; ++i) {
+        const char *arg = argv[i];
+        if (std::strcmp(arg, "--") == 0)
+            break;
+        for (const char *p = arg + 1; *p; ++p) {
+            if (*p == 'O') {
+                scan.local_off = true;
+            } else if (*p == 'Y' && p[1]) {
+                scan.local_file = p + 1;
+                if (!host_exists(scan.local_file))
+                    diag_fatal(1, 1, "Could not open config. file specified with -Y");
+                break;
+            }
+            if (!std::strchr(flags ? flags : "", *p))
+                break;
+        }
+    }
+    return scan;
+}
+
+} // namespace
+
+int config_value(config_option_index index)
+{
+    if (index < 0 || index >= OPT_COUNT)
+        return 0;
+    return rcs_config ? record.option_value[index] : kOptions[index].default_value;
+}
+
+const char *config_program_key(int program)
+{
+    return program >= 0 && program < PROG_COUNT ? kProgramKeys[program] : nullptr;
+}
+
+void config_load(const char *system_file, const char *local_file, bool read_local, int program)
+{
+    running_program = program;
+    reset_record();
+    read_file(system_file);
+    std::string system_name = record.user_name;
+    record.user_name.clear();
+    if (read_local)
+        read_file(local_file);
+    settle_user_name(system_name);
+    apply_environment();
+    rcs_config = &record;
+}
+
+const option_list *config_startup(int program, int argc, char **argv, const char *flag_letters)
+{
+    tzset();
+    diag_set_abort_hook([] {
+        cleanup_remove_registered();
+        per_file_cleanup();
+    });
+    PreScan scan = prescan(argc, argv, flag_letters);
+    std::string system_file = root_path(kSystemFile);
+    config_load(system_file.c_str(), scan.local_file ? scan.local_file : kLocalFile, !scan.local_off,
+                program);
+    if (scan.local_off || program < 0 || program >= PROG_COUNT || !record.program_options[program])
+        return nullptr;
+    return &*record.program_options[program];
+}

@@ -1,0 +1,65 @@
+// Comment leaders of new archives, chosen by the working file's suffix.
+#include "common/archpath.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+struct Leader {
+    const char *suffix;
+    const char *leader;
+};
+
+constexpr Leader kLeaders[] = {
+    {"asm", "; "},      {"bat", "REM "},   {"c", " * "},   {"cpp", "//"},       {"csh", "# "},
+    {"e", "# "},        {"f", "C     "},   {"fmt", "*"},   {"for", "C     "},   {"h", " * "},
+    {"hp", " * "},      {"hpp", "//"},     {"inc", " * "}, {"ksh", "# "},       {"l", " * "},
+    {"mac", "; "},      {"me", "\\\" "},   {"ml", "; "},   {"ms", "\\\" "},     {"p", " * "},
+    {"pas", " * "},     {"prg", "*"},      {"r", "# "},    {"red", "% "},       {"s", "# "},
+    {"sh", "# "},       {"sl", "% "},      {"y", " * "},   {"ye", " * "},       {"yr", " * "},
+};
+
+constexpr const char kNoSuffixLeader[] = "# ";
+
+const char *current = "";
+
+bool ascii_equal_blind(const char *a, const char *b)
+{
+    for (; *a && *b; ++a, ++b) {
+        char x = *a >= 'A' && *a <= 'Z' ? char(*a - 'A' + 'a') : *a;
+        char y = *b >= 'A' && *b <= 'Z' ? char(*b - 'A' + 'a') : *b;
+        if (x != y)
+            return false;
+    }
+    return *a == *b;
+}
+
+} // namespace
+
+const char *comment_leader(const char *work_name)
+{
+    // The suffix is taken from the base name, so a dot in a directory name
+    // does not count.
+    const char *base = work_name ? work_name : "";
+    for (const char *p = base; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            base = p + 1;
+    const char *dot = std::strrchr(base, '.');
+    if (!dot) {
+        current = kNoSuffixLeader;
+        return current;
+    }
+    current = "";
+    for (const Leader &l : kLeaders)
+        if (ascii_equal_blind(dot + 1, l.suffix)) {
+            current = l.leader;
+            break;
+        }
+    return current;
+}
+
+const char *current_comment_leader()
+{
+    return current;
+}

@@ -1,0 +1,94 @@
+// check_user_name, root_path and parse_option_string.
+#include "common/config.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool name_letter(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0x80 && c <= 0x9A) ||
+           (c >= 0xA0 && c <= 0xA7);
+}
+
+bool name_char(unsigned char c)
+{
+    if (name_letter(c) || (c >= '0' && c <= '9'))
+        return true;
+    return c > ' ' && c < 0x7F && !std::strchr(",:;@", c);
+}
+
+bool rootdir_taken = false;
+std::string rootdir_copy;
+bool rootdir_set = false;
+std::string root_result;
+
+} // namespace
+
+char *check_user_name(char *text)
+{
+    if (!text || !name_letter(static_cast<unsigned char>(text[0])))
+        return nullptr;
+    for (char *p = text + 1; *p; ++p)
+        if (!name_char(static_cast<unsigned char>(*p)))
+            *p = '_';
+    return text;
+}
+
+const char *root_path(const char *path)
+{
+    if (path[0] != '/' && path[0] != '\\')
+        return path;
+    if (!rootdir_taken) {
+        rootdir_taken = true;
+        const char *env = std::getenv("ROOTDIR");
+        rootdir_set = env != nullptr;
+        rootdir_copy = env ? env : "";
+        if (rootdir_copy.size() > 1 && (rootdir_copy.back() == '/' || rootdir_copy.back() == '\\'))
+            rootdir_copy.pop_back();
+    }
+    if (!rootdir_set)
+        return path;
+    root_result = rootdir_copy + path;
+    return root_result.c_str();
+}
+
+void root_path_reset()
+{
+    rootdir_taken = false;
+}
+
+option_list parse_option_string(const char *text)
+{
+    option_list list;
+    const char *p = text ? text : "";
+    for (;;) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (!*p)
+            return list;
+        if (*p == '-') {
+            if (p[1] == ' ' || p[1] == '\t' || !p[1]) {
+                ++p;
+                continue;
+            }
+            list.insert(list.begin(), config_option{p[1], std::nullopt});
+            p += 2;
+            continue;
+        }
+        std::string word;
+        if (*p == '"' || *p == '\'') {
+            char quote = *p++;
+            while (*p && *p != quote)
+                word += *p++;
+            if (*p)
+                ++p;
+        } else {
+            while (*p && *p != ' ' && *p != '\t')
+                word += *p++;
+        }
+        if (!word.empty() && !list.empty() && !list.front().value)
+            list.front().value = word;
+    }
+}
