@@ -1,0 +1,115 @@
+// Child processes started by fork and exec, with a close-on-exec pipe that
+// carries the error number back when the exec fails.
+#include "host/process.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/path.h"
+
+namespace {
+
+bool executable_file(const std::string &path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EACCES;
+    return false;
+  }
+  return ::access(path.c_str(), X_OK) == 0;
+}
+
+bool has_drive(const std::string &name) {
+  return name.size() >= 2 && name[1] == ':' &&
+         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+}  // namespace
+
+std::string host_find_program(const char *name) {
+  std::string given = name ? name : "";
+  if (given.empty()) {
+    errno = ENOENT;
+    return "";
+  }
+  std::string path = host_path(given.c_str());
+  if (has_drive(given) || path.find('/') != std::string::npos) {
+    if (executable_file(path)) return path;
+    return "";
+  }
+  const char *env = std::getenv("PATH");
+  std::string dirs = env ? env : "/bin:/usr/bin";
+  int last_error = ENOENT;
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t colon = dirs.find(':', start);
+    if (colon == std::string::npos) colon = dirs.size();
+    std::string dir = dirs.substr(start, colon - start);
+    start = colon + 1;
+    if (dir.empty()) continue;
+    std::string candidate = dir + "/" + path;
+    if (executable_file(candidate)) return candidate;
+    if (errno != ENOENT && errno != ENOTDIR) last_error = errno;
+  }
+  errno = last_error;
+  return "";
+}
+
+int host_run_redirected(const std::vector<std::string> &argv, const char *out_name) {
+  if (argv.empty()) {
+    errno = EINVAL;
+    return -1;
+  }
+  std::string program = host_find_program(argv[0].c_str());
+  if (program.empty()) return -1;
+  int out = ::open(host_path(out_name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) return -1;
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    int saved = errno;
+    ::close(out);
+    errno = saved;
+    return -1;
+  }
+  std::vector<char *> args;
+  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
+
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    // Child: only async-signal-safe calls until the exec.
+    if (::dup2(out, STDOUT_FILENO) >= 0) ::execv(program.c_str(), args.data());
+    int error = errno;
+    ssize_t ignored = ::write(report[1], &error, sizeof error);
+    (void)ignored;
+    ::_exit(127);
+  }
+  int saved = errno;
+  ::close(out);
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    errno = saved;
+    return -1;
+  }
+  int exec_error = 0;
+  ssize_t got;
+  do got = ::read(report[0], &exec_error, sizeof exec_error);
+  while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (got == static_cast<ssize_t>(sizeof exec_error)) {
+    errno = exec_error;
+    return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  errno = EINTR;
+  return -1;
+}

@@ -1,0 +1,255 @@
+// Driver of the PVCS converter.
+#include "pvcs/pvcs_driver.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/archpath.h"
+#include "common/cleanup.h"
+#include "common/config.h"
+#include "common/diag.h"
+#include "common/inputlist.h"
+#include "host/file.h"
+#include "host/path.h"
+#include "pvcs/pvcs_emit.h"
+#include "pvcs/pvcs_input.h"
+#include "pvcs/pvcs_reader.h"
+#include "pvcs/pvcs_settings.h"
+
+namespace {
+
+// Longest directory and base name that still leave room in the archive
+// path buffer for the separators and codes of the default path list.
+constexpr size_t kWorkPathMax = 75;
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool has_drive(const std::string &name) {
+  return name.size() >= 2 && name[1] == ':' &&
+         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+// Offset where the last component of a name begins (after a drive prefix
+// and the last separator).
+size_t base_start(const std::string &name) {
+  size_t start = has_drive(name) ? 2 : 0;
+  for (size_t i = start; i < name.size(); ++i)
+    if (is_separator(name[i])) start = i + 1;
+  return start;
+}
+
+// The directory part of a name without its final separator; "." when there
+// is none; a root (or a drive and a root) keeps its separator.
+std::string directory_of(const std::string &name) {
+  size_t start = base_start(name);
+  if (start == 0) return ".";
+  std::string dir = name.substr(0, start);
+  size_t root = has_drive(dir) ? 3 : 1;
+  if (dir.size() > root && is_separator(dir.back())) dir.pop_back();
+  return dir;
+}
+
+struct open_files {
+  std::FILE *input = nullptr;
+  std::FILE *output = nullptr;
+  std::string output_name;
+  ~open_files() {
+    if (input) std::fclose(input);
+    if (output) {
+      // The conversion did not finish: its partial archive goes.
+      std::fclose(output);
+      host_remove(output_name.c_str());
+      cleanup_forget(output_name);
+    }
+  }
+};
+
+// Creates the output exclusively: find_archive found no archive there, and
+// nothing that appeared meanwhile is overwritten or followed.
+std::FILE *create_output(const std::string &name) {
+  int fd = ::open(host_path(name.c_str()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE *f = ::fdopen(fd, "wb");
+  if (!f) {
+    int saved = errno;
+    ::close(fd);
+    host_remove(name.c_str());
+    errno = saved;
+  }
+  return f;
+}
+
+int convert(const std::string &input_name, open_files &files, pvcs_archive &archive) {
+  files.input = std::fopen(host_path(input_name.c_str()).c_str(), "rb");
+  if (!files.input) {
+    diag_error(1, "input file \"%s\"", input_name.c_str());
+    return -1;
+  }
+  struct stat st;
+  if (host_fstat(fileno(files.input), &st) != 0) {
+    diag_error(1, "input file \"%s\"", input_name.c_str());
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    diag_error(1, "input file \"%s\"", input_name.c_str());
+    return -1;
+  }
+  pvcs_input in;
+  in.stream = files.input;
+  in.name = input_name;
+  in.size = st.st_size;
+  in.century = pvcs_config().century;
+  if (read_pvcs_archive(in, archive) != 0) return -1;
+  std::string output_name;
+  if (pvcs_output_name(archive, input_name, output_name) != 0) return -1;
+  files.output = create_output(output_name);
+  if (!files.output) {
+    diag_error(1, "cannot open output file \"%s\"", output_name.c_str());
+    return -1;
+  }
+  files.output_name = output_name;
+  cleanup_register(output_name);
+  diag_note(0, "input file is %s\noutput file is %s", input_name.c_str(), output_name.c_str());
+  emit_context ctx{in, archive, files.output, output_name};
+  if (emit_archive(ctx) != 0) return -1;
+  std::fclose(files.input);
+  files.input = nullptr;
+  diag_flush(files.output);
+  if (std::fclose(files.output) != 0) {
+    files.output = nullptr;
+    host_remove(output_name.c_str());
+    cleanup_forget(output_name);
+    diag_fatal(1, 1, "write error");
+  }
+  files.output = nullptr;
+  cleanup_forget(output_name);
+  pvcs_make_read_only(archive, output_name);
+  return 0;
+}
+
+}  // namespace
+
+[[noreturn]] void pvcs_usage() {
+  std::fprintf(stderr, "Usage: %s [-v] [-Ffile] [-O] [-Yconfigfile] [-Rdiffexec] file ...\n", diag_program());
+  per_file_cleanup();
+  std::exit(1);
+}
+
+std::vector<std::string> pvcs_parse_options(int argc, char **argv) {
+  diag_set_quiet(true);
+  list_files lists;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const char *arg = argv[i];
+    if (arg[0] != '-' || arg[1] == '\0') break;
+    if (arg[1] == '-') {
+      ++i;
+      break;
+    }
+    for (const char *p = arg + 1; *p; ++p) {
+      if (*p == 'v') {
+        diag_set_quiet(false);
+        continue;
+      }
+      if (*p == 'O') continue;
+      const char *rest = p + 1;
+      switch (*p) {
+        case 'F':
+          if (*rest == '\0') {
+            std::fputs("No filename present for -F option.\n", stderr);
+            pvcs_usage();
+          }
+          lists.push_back(rest);
+          break;
+        case 'R':
+          if (*rest)
+            pvcs_config().diffpath = std::string(rest);
+          else
+            pvcs_config().diffpath.reset();
+          break;
+        case 'Y': break;
+        case 'h': pvcs_config().diff_options = "-nh"; break;
+        default:
+          diag_error(0, "unknown option \"%s\"", arg);
+          pvcs_usage();
+      }
+      break;
+    }
+  }
+  std::vector<std::string> inputs = build_input_list(lists, argc - i, argv + i);
+  free_list_files(lists);
+  return inputs;
+}
+
+int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name, std::string &output_name) {
+  std::string dir = directory_of(input_name);
+  const std::string &work = *archive.work_name;
+  std::string base = work.substr(base_start(work));
+  if (base.empty() || base == "." || base == "..") {
+    diag_error(0, "%s: unusable working file name \"%s\"", input_name.c_str(), work.c_str());
+    return -1;
+  }
+  if (dir.size() + base.size() > kWorkPathMax) {
+    errno = ENAMETOOLONG;
+    diag_error(1, "constructing RCS file name for %s", input_name.c_str());
+    return -1;
+  }
+  std::string work_path = dir;
+  if (!is_separator(dir.back()) && dir.back() != ':') work_path += '/';
+  work_path += base;
+  int found = find_archive(0, 0, work_path.c_str());
+  if (found == 1) {
+    diag_error(0, "%s: file exists already", archive_path);
+    return -1;
+  }
+  if (found == 0) return -1;
+  output_name = archive_path;
+  return 0;
+}
+
+void pvcs_make_read_only(const pvcs_archive &archive, const std::string &output_name) {
+  if (!archive.read_only) return;
+  struct stat st;
+  if (host_stat(output_name.c_str(), &st) != 0) {
+    diag_warning(1, "%s: cannot retrieve permissions", output_name.c_str());
+    return;
+  }
+  if (host_chmod(output_name.c_str(), st.st_mode & 0555) != 0)
+    diag_warning(1, "%s: cannot make read-only", output_name.c_str());
+}
+
+void pvcs_convert_file(const std::string &input_name) {
+  pvcs_archive archive;
+  {
+    open_files files;
+    convert(input_name, files, archive);
+  }
+  free_pvcs_archive(archive);
+}
+
+int birrow_main(int argc, char **argv) {
+  diag_set_program("birrow");
+  catch_interrupts();
+  config_startup(PROG_BIRROW, argc, argv, "Ov");
+  pvcs_settings &settings = pvcs_config();
+  if (rcs_config) {
+    if (!rcs_config->diff_path.empty()) settings.diffpath = rcs_config->diff_path;
+    if (!rcs_config->diffb_path.empty()) settings.diffbpath = rcs_config->diffb_path;
+    settings.century = rcs_config->option_value[OPT_CENTURY] != 0;
+  }
+  std::vector<std::string> inputs = pvcs_parse_options(argc, argv);
+  if (inputs.empty()) {
+    diag_error(0, "no input file");
+    pvcs_usage();
+  }
+  for (const std::string &name : inputs) {
+    pvcs_convert_file(name);
+    per_file_cleanup();
+  }
+  return diag_error_count() > 0 ? 1 : 0;
+}

@@ -1,0 +1,34 @@
+// Driver of birrow: options, the input list, and the conversion of each
+// PVCS archive into an archive named after its recorded working file.
+#ifndef PVCS_PVCS_DRIVER_H
+#define PVCS_PVCS_DRIVER_H
+
+#include <string>
+#include <vector>
+
+#include "pvcs/pvcs_archive.h"
+
+// Reads the options (turning the quiet switch on first) and returns the
+// input list: names from -F list files, then the command-line names.
+std::vector<std::string> pvcs_parse_options(int argc, char **argv);
+
+// Writes the usage line, runs the per-file clean-up and exits with 1.
+[[noreturn]] void pvcs_usage();
+
+// Converts one file, reporting its own failures.  A failed conversion
+// leaves no output file behind.
+void pvcs_convert_file(const std::string &input_name);
+
+// The path of the new archive for the working file recorded in the PVCS
+// archive, placed by the archive path list relative to the input's
+// directory.  Returns 0 with the name set, or -1 after reporting.
+int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name, std::string &output_name);
+
+// Clears every write permission of the output when the PVCS archive is
+// marked read-only.
+void pvcs_make_read_only(const pvcs_archive &archive, const std::string &output_name);
+
+// The whole program; returns its exit status.
+int birrow_main(int argc, char **argv);
+
+#endif

@@ -1,0 +1,253 @@
+// Archive writer of the PVCS converter.
+#include "pvcs/pvcs_emit.h"
+
+#include <cerrno>
+
+#include "common/diag.h"
+#include "common/rcsformat.h"
+#include "pvcs/pvcs_diff.h"
+#include "pvcs/pvcs_reader.h"
+#include "pvcs/pvcs_text.h"
+
+namespace {
+
+using revision_list = std::vector<std::unique_ptr<pvcs_revision>>;
+
+void write_entries(emit_context &ctx, const std::vector<name_entry> &list, const char *what) {
+  bool first = true;
+  for (const name_entry &e : list) {
+    if (!e.revision) {
+      diag_warning(0, "%s: %s %s has no revision; left out", ctx.in.name.c_str(), what, e.name.c_str());
+      continue;
+    }
+    std::fprintf(ctx.out, "%s%s:%s", first ? "" : " ", e.name.c_str(), e.revision->c_str());
+    first = false;
+  }
+}
+
+void write_admin(emit_context &ctx) {
+  const pvcs_archive &a = ctx.archive;
+  std::FILE *out = ctx.out;
+  std::fprintf(out, "head     %s;\n", a.revisions.front()->number.c_str());
+  std::fputs("branch   ;\n", out);
+  std::fprintf(out, "access   %s;\n", a.access.c_str());
+  std::fputs("symbols  ", out);
+  write_entries(ctx, a.labels, "label");
+  std::fputs(";\n", out);
+  std::fputs("locks    ", out);
+  write_entries(ctx, a.locks, "lock of");
+  std::fputs(";", out);
+  if (a.strict) std::fputs(" strict;", out);
+  std::fputs("\n", out);
+  std::fputs("comment  ", out);
+  write_at_string(out, a.comment);
+  std::fputs(";\n", out);
+  if (a.binary) std::fputs("format   binary;\n", out);
+  std::fputs("\n", out);
+}
+
+void emit_delta_nodes(emit_context &ctx, const revision_list &list, size_t from) {
+  for (size_t i = from; i < list.size(); ++i) {
+    const pvcs_revision &r = *list[i];
+    std::fprintf(ctx.out, "\n%s\ndate     %s;  author %s;  state Exp;\nbranches ", r.number.c_str(),
+                 r.date ? r.date->c_str() : "", r.author ? r.author->c_str() : "");
+    for (size_t b = 0; b < r.children.size(); ++b)
+      std::fprintf(ctx.out, "%s%s", b ? " " : "", r.children[b]->children.front()->number.c_str());
+    std::fprintf(ctx.out, ";\nnext     %s;\n", i + 1 < list.size() ? list[i + 1]->number.c_str() : "");
+    if (!r.children.empty()) {
+      emit_delta_nodes(ctx, list, i + 1);
+      for (const auto &branch : r.children) emit_delta_nodes(ctx, branch->children, 0);
+      return;
+    }
+  }
+}
+
+// Translation of one delta: the state of the edit script being written.
+struct translation {
+  int64_t p = 0, l = 0;  // position and line in the base
+  int64_t q = 0, m = 0;  // end position and end line of the last edit
+  int64_t n = 0;         // input offset of a pending insertion, 0 for none
+};
+
+int flush_edit(emit_context &ctx, translation &t) {
+  const bool binary = ctx.archive.binary;
+  pvcs_input &in = ctx.in;
+  if (t.q < t.p) {
+    if (binary)
+      rcs_write_delete(ctx.out, static_cast<long>(t.q + 1), static_cast<long>(t.p - t.q));
+    else
+      rcs_write_delete(ctx.out, static_cast<long>(t.m + 1), static_cast<long>(t.l - t.m));
+    t.q = t.p;
+    t.m = t.l;
+  }
+  if (t.n == 0) return 0;
+  int64_t back = input_tell(in);
+  if (input_seek(in, t.n) != 0) {
+    diag_error(1, "%s: positioning at new text", in.name.c_str());
+    return -1;
+  }
+  uint32_t n1, n2;
+  if (read_length(in, 'F', n1) != 0 || read_length(in, 'F', n2) != 0) return -1;
+  rcs_write_add(ctx.out, static_cast<long>(binary ? t.q : t.m), static_cast<long>(binary ? n1 : n2));
+  int last = -1;
+  for (uint32_t i = 0; i < n1; ++i) {
+    last = std::getc(in.stream);
+    if (last == EOF) {
+      diag_error(system_text_of(in.stream), "%s: positioning at new text", in.name.c_str());
+      return -1;
+    }
+    rcs_put_quoted(ctx.out, last);
+  }
+  // Byte-counted data ends with a line feed of its own; a text insertion
+  // without one ends the text and is kept exactly.
+  if (binary && n1 > 0 && last != '\n') std::putc('\n', ctx.out);
+  if (input_seek(in, back) != 0) {
+    diag_error(1, "%s: repositioning after new text", in.name.c_str());
+    return -1;
+  }
+  t.n = 0;
+  return 0;
+}
+
+int translate_delta(emit_context &ctx, const pvcs_revision &base, pvcs_revision &rev, int64_t body_end) {
+  pvcs_input &in = ctx.in;
+  const bool binary = ctx.archive.binary;
+  translation t;
+  int64_t bytes = 0, lines = 0;
+  for (;;) {
+    int op;
+    uint32_t n1, n2;
+    int64_t after_letter = input_tell(in) + 1;
+    if (read_delta_op(in, rev.number, body_end, op, n1, n2) != 0) return -1;
+    switch (op) {
+      case 's':
+        if (n1 > base.text_bytes || (!binary && n2 > base.text_lines)) {
+          report_past_base(in, rev);
+          return -1;
+        }
+        t.p = n1;
+        t.l = n2;
+        break;
+      case 'c':
+        if (flush_edit(ctx, t) != 0) return -1;
+        if (t.p + n1 > base.text_bytes || (!binary && t.l + n2 > base.text_lines)) {
+          report_past_base(in, rev);
+          return -1;
+        }
+        t.p += n1;
+        t.q = t.p;
+        t.l += n2;
+        t.m = t.l;
+        bytes += n1;
+        lines += n2;
+        break;
+      case 'i':
+        if (flush_edit(ctx, t) != 0) return -1;
+        t.n = after_letter;
+        t.q = t.p;
+        t.m = t.l;
+        if (input_tell(in) + n1 > body_end || input_skip(in, n1) != 0) {
+          diag_error(1, "%s: skipping over new text for rev %s", in.name.c_str(), rev.number.c_str());
+          return -1;
+        }
+        bytes += n1;
+        lines += n2;
+        break;
+      case 'e':
+        // The new text ends here: what is left of the base is not part of it.
+        t.p = base.text_bytes;
+        t.l = base.text_lines;
+        if (flush_edit(ctx, t) != 0) return -1;
+        rev.text_bytes = bytes;
+        rev.text_lines = lines;
+        return 0;
+      default:
+        diag_error(0, "%s: unknown edit in rev %s", in.name.c_str(), rev.number.c_str());
+        return -1;
+    }
+  }
+}
+
+// A stored full text copied into the deltatext, its size counted.
+int copy_full_text(emit_context &ctx, pvcs_revision &rev, uint32_t length) {
+  int64_t line_feeds = 0;
+  int c = -1;
+  for (uint32_t i = 0; i < length; ++i) {
+    c = std::getc(ctx.in.stream);
+    if (c == EOF) {
+      diag_error(system_text_of(ctx.in.stream), "%s: record type '%c' sought %d bytes; got %d",
+                 ctx.in.name.c_str(), 'G', static_cast<int>(length), static_cast<int>(i));
+      return -1;
+    }
+    if (c == '\n') ++line_feeds;
+    rcs_put_quoted(ctx.out, c);
+  }
+  rev.text_bytes = length;
+  rev.text_lines = line_feeds + (length > 0 && c != '\n' ? 1 : 0);
+  return 0;
+}
+
+int write_text(emit_context &ctx, const pvcs_revision *base, pvcs_revision &rev) {
+  if (ctx.full_text) {
+    // A full text with a base is compared like a rebuilt one.
+    bool direct = !base && rev.kind == text_kind::full;
+    if (build_revision_text(ctx.in, base, rev, direct ? ctx.out : nullptr) != 0) return -1;
+    if (direct) return 0;
+    if (!base) {
+      diag_error(0, "%s: no base text for the delta of rev %s", ctx.in.name.c_str(), rev.number.c_str());
+      return -1;
+    }
+    return diff_step(ctx.archive, *base, rev, ctx.out);
+  }
+  uint32_t length;
+  if (seek_revision_text(ctx.in, rev, length) != 0) return -1;
+  if (rev.kind == text_kind::full) return copy_full_text(ctx, rev, length);
+  if (!base) {
+    diag_error(0, "%s: no base text for the delta of rev %s", ctx.in.name.c_str(), rev.number.c_str());
+    return -1;
+  }
+  return translate_delta(ctx, *base, rev, input_tell(ctx.in) + length);
+}
+
+int emit_deltatext(emit_context &ctx, const pvcs_revision *base, pvcs_revision &rev) {
+  diag_note(0, "adding revision %s to %s", rev.number.c_str(), ctx.output_name.c_str());
+  std::fprintf(ctx.out, "\n\n%s\nlog\n", rev.number.c_str());
+  write_at_string(ctx.out, rev.log);
+  std::fputs("\ntext\n@", ctx.out);
+  if (write_text(ctx, base, rev) != 0) return -1;
+  std::fputs("@\n", ctx.out);
+  return 0;
+}
+
+int emit_deltatexts(emit_context &ctx, pvcs_revision *base, revision_list &list) {
+  pvcs_revision *pred = base;
+  for (auto &node : list) {
+    pvcs_revision &rev = *node;
+    if (emit_deltatext(ctx, pred, rev) != 0) return -1;
+    if (pred != base) remove_revision_text(*pred);
+    for (size_t b = rev.children.size(); b-- > 0;)
+      if (emit_deltatexts(ctx, &rev, rev.children[b]->children) != 0) return -1;
+    pred = &rev;
+  }
+  if (pred != base) remove_revision_text(*pred);
+  return 0;
+}
+
+}  // namespace
+
+void write_at_string(std::FILE *out, const std::string &text, int final_char) {
+  std::putc('@', out);
+  rcs_write_quoted(out, text.data(), text.size());
+  if (final_char >= 0) std::putc(final_char, out);
+  std::putc('@', out);
+}
+
+int emit_archive(emit_context &ctx) {
+  ctx.full_text = full_text_mode(ctx.archive);
+  write_admin(ctx);
+  emit_delta_nodes(ctx, ctx.archive.revisions, 0);
+  std::fputs("\n\ndesc\n", ctx.out);
+  write_at_string(ctx.out, ctx.archive.description, '\n');
+  std::fputs("\n", ctx.out);
+  return emit_deltatexts(ctx, nullptr, ctx.archive.revisions);
+}

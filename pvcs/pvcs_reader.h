@@ -1,0 +1,44 @@
+// Reader of PVCS archives: record by record into a pvcs_archive.  Every
+// failure is reported once, naming the input, and the reading returns -1.
+#ifndef PVCS_PVCS_READER_H
+#define PVCS_PVCS_READER_H
+
+#include <cstdint>
+#include <string>
+
+#include "pvcs/pvcs_archive.h"
+#include "pvcs/pvcs_input.h"
+
+// Reads the whole input into the archive and checks that every revision
+// can be written.  Returns 0, or -1 after reporting.
+int read_pvcs_archive(pvcs_input &in, pvcs_archive &archive);
+
+// A length field (2 bytes, or 4 when the top bit of the first is set).
+// Returns 0, or -1 after reporting a short read of a record of that type.
+int read_length(pvcs_input &in, char type, uint32_t &length);
+
+// Reads n bytes.  Returns 0, or -1 after reporting a short read.
+int read_counted(pvcs_input &in, char type, uint32_t n, std::string &out);
+
+// A counted version number in archive form.  Returns 1 with the number, 0
+// when its length is unusable (reported, the bytes consumed), -1 after a
+// short read (reported).
+int read_version(pvcs_input &in, char type, std::string &number);
+
+// Consumes n bytes; 1 when they hold a NUL byte or a line of 2048 bytes or
+// more, 0 otherwise, -1 after a short read (reported).  *last receives the
+// last byte consumed (-1 for none).
+int looks_binary(pvcs_input &in, char type, uint32_t n, int *last = nullptr);
+
+// The archive date of a DOS packed date and time.  With `century` the year
+// has four digits; without it, years before 2000 have two and later ones
+// keep all four.
+std::string pvcs_date_text(unsigned date_word, unsigned time_word, bool century);
+
+void clean_words(std::string &text);
+void clean_identifier(std::string &text);
+void drop_carriage_returns(std::string &text);
+// The author from the bytes of an owner record.
+std::string clean_owner(const std::string &bytes);
+
+#endif

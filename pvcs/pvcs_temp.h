@@ -1,0 +1,18 @@
+// Temporary files of one conversion: full revision texts and difference
+// program output.  Each is created exclusively by the host's temporary-name
+// service and registered for removal, so that no way out of the program
+// (error, fatal error, interrupt) leaves one behind.
+#ifndef PVCS_PVCS_TEMP_H
+#define PVCS_PVCS_TEMP_H
+
+#include <string>
+
+// Creates a new empty temporary file with the prefix "p1" and stores its
+// name.  Returns 0, or -1 with errno set.
+int pvcs_temp_create(std::string &name);
+
+// Deletes the file (when the name is not empty), drops its registration and
+// clears the name.
+void pvcs_temp_remove(std::string &name);
+
+#endif
