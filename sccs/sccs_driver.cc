@@ -1,0 +1,284 @@
+// The tolmach driver.
+#include "sccs/sccs_driver.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "common/archpath.h"
+#include "common/cleanup.h"
+#include "common/config.h"
+#include "common/diag.h"
+#include "common/inputlist.h"
+#include "host/file.h"
+#include "host/path.h"
+#include "sccs/sccs_emit.h"
+#include "sccs/sccs_header.h"
+#include "sccs/sccs_history.h"
+#include "sccs/sccs_map.h"
+
+namespace {
+
+const char USAGE[] = "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...\n";
+const char FLAG_LETTERS[] = "Ov";
+constexpr int TOLMACH_PROGRAM = PROG_TOLMACH;
+constexpr std::size_t STREAM_BUFFER = 1 << 16;
+
+struct run_state {
+    bool verbose = false;
+    list_files lists;
+};
+
+[[noreturn]] void usage_exit()
+{
+    std::fputs(USAGE, stderr);
+    per_file_cleanup();
+    std::exit(1);
+}
+
+// Applies one option letter; returns the position after the text it used.
+const char *apply_option(run_state &run, char letter, const char *rest)
+{
+    switch (letter) {
+    case 'v':
+        run.verbose = true;
+        return rest;
+    case 'O':
+        return rest;
+    case 'Y':
+        return rest + std::strlen(rest);
+    case 'F':
+        if (*rest == '\0') {
+            std::fputs("No filename present for -F option.\n", stderr);
+            usage_exit();
+        }
+        run.lists.emplace_back(rest);
+        return rest + std::strlen(rest);
+    default:
+        diag_error(0, "Unknown option \"-%c\"", letter);
+        usage_exit();
+    }
+}
+
+// One option argument without its dash: value-less letters may share it,
+// and a letter that takes a value ends it.
+void apply_group(run_state &run, const char *text)
+{
+    while (*text) {
+        char letter = *text++;
+        text = apply_option(run, letter, text);
+        if (!std::strchr(FLAG_LETTERS, letter))
+            break;
+    }
+}
+
+// Where the final component of a name starts: after the last separator,
+// else after a drive prefix, else at the start.
+std::size_t final_component(const std::string &name)
+{
+    std::size_t sep = name.find_last_of("/\\");
+    if (sep != std::string::npos)
+        return sep + 1;
+    if (name.size() >= 2 && name[1] == ':')
+        return 2;
+    return 0;
+}
+
+bool ends_in_sccs_dir(const std::string &dir)
+{
+    if (dir.size() < 5)
+        return false;
+    std::string tail = dir.substr(dir.size() - 5, 4);
+    bool starts = dir.size() == 5 || dir[dir.size() - 6] == '/' || dir[dir.size() - 6] == '\\';
+    for (char &c : tail)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return starts && tail == "SCCS";
+}
+
+std::FILE *open_read(const std::string &name)
+{
+    std::FILE *in = std::fopen(host_path(name.c_str()).c_str(), "r");
+    if (in)
+        std::setvbuf(in, nullptr, _IOFBF, STREAM_BUFFER);
+    return in;
+}
+
+// Opens the input named in the context, falling back into an SCCS
+// directory; false after reporting.
+bool open_sccs_input(sccs_context &ctx)
+{
+    const std::string listed = ctx.input_name;
+    std::size_t base = final_component(listed);
+    std::string dir = listed.substr(0, base);
+    if (!dir.empty()) {
+        std::string test = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
+        if (host_access(test.c_str(), HOST_WRITE_OK) != 0) {
+            diag_error(0, "directory %s does not exist", test.c_str());
+            return false;
+        }
+    }
+    ctx.in = open_read(listed);
+    if (ctx.in)
+        return true;
+    int err = errno;
+    if (dir.empty() || !ends_in_sccs_dir(dir)) {
+        std::string second = dir + "SCCS/" + listed.substr(base);
+        ctx.in = open_read(second);
+        if (ctx.in) {
+            ctx.input_name = second;
+            return true;
+        }
+        err = errno;
+    }
+    errno = err;
+    diag_error(1, "unable to open input file %s", listed.c_str());
+    return false;
+}
+
+// Fills the working-file name and the output path; false after reporting.
+bool name_output(sccs_context &ctx)
+{
+    std::string base = ctx.input_name.substr(final_component(ctx.input_name));
+    if (base.compare(0, 2, "s.") == 0)
+        base.erase(0, 2);
+    ctx.working_name = base;
+    switch (find_archive(0, 1, ctx.working_name.c_str())) {
+    case 1:
+        diag_error(0, "file %s exists already", ctx.working_name.c_str());
+        return false;
+    case 0:
+        diag_error(1, "unable to open output file %s", ctx.working_name.c_str());
+        return false;
+    default:
+        ctx.output_path = archive_path;
+        return true;
+    }
+}
+
+// Creates the new archive; it is never put over an existing file.
+bool open_output(sccs_context &ctx)
+{
+    const char *path = ctx.output_path.c_str();
+    ctx.out = std::fopen(host_path(path).c_str(), "wx");
+    if (!ctx.out) {
+        if (errno == EEXIST || host_exists(path))
+            diag_error(0, "file %s exists already", path);
+        else
+            diag_error(1, "unable to open output file %s", path);
+        return false;
+    }
+    std::setvbuf(ctx.out, nullptr, _IOFBF, STREAM_BUFFER);
+    // Removed again should an interrupt or a fatal error end the run.
+    cleanup_register(ctx.output_path);
+    return true;
+}
+
+void report_write_error(const sccs_context &ctx)
+{
+    diag_error(1, "write error on output file %s", ctx.output_path.c_str());
+}
+
+// Closes the new archive, reporting a failed write, and makes it
+// read-only when writeprotect is on.
+void close_output(sccs_context &ctx)
+{
+    const char *path = ctx.output_path.c_str();
+    bool failed = std::fflush(ctx.out) != 0 || std::ferror(ctx.out);
+    if (failed)
+        report_write_error(ctx);
+    struct stat st;
+    bool protect = config_value(OPT_WRITEPROTECT) != 0;
+    bool have_status = protect && host_fstat(fileno(ctx.out), &st) == 0;
+    int stat_errno = errno;
+    if (std::fclose(ctx.out) != 0 && !failed)
+        report_write_error(ctx);
+    ctx.out = nullptr;
+    cleanup_forget(ctx.output_path);
+    if (!protect)
+        return;
+    if (!have_status) {
+        errno = stat_errno;
+        diag_warning(1, "unable to change permissions on output file %s", path);
+        return;
+    }
+    mode_t mode = (st.st_mode & ~static_cast<mode_t>(0222)) | HOST_MODE_ARCHIVE;
+    if (host_chmod(path, mode) != 0)
+        diag_warning(1, "unable to change permissions on output file %s", path);
+}
+
+void convert_opened(sccs_context &ctx)
+{
+    if (!read_header(ctx) || !name_output(ctx) || !open_output(ctx))
+        return;
+    if (ctx.verbose)
+        std::fprintf(stderr, "input file is %s\noutput file is %s\n", ctx.input_name.c_str(),
+                     ctx.output_path.c_str());
+    ctx.body_pos = ftello(ctx.in);
+    ctx.comment_leader = comment_leader(ctx.working_name.c_str());
+    if (ctx.body_pos < 0)
+        diag_error(1, "unable to read input file %s", ctx.input_name.c_str());
+    else if (map_revisions(ctx) && write_archive_header(ctx))
+        write_deltatexts(ctx);
+}
+
+// Converts one input; everything it opened is closed again.
+void convert_file(const run_state &run, const std::string &name)
+{
+    sccs_context ctx;
+    ctx.input_name = name;
+    ctx.verbose = run.verbose;
+    ctx.strict_locks = config_value(OPT_STRICTLOCKS) != 0;
+    if (!open_sccs_input(ctx))
+        return;
+    convert_opened(ctx);
+    ctx.hist = sccs_history();
+    std::fclose(ctx.in);
+    ctx.in = nullptr;
+    if (ctx.out)
+        close_output(ctx);
+}
+
+} // namespace
+
+int tolmach_run(int argc, char **argv)
+{
+    catch_interrupts();
+    diag_set_program("tolmach");
+    const option_list *defaults = config_startup(TOLMACH_PROGRAM, argc, argv, FLAG_LETTERS);
+
+    run_state run;
+    if (defaults)
+        for (const config_option &opt : *defaults) {
+            std::string text(1, opt.letter);
+            if (opt.value)
+                text += *opt.value;
+            apply_group(run, text.c_str());
+        }
+
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-'; ++i) {
+        if (argv[i][1] == '\0')
+            break;
+        if (std::strcmp(argv[i], "--") == 0) {
+            ++i;
+            break;
+        }
+        apply_group(run, argv[i] + 1);
+    }
+
+    std::vector<std::string> inputs = build_input_list(run.lists, argc - i, argv + i);
+    free_list_files(run.lists);
+    if (inputs.empty()) {
+        diag_error(0, "No input file.");
+        usage_exit();
+    }
+    for (const std::string &name : inputs) {
+        convert_file(run, name);
+        per_file_cleanup();
+    }
+    return diag_error_count() > 0 ? 1 : 0;
+}

@@ -1,0 +1,259 @@
+// Archive emission for SCCS conversion, in the converters' fixed layout.
+#include "sccs/sccs_emit.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "common/diag.h"
+#include "sccs/sccs_delta_text.h"
+#include "sccs/sccs_map.h"
+#include "common/rcsformat.h"
+#include "sccs/sccs_revision.h"
+
+namespace {
+
+constexpr std::size_t NO_REV = static_cast<std::size_t>(-1);
+
+// Relations between the deltas, worked out once per file.
+struct delta_links {
+    std::vector<std::vector<std::size_t>> children;   // by serial, table order
+    std::vector<long> by_serial;
+};
+
+delta_links link_deltas(const sccs_history &hist)
+{
+    return {children_by_serial(hist), index_serials(hist)};
+}
+
+void put_text(std::FILE *out, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), out);
+}
+
+void put_quoted(std::FILE *out, std::string_view text)
+{
+    rcs_write_quoted(out, text.data(), text.size());
+}
+
+bool is_trunk(const sccs_delta &d) { return classify_revision(d.rcs_rev) == REV_TRUNK; }
+
+bool rev_less(const sccs_history &hist, std::size_t a, std::size_t b)
+{
+    return compare_revisions(hist.deltas[a].rcs_rev, hist.deltas[b].rcs_rev) < 0;
+}
+
+// Trunk deltas, highest archive number first.
+std::vector<std::size_t> trunk_descending(const sccs_history &hist)
+{
+    std::vector<std::size_t> trunk;
+    for (std::size_t i = 0; i < hist.deltas.size(); ++i)
+        if (classify_revision(hist.deltas[i].sid) == REV_TRUNK)
+            trunk.push_back(i);
+    std::sort(trunk.begin(), trunk.end(),
+              [&](std::size_t a, std::size_t b) { return rev_less(hist, b, a); });
+    return trunk;
+}
+
+// The first revisions of the branches that start at delta x, ascending.
+std::vector<std::size_t> branches_of(const sccs_history &hist, const delta_links &links,
+                                     std::size_t x)
+{
+    const sccs_delta &d = hist.deltas[x];
+    std::vector<std::size_t> out;
+    if (d.serial < links.children.size())
+        for (std::size_t kid : links.children[d.serial])
+            if (!same_field_count(hist.deltas[kid].rcs_rev, d.rcs_rev))
+                out.push_back(kid);
+    std::sort(out.begin(), out.end(),
+              [&](std::size_t a, std::size_t b) { return rev_less(hist, a, b); });
+    return out;
+}
+
+// The next entry of a node: the next older trunk revision, or the next
+// newer revision of the same branch.
+std::size_t next_of(const sccs_history &hist, const delta_links &links, std::size_t x)
+{
+    const sccs_delta &d = hist.deltas[x];
+    if (is_trunk(d)) {
+        if (d.pred != 0 && d.pred < links.by_serial.size() && links.by_serial[d.pred] >= 0) {
+            std::size_t p = static_cast<std::size_t>(links.by_serial[d.pred]);
+            if (same_field_count(hist.deltas[p].rcs_rev, d.rcs_rev))
+                return p;
+        }
+        return NO_REV;
+    }
+    if (d.serial < links.children.size())
+        for (std::size_t kid : links.children[d.serial])
+            if (same_field_count(hist.deltas[kid].rcs_rev, d.rcs_rev))
+                return kid;
+    return NO_REV;
+}
+
+void write_lines_doubled(std::FILE *out, const std::vector<std::string> &lines)
+{
+    for (const std::string &line : lines) {
+        put_quoted(out, line);
+        std::fputc('\n', out);
+    }
+}
+
+void write_admin(sccs_context &ctx, std::size_t default_index)
+{
+    std::FILE *out = ctx.out;
+    std::fprintf(out, "branch   %s;\n",
+                 default_index == NO_REV ? "" : ctx.hist.deltas[default_index].rcs_rev.c_str());
+    put_text(out, "access   ");
+    for (std::size_t i = 0; i < ctx.hist.users.size(); ++i) {
+        if (i > 0)
+            std::fputc(' ', out);
+        put_text(out, ctx.hist.users[i]);
+    }
+    put_text(out, ";\nsymbols  ;\nlocks    ;");
+    if (ctx.strict_locks && !ctx.joint_edit)
+        put_text(out, " strict;");
+    std::fprintf(out, "\ncomment  %c%s%c;\n\n", '@', ctx.comment_leader.c_str(), '@');
+}
+
+void write_node(sccs_context &ctx, const delta_links &links, std::size_t x)
+{
+    std::FILE *out = ctx.out;
+    const sccs_delta &d = ctx.hist.deltas[x];
+    std::fprintf(out, "\n%s\ndate     %s;  author %s;  state Exp;\nbranches ", d.rcs_rev.c_str(),
+                 archive_date(d.date).c_str(), d.user.c_str());
+    const char *sep = "";
+    for (std::size_t b : branches_of(ctx.hist, links, x)) {
+        std::fprintf(out, "%s%s", sep, ctx.hist.deltas[b].rcs_rev.c_str());
+        sep = " ";
+    }
+    std::size_t next = next_of(ctx.hist, links, x);
+    std::fprintf(out, ";\nnext     %s;\n", next == NO_REV ? "" : ctx.hist.deltas[next].rcs_rev.c_str());
+}
+
+void write_log(std::FILE *out, const sccs_delta &d)
+{
+    if (!d.mr_lines.empty()) {
+        put_text(out, "MR numbers:\n");
+        write_lines_doubled(out, d.mr_lines);
+        std::fputc('\n', out);
+    }
+    write_lines_doubled(out, d.comment_lines);
+}
+
+// One deltatext; the input goes back to the body position afterwards.
+bool write_deltatext(sccs_context &ctx, std::size_t d, std::size_t p, bool head)
+{
+    std::FILE *out = ctx.out;
+    const sccs_delta &delta = ctx.hist.deltas[d];
+    std::fprintf(out, "\n\n%s\nlog\n%c", delta.rcs_rev.c_str(), '@');
+    write_log(out, delta);
+    std::fprintf(out, "%c\ntext\n%c", '@', '@');
+    errno = 0;
+    bool ok = build_delta_text(ctx, d, p, head);
+    put_text(out, "@\n");
+    if (fseeko(ctx.in, ctx.body_pos, SEEK_SET) != 0)
+        ok = false;
+    return ok;
+}
+
+// The deltatexts of branch revision b, of every branch that starts at b
+// (highest first), and of the rest of b's branch, depth first.
+bool write_branch_texts(sccs_context &ctx, const delta_links &links, std::size_t b,
+                        std::size_t parent)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> pending{{b, parent}};
+    while (!pending.empty()) {
+        auto [rev, from] = pending.back();
+        pending.pop_back();
+        if (!write_deltatext(ctx, rev, from, false) || std::ferror(ctx.out))
+            return false;
+        std::size_t next = next_of(ctx.hist, links, rev);
+        if (next != NO_REV)
+            pending.emplace_back(next, rev);
+        for (std::size_t sub : branches_of(ctx.hist, links, rev))
+            pending.emplace_back(sub, rev);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string archive_date(std::string_view sccs_date)
+{
+    std::size_t dot = sccs_date.find('.');
+    std::string_view year = sccs_date.substr(0, dot);
+    bool two_digits = year.size() == 2 && year[0] >= '0' && year[0] <= '9' && year[1] >= '0' &&
+                      year[1] <= '9';
+    if (two_digits && (year[0] - '0') * 10 + (year[1] - '0') <= 68)
+        return "20" + std::string(sccs_date);
+    return std::string(sccs_date);
+}
+
+std::vector<std::size_t> archive_node_order(const sccs_history &hist)
+{
+    std::vector<std::size_t> order = trunk_descending(hist);
+    std::vector<std::size_t> branch;
+    for (std::size_t i = 0; i < hist.deltas.size(); ++i)
+        if (classify_revision(hist.deltas[i].sid) != REV_TRUNK)
+            branch.push_back(i);
+    std::sort(branch.begin(), branch.end(),
+              [&](std::size_t a, std::size_t b) { return rev_less(hist, a, b); });
+    order.insert(order.end(), branch.begin(), branch.end());
+    return order;
+}
+
+bool write_archive_header(sccs_context &ctx)
+{
+    std::FILE *out = ctx.out;
+    std::vector<std::size_t> trunk = trunk_descending(ctx.hist);
+    std::fprintf(out, "head     %s;\n", trunk.empty() ? "" : ctx.hist.deltas[trunk[0]].rcs_rev.c_str());
+
+    std::size_t default_index = NO_REV;
+    if (ctx.hist.has_default_rev) {
+        for (std::size_t i = 0; i < ctx.hist.deltas.size() && default_index == NO_REV; ++i)
+            if (ctx.hist.deltas[i].sid == ctx.hist.default_rev)
+                default_index = i;
+        if (default_index == NO_REV) {
+            diag_error(0, "bad default revision in d flag in SCCS file %s\n", ctx.input_name.c_str());
+            return false;
+        }
+    }
+    write_admin(ctx, default_index);
+
+    delta_links links = link_deltas(ctx.hist);
+    for (std::size_t x : archive_node_order(ctx.hist))
+        write_node(ctx, links, x);
+
+    put_text(out, "\n\ndesc\n@");
+    write_lines_doubled(out, ctx.hist.desc_lines);
+    put_text(out, "@\n");
+    return !std::ferror(out);
+}
+
+bool write_deltatexts(sccs_context &ctx)
+{
+    delta_links links = link_deltas(ctx.hist);
+    std::vector<std::size_t> trunk = trunk_descending(ctx.hist);
+    for (std::size_t k = 0; k < trunk.size(); ++k) {
+        std::size_t d = trunk[k];
+        const char *rev = ctx.hist.deltas[d].rcs_rev.c_str();
+        if (!write_deltatext(ctx, d, k == 0 ? NO_REV : trunk[k - 1], k == 0)) {
+            if (!std::ferror(ctx.out))
+                diag_error(1, "unable to write text for revision %s in file %s", rev,
+                           ctx.output_path.c_str());
+            return false;
+        }
+        if (std::ferror(ctx.out))
+            return false;
+        std::vector<std::size_t> branches = branches_of(ctx.hist, links, d);
+        for (std::size_t i = branches.size(); i-- > 0;) {
+            if (!write_branch_texts(ctx, links, branches[i], d)) {
+                if (!std::ferror(ctx.out))
+                    diag_error(1, "unable to write branch of revision %s in file %s", rev,
+                               ctx.output_path.c_str());
+                return false;
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,27 @@
+// Writing the archive of one SCCS file: the admin section, the delta
+// nodes and the description, then every deltatext.
+#ifndef SCCS_SCCS_EMIT_H
+#define SCCS_SCCS_EMIT_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sccs/sccs_history.h"
+
+// The archive date for a delta's date field.  Two-digit years 69 to 99
+// stay as written; 00 to 68 stand for 2000 to 2068 and are written with
+// four digits; four-digit years are kept.
+std::string archive_date(std::string_view sccs_date);
+
+// The order in which the delta nodes are written: the trunk from the
+// highest revision down, then every branch revision in ascending order.
+std::vector<std::size_t> archive_node_order(const sccs_history &hist);
+
+// Both return false after reporting, or false without a report when the
+// output stream has failed (the caller reports the write error).
+bool write_archive_header(sccs_context &ctx);
+bool write_deltatexts(sccs_context &ctx);
+
+#endif

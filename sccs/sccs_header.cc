@@ -1,0 +1,328 @@
+// The SCCS header readers.
+#include "sccs/sccs_header.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "common/diag.h"
+#include "sccs/sccs_revision.h"
+
+namespace {
+
+const char EMPTY_LOG[] = "*** empty log message ***";
+
+// Reports a structural fault of the input file and fails.
+bool fault(const sccs_context &ctx, const char *format)
+{
+    diag_error(0, format, ctx.input_name.c_str());
+    return false;
+}
+
+bool is_space(char c) { return c == ' '; }
+bool is_line_end(char c) { return c == '\n' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::size_t skip_spaces(std::string_view s, std::size_t pos)
+{
+    while (pos < s.size() && is_space(s[pos]))
+        ++pos;
+    return pos;
+}
+
+// Text of an MR, comment or description line: without its final line
+// feed and a carriage return before it, without leading spaces.
+std::string_view free_text(std::string_view s)
+{
+    if (!s.empty() && s.back() == '\n')
+        s.remove_suffix(1);
+    if (!s.empty() && s.back() == '\r')
+        s.remove_suffix(1);
+    return s.substr(skip_spaces(s, 0));
+}
+
+// Appends a line unless it is empty and nothing has been kept yet.
+void keep_line(std::vector<std::string> &lines, std::string_view text)
+{
+    if (!text.empty() || !lines.empty())
+        lines.emplace_back(text);
+}
+
+// The characters from pos up to (not including) the first stop character
+// or the end; pos moves to the stop.
+template <typename Stop>
+std::string_view take_until(std::string_view s, std::size_t &pos, Stop stop)
+{
+    std::size_t start = pos;
+    while (pos < s.size() && !stop(s[pos]))
+        ++pos;
+    return s.substr(start, pos - start);
+}
+
+// A serial number of at most 16 bits; the text must be all digits.
+bool parse_serial(std::string_view digits, unsigned &value)
+{
+    if (digits.empty())
+        return false;
+    unsigned long v = 0;
+    for (char c : digits) {
+        if (!is_digit(c))
+            return false;
+        v = v * 10 + static_cast<unsigned long>(c - '0');
+        if (v > 65535)
+            return false;
+    }
+    value = static_cast<unsigned>(v);
+    return true;
+}
+
+// The date field: every non-digit of the date and time becomes a dot, and
+// so does the blank between them.
+std::string join_date(std::string_view date, std::string_view time)
+{
+    std::string out;
+    out.reserve(date.size() + time.size() + 1);
+    for (char c : date)
+        out += is_digit(c) ? c : '.';
+    out += '.';
+    for (char c : time)
+        out += is_digit(c) ? c : '.';
+    return out;
+}
+
+enum d_line_result { D_LINE_OK, D_LINE_SHORT, D_LINE_BAD };
+
+// Parses the fields of a d line after its key letter.
+d_line_result parse_d_line(std::string_view s, sccs_delta &d)
+{
+    auto at_space = [](char c) { return is_space(c); };
+    std::size_t pos = skip_spaces(s, 2);
+    if (pos >= s.size())
+        return D_LINE_SHORT;
+    d.removed = s[pos++] == 'R';
+
+    pos = skip_spaces(s, pos);
+    if (pos >= s.size())
+        return D_LINE_SHORT;
+    d.sid = take_until(s, pos, at_space);
+
+    pos = skip_spaces(s, pos);
+    if (pos >= s.size())
+        return D_LINE_SHORT;
+    std::string_view date = take_until(s, pos, at_space);
+    if (pos >= s.size() || pos + 1 >= s.size() || !is_digit(s[pos + 1]))
+        return D_LINE_BAD;
+    ++pos;
+    std::string_view time = take_until(s, pos, at_space);
+    d.date = join_date(date, time);
+
+    pos = skip_spaces(s, pos);
+    if (pos >= s.size())
+        return D_LINE_SHORT;
+    d.user = take_until(s, pos, at_space);
+
+    pos = skip_spaces(s, pos);
+    if (pos >= s.size())
+        return D_LINE_SHORT;
+    if (!parse_serial(take_until(s, pos, at_space), d.serial))
+        return D_LINE_BAD;
+
+    pos = skip_spaces(s, pos);
+    if (pos >= s.size())
+        return D_LINE_SHORT;
+    auto pred_end = [](char c) { return is_space(c) || is_line_end(c); };
+    if (!parse_serial(take_until(s, pos, pred_end), d.pred))
+        return D_LINE_BAD;
+    return D_LINE_OK;
+}
+
+// True when the text after the key letter names at least one delta.
+bool names_deltas(std::string_view s)
+{
+    for (std::size_t i = 2; i < s.size(); ++i)
+        if (is_digit(s[i]))
+            return true;
+    return false;
+}
+
+// An optional i, x or g line: kept for the warning, pushed back when absent.
+bool read_delta_list(sccs_context &ctx, char key, const char *missing)
+{
+    if (!read_control_line(ctx.in, ctx.line))
+        return fault(ctx, missing);
+    if (ctx.line.key() != key)
+        ctx.line.pushback = true;
+    else if (names_deltas(ctx.line.text()))
+        ctx.hist.has_delta_lists = true;
+    return true;
+}
+
+// A run of m or c lines, appended to lines; leaves the following control
+// line in the buffer.
+bool read_log_lines(sccs_context &ctx, char key, std::vector<std::string> &lines,
+                    const char *missing)
+{
+    while (ctx.line.key() == key) {
+        keep_line(lines, free_text(ctx.line.text().substr(2)));
+        if (!read_control_line(ctx.in, ctx.line))
+            return fault(ctx, missing);
+    }
+    return true;
+}
+
+// One entry of the delta table, from its d line on.
+bool read_delta_entry(sccs_context &ctx)
+{
+    if (!read_control_line(ctx.in, ctx.line))
+        return fault(ctx, "bad input file %s");
+    if (ctx.line.key() != 'd')
+        return fault(ctx, "missing control d line in SCCS file %s");
+    sccs_delta d;
+    switch (parse_d_line(ctx.line.text(), d)) {
+    case D_LINE_SHORT:
+        return fault(ctx, "unexpected end of control d line in SCCS file %s");
+    case D_LINE_BAD:
+        return fault(ctx, "bad control d line in SCCS file %s");
+    case D_LINE_OK:
+        break;
+    }
+    if (!read_delta_list(ctx, 'i', "missing control i, x, g, m, c or e line in SCCS file %s") ||
+        !read_delta_list(ctx, 'x', "missing control x, g, m, c or e line in SCCS file %s") ||
+        !read_delta_list(ctx, 'g', "missing control g, m, c or e line in SCCS file %s"))
+        return false;
+    if (!read_control_line(ctx.in, ctx.line))
+        return fault(ctx, "missing control m, c or e line in SCCS file %s");
+    if (!read_log_lines(ctx, 'm', d.mr_lines, "missing control m, c or e line in SCCS file %s") ||
+        !read_log_lines(ctx, 'c', d.comment_lines, "missing control c or e line in SCCS file %s"))
+        return false;
+    if (d.comment_lines.empty())
+        d.comment_lines.emplace_back(EMPTY_LOG);
+    if (ctx.line.key() != 'e')
+        return fault(ctx, "missing control e line in SCCS file %s");
+    ctx.hist.deltas.push_back(std::move(d));
+    return true;
+}
+
+// One f line: false after reporting a fault.
+bool read_flag_line(sccs_context &ctx)
+{
+    std::string_view s = ctx.line.text();
+    std::size_t pos = skip_spaces(s, 2);
+    if (pos >= s.size() || is_line_end(s[pos]))
+        return fault(ctx, "bad control f line in SCCS file %s");
+    char flag = s[pos++];
+    if (flag == 'j') {
+        ctx.joint_edit = true;
+    } else if (flag == 'd') {
+        pos = skip_spaces(s, pos);
+        if (pos >= s.size())
+            return fault(ctx, "unexpected end of d flag line in SCCS file %s");
+        auto stop = [](char c) { return is_space(c) || is_line_end(c); };
+        ctx.hist.default_rev = take_until(s, pos, stop);
+        ctx.hist.has_default_rev = true;
+        if (classify_revision(ctx.hist.default_rev) == REV_MALFORMED)
+            return fault(ctx, "bad revision in d flag in SCCS file %s");
+    }
+    return true;
+}
+
+} // namespace
+
+bool read_checksum_line(sccs_context &ctx)
+{
+    if (!read_control_line(ctx.in, ctx.line))
+        return fault(ctx, "input file %s not in SCCS format");
+    if (ctx.line.key() != 'h')
+        ctx.line.pushback = true;
+    return true;
+}
+
+bool read_delta_table(sccs_context &ctx)
+{
+    for (;;) {
+        if (!read_control_line(ctx.in, ctx.line))
+            return fault(ctx, "bad input file %s");
+        if (ctx.line.key() != 's') {
+            ctx.line.pushback = true;
+            return true;
+        }
+        if (!read_delta_entry(ctx))
+            return false;
+    }
+}
+
+bool read_user_list(sccs_context &ctx)
+{
+    if (!read_control_line(ctx.in, ctx.line))
+        return fault(ctx, "missing control u line in SCCS file %s");
+    if (ctx.line.key() != 'u') {
+        ctx.line.pushback = true;
+        return true;
+    }
+    std::size_t first = ctx.hist.users.size();
+    for (;;) {
+        if (!read_line(ctx.in, ctx.line))
+            return fault(ctx, "missing username in SCCS file %s");
+        if (ctx.line.is_control()) {
+            if (ctx.line.key() == 'U') {
+                // Each name goes in front of the earlier ones.
+                std::reverse(ctx.hist.users.begin() + static_cast<long>(first),
+                             ctx.hist.users.end());
+                return true;
+            }
+            return fault(ctx, "missing control U line in SCCS file %s");
+        }
+        std::string_view s = ctx.line.text();
+        std::size_t pos = skip_spaces(s, 0);
+        if (pos >= s.size())
+            return fault(ctx, "bad username in SCCS file %s");
+        if (is_letter(s[pos])) {
+            auto stop = [](char c) { return is_space(c) || is_line_end(c); };
+            ctx.hist.users.emplace_back(take_until(s, pos, stop));
+        }
+    }
+}
+
+bool read_flags(sccs_context &ctx)
+{
+    const char missing[] = "missing control f or t line in SCCS file %s";
+    if (!read_control_line(ctx.in, ctx.line))
+        return fault(ctx, missing);
+    while (ctx.line.key() == 'f') {
+        if (!read_flag_line(ctx))
+            return false;
+        if (!read_control_line(ctx.in, ctx.line))
+            return fault(ctx, missing);
+    }
+    ctx.line.pushback = true;
+    return true;
+}
+
+bool read_description(sccs_context &ctx)
+{
+    if (!read_control_line(ctx.in, ctx.line))
+        return fault(ctx, "missing control t line in SCCS file %s");
+    if (ctx.line.key() != 't')
+        return fault(ctx, "expecting control t line in SCCS file %s");
+    for (;;) {
+        if (!read_line(ctx.in, ctx.line))
+            return fault(ctx, "missing comment in SCCS file %s");
+        if (ctx.line.is_control()) {
+            if (ctx.line.key() == 'T')
+                return true;
+            return fault(ctx, "missing control T line in SCCS file %s");
+        }
+        keep_line(ctx.hist.desc_lines, free_text(ctx.line.text()));
+    }
+}
+
+bool read_header(sccs_context &ctx)
+{
+    if (!read_checksum_line(ctx) || !read_delta_table(ctx) || !read_user_list(ctx) ||
+        !read_flags(ctx) || !read_description(ctx))
+        return false;
+    if (ctx.hist.has_delta_lists)
+        diag_warning(0, "included, excluded or ignored deltas of SCCS file %s are not converted",
+                     ctx.input_name.c_str());
+    return true;
+}

@@ -1,0 +1,54 @@
+// The history tables of one SCCS file and the conversion context that the
+// reader, the revision mapping and the archive writer of tolmach work on.
+#ifndef SCCS_SCCS_HISTORY_H
+#define SCCS_SCCS_HISTORY_H
+
+#include <cstdio>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "sccs/sccs_lines.h"
+
+// One entry of the delta table.
+struct sccs_delta {
+    bool removed = false;                    // type letter R; kept, never consulted
+    std::string sid;                         // the SCCS revision number as written
+    std::string rcs_rev;                     // the archive revision number (mapping)
+    std::string date;                        // yy.mm.dd.hh.mm.ss as built from the d line
+    std::string user;
+    unsigned serial = 0;                     // 16-bit serial number
+    unsigned pred = 0;                       // predecessor's serial, 0 for none
+    std::vector<std::string> mr_lines;
+    std::vector<std::string> comment_lines;
+};
+
+struct sccs_history {
+    std::vector<sccs_delta> deltas;          // file order: newest first
+    std::vector<std::string> desc_lines;
+    std::vector<std::string> users;          // reverse of file order
+    bool has_default_rev = false;            // the d flag was given
+    std::string default_rev;
+    bool has_delta_lists = false;            // an i, x or g line names deltas
+};
+
+// Everything one conversion works on; released before the next input.
+struct sccs_context {
+    std::string input_name;                  // as listed, or the fallback really opened
+    std::FILE *in = nullptr;
+    std::string working_name;
+    std::string output_path;
+    std::FILE *out = nullptr;
+    off_t body_pos = 0;                      // first line after the descriptive text
+    sccs_line line;                          // main line buffer
+    sccs_line ahead;                         // look-ahead buffer
+    bool joint_edit = false;                 // the j flag
+    sccs_history hist;
+
+    // Run-wide settings that the numbering and writing read.
+    bool verbose = false;
+    bool strict_locks = false;
+    std::string comment_leader;
+};
+
+#endif
