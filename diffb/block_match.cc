@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::uint64_t kHashBase = 0x100000001B3ULL;
 constexpr std::uint64_t kHashMix = 0x9E3779B97F4A7C15ULL;
-// Candidates of one bucket verified for one FILE2 offset, nearest first.
-constexpr int kMaxProbes = 8;
+// Entries of one bucket looked at on each side of the expected offset.
+constexpr int kMaxSeen = 32;
 
 std::uint64_t block_hash(const unsigned char *p, std::size_t len) {
   std::uint64_t h = 0;
@@ -22,60 +22,56 @@ std::uint64_t block_hash(const unsigned char *p, std::size_t len) {
 
 // FILE1 blocks grouped by hash bucket; within a bucket in ascending order,
 // so that the block nearest to an expected offset is found by bisection.
+// Each entry carries 32 more bits of its hash, so that a lookup touches
+// FILE1's bytes only for blocks that very likely match.
 struct BlockIndex {
+  struct Entry {
+    std::uint32_t block;
+    std::uint32_t check;
+    bool operator<(std::uint32_t b) const { return block < b; }
+  };
   std::size_t origin = 0;
   std::size_t block = 0;
   int shift = 0;
-  std::vector<std::uint32_t> start;   // bucket -> first entry in blocks
-  std::vector<std::uint32_t> blocks;  // block numbers, by bucket
+  std::vector<std::uint32_t> start;  // bucket -> first entry
+  std::vector<Entry> entries;        // by bucket, then by block number
 
-  std::size_t bucket(std::uint64_t h) const { return static_cast<std::size_t>((h * kHashMix) >> shift); }
+  std::uint64_t mixed(std::uint64_t h) const { return h * kHashMix; }
+  std::size_t bucket(std::uint64_t g) const { return static_cast<std::size_t>(g >> shift); }
+  std::uint32_t check(std::uint64_t g) const { return static_cast<std::uint32_t>(g >> (shift - 32)); }
 };
 
 void build_index(BlockIndex &ix, const unsigned char *a, ByteRange ra, std::size_t block) {
   std::size_t count = ra.size() / block;
-  int bits = std::max(4, static_cast<int>(std::bit_width(count)));
+  int bits = std::clamp(static_cast<int>(std::bit_width(count)), 4, 32);
   std::size_t buckets = std::size_t{1} << bits;
   ix.origin = ra.begin;
   ix.block = block;
   ix.shift = 64 - bits;
-  std::vector<std::uint32_t> owner(count);
+  std::vector<std::uint64_t> mixed(count);
   ix.start.assign(buckets + 1, 0);
   for (std::size_t i = 0; i < count; ++i) {
-    owner[i] = static_cast<std::uint32_t>(ix.bucket(block_hash(a + ra.begin + i * block, block)));
-    ++ix.start[owner[i] + 1];
+    mixed[i] = ix.mixed(block_hash(a + ra.begin + i * block, block));
+    ++ix.start[ix.bucket(mixed[i]) + 1];
   }
   for (std::size_t k = 0; k < buckets; ++k) ix.start[k + 1] += ix.start[k];
   std::vector<std::uint32_t> fill(ix.start.begin(), ix.start.end() - 1);
-  ix.blocks.resize(count);
-  for (std::size_t i = 0; i < count; ++i) ix.blocks[fill[owner[i]]++] = static_cast<std::uint32_t>(i);
+  ix.entries.resize(count);
+  for (std::size_t i = 0; i < count; ++i)
+    ix.entries[fill[ix.bucket(mixed[i])]++] = {static_cast<std::uint32_t>(i), ix.check(mixed[i])};
 }
 
-// The FILE1 offset of a block equal to b[p, p + block), choosing the one
-// nearest to the offset `expect`; returns false when none verifies.
-bool find_block(const BlockIndex &ix, const unsigned char *a, const unsigned char *b,
-                std::uint64_t h, std::size_t p, std::size_t expect, std::size_t &found) {
-  std::size_t k = ix.bucket(h);
-  auto first = ix.blocks.begin() + ix.start[k];
-  auto last = ix.blocks.begin() + ix.start[k + 1];
-  if (first == last) return false;
-  std::size_t target = expect > ix.origin ? (expect - ix.origin) / ix.block : 0;
-  auto hi = std::lower_bound(first, last, static_cast<std::uint32_t>(std::min<std::size_t>(target, UINT32_MAX)));
-  auto lo = hi;
-  for (int probe = 0; probe < kMaxProbes && (lo != first || hi != last); ++probe) {
-    bool take_hi;
-    if (lo == first) take_hi = true;
-    else if (hi == last) take_hi = false;
-    else take_hi = *hi - target <= target - *(lo - 1);
-    std::uint32_t cand = take_hi ? *hi++ : *--lo;
-    std::size_t off = ix.origin + std::size_t{cand} * ix.block;
-    if (std::memcmp(a + off, b + p, ix.block) == 0) {
-      found = off;
-      return true;
-    }
-  }
-  return false;
-}
+// A verified block of FILE1 for a FILE2 offset, widened backwards up to
+// the end of the last match in FILE2.  Its cost is how far its start in
+// FILE1 lies from the end of the last match there: FILE1 bytes it skips
+// (they must be deleted) or, counted twice, bytes it shares with the last
+// match (they must be added again).
+struct Pick {
+  std::size_t off;      // the block in FILE1
+  std::size_t p;        // the block in FILE2
+  std::size_t back;     // equal bytes before both
+  std::size_t cost;
+};
 
 // Scans FILE2 with a rolling hash, one offset at a time outside matches and
 // straight past every match found.
@@ -97,22 +93,53 @@ struct Scanner {
     for (std::size_t i = 1; i < ix.block; ++i) top_power *= kHashBase;
   }
 
-  // FILE1 offset that continues the diagonal of the last match.
-  std::size_t expected(std::size_t p) const {
-    std::size_t e = last_a_end + (p - last_b_end);
-    return std::min(e, ra.end - 1);
+  Pick judge(std::size_t off, std::size_t p) const {
+    std::size_t back = equal_backward(a + off, b + p, std::min(off - ra.begin, p - last_b_end));
+    std::size_t start = off - back;
+    std::size_t cost = start >= last_a_end ? start - last_a_end : 2 * (last_a_end - start);
+    return {off, p, back, cost};
   }
 
-  // Widens the verified block at (off, p) and records it; returns its end
+  // The best verified block for b[p, p + block) with hash h, looking at the
+  // bucket's blocks nearest to the continuation of the last match first.
+  bool best_block(std::uint64_t h, std::size_t p, Pick &best) const {
+    std::uint64_t g = ix.mixed(h);
+    std::size_t k = ix.bucket(g);
+    auto first = ix.entries.begin() + ix.start[k];
+    auto last = ix.entries.begin() + ix.start[k + 1];
+    if (first == last) return false;
+    std::uint32_t check = ix.check(g);
+    std::size_t expect = last_a_end + (p - last_b_end);
+    std::size_t target = expect > ix.origin ? std::min<std::size_t>((expect - ix.origin) / ix.block, UINT32_MAX) : 0;
+    auto hi = std::lower_bound(first, last, static_cast<std::uint32_t>(target));
+    auto lo = hi;
+    bool found = false;
+    for (int seen = 0; seen < 2 * kMaxSeen && (lo != first || hi != last); ++seen) {
+      bool take_hi;
+      if (lo == first) take_hi = true;
+      else if (hi == last) take_hi = false;
+      else take_hi = hi->block - target <= target - (lo - 1)->block;
+      const BlockIndex::Entry &e = take_hi ? *hi++ : *--lo;
+      if (e.check != check) continue;
+      std::size_t off = ix.origin + std::size_t{e.block} * ix.block;
+      if (std::memcmp(a + off, b + p, ix.block) != 0) continue;
+      Pick pick = judge(off, p);
+      if (!found || pick.cost < best.cost) best = pick;
+      found = true;
+      if (best.cost == 0) break;
+    }
+    return found;
+  }
+
+  // Widens the chosen block forwards and records the match; returns its end
   // in FILE2.
-  std::size_t record(std::size_t off, std::size_t p) {
-    std::size_t back = equal_backward(a + off, b + p, std::min(off - ra.begin, p - last_b_end));
-    std::size_t start_a = off - back;
-    std::size_t start_b = p - back;
-    std::size_t fwd = ix.block + equal_forward(a + off + ix.block, b + p + ix.block,
-                                               std::min(ra.end - off, rb.end - p) - ix.block);
-    std::size_t end_a = off + fwd;
-    std::size_t end_b = p + fwd;
+  std::size_t record(const Pick &pick) {
+    std::size_t start_a = pick.off - pick.back;
+    std::size_t start_b = pick.p - pick.back;
+    std::size_t fwd = ix.block + equal_forward(a + pick.off + ix.block, b + pick.p + ix.block,
+                                               std::min(ra.end - pick.off, rb.end - pick.p) - ix.block);
+    std::size_t end_a = pick.off + fwd;
+    std::size_t end_b = pick.p + fwd;
     // A match that starts inside the previous one's FILE1 span (a repeated
     // run) keeps only its part beyond that span.
     if (!out.empty() && start_a >= out.back().a && start_a < last_a_end) {
@@ -127,21 +154,34 @@ struct Scanner {
     return end_b;
   }
 
+  // After the first hit, up to one block of further offsets is tried for a
+  // block that continues the last match more closely (repeated content
+  // offers several); a hit of cost 0 is taken at once.
   void run() {
     std::size_t block = ix.block;
     std::size_t p = rb.begin;
     bool fresh = true;
     std::uint64_t h = 0;
+    bool have = false;
+    Pick best{};
+    std::size_t first_hit = 0;
     while (p + block <= rb.end) {
       if (fresh) h = block_hash(b + p, block);
       fresh = false;
-      std::size_t off;
-      if (find_block(ix, a, b, h, p, expected(p), off)) {
-        p = record(off, p);
+      Pick pick;
+      if (best_block(h, p, pick) && (!have || pick.cost < best.cost)) {
+        if (!have) first_hit = p;
+        have = true;
+        best = pick;
+      }
+      bool at_end = p + block == rb.end;
+      if (have && (best.cost == 0 || p >= first_hit + block || at_end)) {
+        p = record(best);
+        have = false;
         fresh = true;
         continue;
       }
-      if (p + block == rb.end) break;
+      if (at_end) break;
       h = (h - b[p] * top_power) * kHashBase + b[p + block];
       ++p;
     }

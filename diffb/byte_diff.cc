@@ -17,6 +17,10 @@ namespace {
 constexpr std::size_t kTopBlock = 32;
 constexpr std::size_t kMinBlock = 8;
 constexpr std::size_t kMaxBlocks = std::size_t{1} << 24;
+// Ranges larger than this (both sides together) in which a block size
+// finds nothing in common are not searched again with smaller blocks:
+// whatever shorter runs they share would save less than their commands.
+constexpr std::size_t kRetryLimit = std::size_t{1} << 16;
 
 std::size_t top_block(std::size_t size) {
   std::size_t block = kTopBlock;
@@ -58,6 +62,7 @@ void Search::range(ByteRange ra, ByteRange rb, std::size_t block) {
 
 void Search::blocks(ByteRange ra, ByteRange rb, std::size_t block) {
   std::vector<Match> chain = choose_chain(find_block_matches(a, b, ra, rb, block));
+  if (chain.empty() && ra.size() + rb.size() > kRetryLimit) return;
   std::size_t at_a = ra.begin;
   std::size_t at_b = rb.begin;
   for (const Match &m : chain) {
