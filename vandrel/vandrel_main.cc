@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "vandrel/convert.h"
+
+int main(int argc, char *argv[])
+{
+    return vandrel_main(argc, argv);
+}

@@ -1,0 +1,258 @@
+#include "archive/vc_config.h"
+
+#include "archive/vc_status.h"
+#include "host/path.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::string_view kEnforcePrefix = "enforce";
+constexpr std::string_view kNoPrefix = "no";
+constexpr std::string_view kWorkToArch = "worktoarch";
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool starts_with_ci(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower((unsigned char)text[i]) != prefix[i])
+            return false;
+    return true;
+}
+
+std::string lower(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out)
+        c = char(std::tolower((unsigned char)c));
+    return out;
+}
+
+std::string_view trim_right(std::string_view text)
+{
+    while (!text.empty() && is_blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string_view skip_blanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    return text;
+}
+
+// Removes the prefixes Enforce and No (letter case ignored), in that
+// order, and returns the flags they stand for.
+unsigned strip_prefixes(std::string_view &name)
+{
+    unsigned flags = 0;
+    if (starts_with_ci(name, kEnforcePrefix)) {
+        flags |= VC_OPT_ENFORCED;
+        name.remove_prefix(kEnforcePrefix.size());
+    }
+    if (starts_with_ci(name, kNoPrefix)) {
+        flags |= VC_OPT_NEGATED;
+        name.remove_prefix(kNoPrefix.size());
+    }
+    return flags;
+}
+
+VcOption *find_option(std::vector<VcOption> &options, const std::string &name)
+{
+    for (VcOption &opt : options)
+        if (opt.name == name)
+            return &opt;
+    return nullptr;
+}
+
+const VcOption *find_option(const std::vector<VcOption> &options, const std::string &name)
+{
+    for (const VcOption &opt : options)
+        if (opt.name == name)
+            return &opt;
+    return nullptr;
+}
+
+int set_mapping(VcInstance &inst, std::string_view rest, const char *value)
+{
+    rest = skip_blanks(rest);
+    std::string_view key = rest;
+    std::string_view pattern = value ? value : "";
+    if (key.empty()) {
+        std::size_t eq = pattern.find('=');
+        if (eq == std::string_view::npos)
+            return VC_BAD_CONFIG_OPTION_LINE;
+        key = pattern.substr(0, eq);
+        pattern = skip_blanks(pattern.substr(eq + 1));
+    }
+    std::string k = lower(trim_right(key));
+    std::string p(trim_right(pattern));
+    for (VcMapping &m : inst.mappings) {
+        if (m.key == k) {
+            m.pattern = p;
+            return VC_SUCCESS;
+        }
+    }
+    inst.mappings.insert(inst.mappings.begin(), VcMapping{k, p});
+    return VC_SUCCESS;
+}
+
+bool blank_line(std::string_view line)
+{
+    return std::all_of(line.begin(), line.end(), is_blank);
+}
+
+} // namespace
+
+void config_set_defaults(VcInstance &inst)
+{
+    for (const char *name : {"addcr", "century", "keywordexpand", "writeprotect"})
+        config_set(inst, name, nullptr, VC_OPT_SYSTEM);
+    config_set(inst, "logformat", "%C %u %r %f %D %l", VC_OPT_SYSTEM);
+}
+
+int config_set(VcInstance &inst, std::string_view name, const char *value, unsigned flags)
+{
+    std::string key = lower(name);
+    if (key.compare(0, kWorkToArch.size(), kWorkToArch) == 0)
+        return set_mapping(inst, std::string_view(key).substr(kWorkToArch.size()), value);
+
+    if (VcOption *opt = find_option(inst.options, key)) {
+        if (opt->flags & VC_OPT_ENFORCED)
+            return VC_CONFIG_ENFORCED;
+        opt->flags = flags;
+        if (value && (!opt->value || *opt->value != value))
+            opt->value = value;
+        return VC_SUCCESS;
+    }
+    VcOption opt;
+    opt.name = key;
+    if (value)
+        opt.value = value;
+    opt.flags = flags;
+    inst.options.insert(inst.options.begin(), std::move(opt));
+    return VC_SUCCESS;
+}
+
+const char *config_get(const VcInstance &inst, std::string_view name, const char *dflt)
+{
+    strip_prefixes(name);
+    const VcOption *opt = find_option(inst.options, lower(name));
+    if (opt && opt->value && !opt->value->empty())
+        return opt->value->c_str();
+    return dflt;
+}
+
+bool config_test(const VcInstance &inst, std::string_view name)
+{
+    unsigned asked = strip_prefixes(name);
+    const VcOption *opt = find_option(inst.options, lower(name));
+    if (opt)
+        return !(opt->flags & VC_OPT_NEGATED);
+    return !(asked & VC_OPT_NEGATED);
+}
+
+int config_parse_line(VcInstance &inst, std::string_view line, unsigned extra_flags)
+{
+    unsigned flags = strip_prefixes(line) | extra_flags;
+    if (line.empty() || !std::isalpha((unsigned char)line.front()))
+        return VC_BAD_CONFIG_OPTION_LINE;
+    line = line.substr(0, line.find('#'));
+
+    std::string_view name = line;
+    std::string value;
+    bool has_value = false;
+    std::size_t eq = line.find('=');
+    if (eq != std::string_view::npos) {
+        name = line.substr(0, eq);
+        value = std::string(trim_right(skip_blanks(line.substr(eq + 1))));
+        has_value = true;
+    }
+    name = trim_right(name);
+    int status = config_set(inst, name, has_value ? value.c_str() : nullptr, flags);
+    return status == VC_CONFIG_ENFORCED ? VC_SUCCESS : status;
+}
+
+int config_read_file(VcInstance &inst, const char *file, unsigned extra_flags)
+{
+    std::FILE *in = std::fopen(host_path(file).c_str(), "r");
+    if (!in)
+        return vc_set_status(&inst, VC_CANNOT_OPEN_CONFIG, errno);
+
+    char buf[kVcConfigLineMax + 1];
+    int line_number = 0;
+    int status = VC_SUCCESS;
+    while (status == VC_SUCCESS && std::fgets(buf, sizeof buf, in)) {
+        ++line_number;
+        std::string_view line(buf);
+        if (!line.empty() && line.back() == '\n')
+            line.remove_suffix(1);
+        if ((!line.empty() && line.front() == '#') || blank_line(line))
+            continue;
+        status = config_parse_line(inst, line, extra_flags);
+    }
+    std::fclose(in);
+    if (status != VC_SUCCESS)
+        return vc_set_status(&inst, status, status == VC_BAD_CONFIG_OPTION_LINE ? line_number : 0);
+    return vc_set_status(&inst, VC_SUCCESS);
+}
+
+std::string config_system_file()
+{
+    const char *root = std::getenv("ROOTDIR");
+    std::string path;
+    if (root && *root) {
+        path = root;
+        if (path.back() == '/' || path.back() == '\\')
+            path.pop_back();
+    }
+    return path + "/etc/rcs.rc";
+}
+
+int vc_read_config(const char *file)
+{
+    VcInstance *inst = vc_find_caller();
+    if (!inst)
+        return VC_INVALID_CALLER;
+    return config_read_file(*inst, file, 0);
+}
+
+int vc_set_option(const char *name, const char *value)
+{
+    VcInstance *inst = vc_find_caller();
+    if (!inst)
+        return VC_INVALID_CALLER;
+    std::string_view n = name ? name : "";
+    unsigned flags = strip_prefixes(n);
+    return vc_set_status(inst, config_set(*inst, n, value, flags));
+}
+
+const char *vc_get_option(const char *name, const char *dflt)
+{
+    VcInstance *inst = vc_find_caller();
+    if (!inst || !name)
+        return dflt;
+    return config_get(*inst, name, dflt);
+}
+
+bool vc_test_option(const char *name)
+{
+    VcInstance *inst = vc_find_caller();
+    std::string_view n = name ? name : "";
+    if (!inst) {
+        VcInstance empty;
+        return config_test(empty, n);
+    }
+    return config_test(*inst, n);
+}

@@ -1,0 +1,54 @@
+// The VC library's option store: named options with the flags negated,
+// enforced and system, and the worktoarch mapping entries, per instance.
+//
+// Configuration files hold one option per line, at most 127 characters a
+// line; a line starting with "#" is a comment and blank lines are passed
+// over.  A line is [Enforce][No]name[=value], a "#" starting a trailing
+// comment.  Reading stops at the first bad line with status 28, the line
+// number being kept in the instance's system-error field.
+#ifndef ARCHIVE_VC_CONFIG_H
+#define ARCHIVE_VC_CONFIG_H
+
+#include "archive/vc_instance.h"
+
+#include <string>
+#include <string_view>
+
+// Physical line length of a configuration file; longer lines are read in
+// pieces of this size, each a line of its own.
+constexpr std::size_t kVcConfigLineMax = 127;
+
+// Defaults used when an option is asked for and not configured.
+constexpr const char *kVcDefaultRcsPath = "%v:%d/rcs/%f";
+constexpr const char *kVcDefaultRcsWork = "";
+
+// --- Operations on the caller's instance (status 8 when unregistered).
+
+// Reads a configuration file into the store (entries not marked system).
+// Returns 0, 208 (system error kept), 28 (line number kept) or 201.
+int vc_read_config(const char *file);
+// Sets an option; the name may carry the prefixes Enforce and No, and
+// value may be null for a switch.  Returns 0, 29 for an enforced option,
+// 28 for a malformed worktoarch entry.
+int vc_set_option(const char *name, const char *value);
+// The option's value when configured and not empty, else dflt (also when
+// the caller is not registered).
+const char *vc_get_option(const char *name, const char *dflt);
+// True when the option is on: configured and not negated, or, when not
+// configured, asked for without the "No" prefix.
+bool vc_test_option(const char *name);
+
+// --- The same on a given instance, for the library's own modules.
+
+void config_set_defaults(VcInstance &inst);
+int config_read_file(VcInstance &inst, const char *file, unsigned extra_flags);
+int config_parse_line(VcInstance &inst, std::string_view line, unsigned extra_flags);
+int config_set(VcInstance &inst, std::string_view name, const char *value, unsigned flags);
+const char *config_get(const VcInstance &inst, std::string_view name, const char *dflt);
+bool config_test(const VcInstance &inst, std::string_view name);
+
+// The system-wide file: ROOTDIR (one trailing separator removed) followed
+// by "/etc/rcs.rc", or "/etc/rcs.rc" when ROOTDIR is unset or empty.
+std::string config_system_file();
+
+#endif

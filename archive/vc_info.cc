@@ -1,0 +1,34 @@
+#include "archive/vc_archive.h"
+#include "archive/vc_header.h"
+#include "archive/vc_record.h"
+#include "archive/vc_status.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned kWriteBits = 0222;
+
+} // namespace
+
+int vc_archive_info(int handle, int request, void *answer, std::size_t answer_size)
+{
+    VcInstance *inst = vc_find_caller();
+    if (!inst)
+        return VC_INVALID_CALLER;
+    VcArchive *rec = vc_record(*inst, handle);
+    if (!rec)
+        return vc_set_status(inst, VC_INVALID_HANDLE);
+    if (request != VC_INFO_FILE_MODE)
+        return vc_set_status(inst, VC_INVALID_REQUEST);
+    if (!answer || answer_size < sizeof(std::uint16_t))
+        return vc_set_status(inst, VC_BUFFER_TOO_SMALL);
+    if (int status = vc_read_header(*rec))
+        return vc_set_status(inst, status);
+    std::uint16_t mode = std::uint16_t(rec->status.st_mode & 07777);
+    if (rec->strict)
+        mode &= std::uint16_t(~kWriteBits);
+    std::memcpy(answer, &mode, sizeof mode);
+    return vc_set_status(inst, VC_SUCCESS);
+}

@@ -1,0 +1,68 @@
+#include "archive/vc_archive.h"
+#include "archive/vc_config.h"
+#include "archive/vc_instance.h"
+#include "archive/vc_record.h"
+#include "archive/vc_status.h"
+#include "host/file.h"
+#include "host/login.h"
+
+#include <cctype>
+#include <cerrno>
+
+namespace {
+
+// A NetWare name in the form with "=" keeps the part after the first "="
+// up to the next ".", in upper case.
+std::string netware_user(std::string name)
+{
+    std::size_t eq = name.find('=');
+    if (eq != std::string::npos) {
+        name = name.substr(eq + 1);
+        name = name.substr(0, name.find('.'));
+        for (char &c : name)
+            c = char(std::toupper((unsigned char)c));
+    }
+    return name;
+}
+
+std::string login_name()
+{
+    std::string name = netware_user(host_novell_login_name());
+    if (name.empty())
+        name = host_pcnfs_login_name();
+    if (name.size() > kVcUserNameMax)
+        name.resize(kVcUserNameMax);
+    return name;
+}
+
+} // namespace
+
+int vc_init()
+{
+    if (VcInstance *old = vc_find_caller()) {
+        vc_free_records_of(*old);
+        vc_release_slot(old);
+    }
+    VcInstance *inst = vc_take_slot();
+    if (!inst)
+        return VC_SLOTS_IN_USE;
+    inst->cwd = host_getcwd();
+    if (inst->cwd.empty() || inst->cwd.size() >= kVcNameBufferSize) {
+        vc_release_slot(inst);
+        return VC_NO_CWD;
+    }
+    config_set_defaults(*inst);
+    config_read_file(*inst, config_system_file().c_str(), VC_OPT_SYSTEM);
+    inst->user = login_name();
+    return vc_set_status(inst, VC_SUCCESS);
+}
+
+int vc_term()
+{
+    VcInstance *inst = vc_find_caller();
+    if (!inst)
+        return VC_INVALID_CALLER;
+    vc_free_records_of(*inst);
+    vc_release_slot(inst);
+    return VC_SUCCESS;
+}

@@ -1,0 +1,74 @@
+// Instance slots: one per registered calling program.
+//
+// A slot belongs to the process identity of its caller; on this host one
+// process is one caller, identified by its process id.  Every operation of
+// the library first looks up the caller's slot and fails with status 8
+// when there is none.  The slot keeps the caller's last status and system
+// error number, its option store and mapping entries, its user name and
+// the current directory that names are made absolute against.
+#ifndef ARCHIVE_VC_INSTANCE_H
+#define ARCHIVE_VC_INSTANCE_H
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+constexpr int kVcInstanceSlots = 10;
+// Names made absolute must fit the instance's name buffer, NUL included.
+constexpr std::size_t kVcNameBufferSize = 2048;
+constexpr std::size_t kVcUserNameMax = 49;
+
+// Option flags.
+enum : unsigned {
+    VC_OPT_NEGATED = 1u << 0,
+    VC_OPT_ENFORCED = 1u << 2,
+    VC_OPT_SYSTEM = 1u << 4,
+};
+
+struct VcOption {
+    std::string name;                 // lower case
+    std::optional<std::string> value; // none for a switch
+    unsigned flags = 0;
+};
+
+// A worktoarch entry: a working root and the archive pattern for it.
+struct VcMapping {
+    std::string key;     // lower case
+    std::string pattern;
+};
+
+struct VcInstance {
+    bool in_use = false;
+    long owner = 0;
+    int status = 0;
+    int system_error = 0;
+    std::vector<VcOption> options;   // newest first
+    std::vector<VcMapping> mappings; // newest first
+    std::string cwd;                 // absolute, fixed at registration
+    std::string user;
+};
+
+// The identity of the calling program: the process id, unless a caller
+// that hosts several clients in one process (a test) chose one.
+long vc_caller_identity();
+void vc_set_caller_identity(long identity);
+
+// The caller's slot, or null when it is not registered.
+VcInstance *vc_find_caller();
+// A free slot marked as the caller's, or null when all are in use.
+VcInstance *vc_take_slot();
+// Empties the slot and frees it.
+void vc_release_slot(VcInstance *inst);
+
+// Stores status and system error number in the instance and returns status.
+int vc_set_status(VcInstance *inst, int status, int system_error = 0);
+
+// Keeps a system error number in the caller's instance, so that the next
+// report of a code from 200 up carries its text.  No effect for a caller
+// that is not registered.
+void vc_note_system_error(int errnum);
+// The system error number kept for the caller, 0 when none.
+int vc_caller_system_error();
+
+#endif

@@ -1,0 +1,304 @@
+#include "archive/vc_archive.h"
+#include "archive/vc_names.h"
+#include "archive/vc_record.h"
+#include "archive/vc_status.h"
+#include "codec/gz_reader.h"
+#include "host/share.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kClassifyBytes = 32;
+
+bool creating_mode(int mode)
+{
+    return mode == 4 || mode == 6 || mode == 7;
+}
+
+bool valid_mode(int mode)
+{
+    return mode >= 1 && mode <= 7 && mode != 5;
+}
+
+// The outcome of opening one file: a status and, for 0 and 19, the record.
+struct Opened {
+    int status = VC_SUCCESS;
+    int system_error = 0;
+    int handle = 0;
+};
+
+Opened fail(int status, int system_error = 0)
+{
+    Opened o;
+    o.status = status;
+    o.system_error = system_error;
+    return o;
+}
+
+// Opens the file with the sharing the mode asks for.  A file that is not a
+// regular file is refused: reading a pipe or a device could block.
+int open_shared(const char *path, int mode, int *fd_out)
+{
+    int flags = O_RDONLY | O_NONBLOCK | (creating_mode(mode) ? O_CREAT : 0);
+    host_share share = mode == VC_OPEN_READ ? HOST_DENY_WRITE : HOST_DENY_ALL;
+    int fd = host_open(path, flags, share);
+    if (fd < 0)
+        return errno;
+    struct stat st = {};
+    if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) {
+        int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        return err;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    *fd_out = fd;
+    return 0;
+}
+
+// Locks the first byte and unlocks it again.  A lock that another open
+// holds is reported as such; a lock facility that does not work at all is
+// the missing sharing support.
+int region_lock_test(int fd)
+{
+    if (host_lock(fd, 0, 1) == 0) {
+        host_unlock(fd, 0, 1);
+        return 0;
+    }
+    return errno;
+}
+
+std::FILE *peek_stream = nullptr;
+
+int peek_read(void *buffer, int count)
+{
+    std::size_t n = std::fread(buffer, 1, std::size_t(count), peek_stream);
+    if (n == 0 && std::ferror(peek_stream))
+        return -1;
+    return int(n);
+}
+
+// Classifies the first bytes of a gzip stream's inflated text: 0 for a
+// plain archive, 19 for a marked one, 78 for anything else.
+int look_inside_gzip(std::FILE *f, const unsigned char first[3])
+{
+    if (std::fseek(f, 3, SEEK_SET) != 0)
+        return VC_GZIPPED_ARCHIVE;
+    peek_stream = f;
+    unsigned char text[kClassifyBytes] = {};
+    int have = 0;
+    if (gz_open(peek_read, first) == 1) {
+        while (have < int(kClassifyBytes)) {
+            int n = gz_read(text + have, int(kClassifyBytes) - have);
+            if (n <= 0)
+                break;
+            have += n;
+        }
+        gz_close(0);
+    }
+    peek_stream = nullptr;
+    if (have == 0)
+        return VC_GZIPPED_ARCHIVE;
+    int kind = vc_classify(text);
+    return kind == VC_SUCCESS || kind == VC_ENCRYPTED_FILE ? kind : VC_GZIPPED_ARCHIVE;
+}
+
+// Reads the first bytes and decides the status, filling in the record.
+int classify_stream(std::FILE *f, int mode, VcArchive &rec, int *system_error)
+{
+    unsigned char head[kClassifyBytes] = {};
+    std::size_t n = std::fread(head, 1, sizeof head, f);
+    if (std::ferror(f)) {
+        *system_error = errno;
+        return VC_ARCHIVE_READ_ERROR;
+    }
+    if (n == 0 && creating_mode(mode))
+        return VC_SUCCESS;
+    if (n < sizeof head)
+        return VC_NOT_VC_FILE;
+    switch (int kind = vc_classify(head)) {
+    case VC_SUCCESS:
+        return VC_SUCCESS;
+    case VC_COMPRESSED_ARCHIVE:
+        rec.compression = head[2] & 0x1F;
+        return VC_SUCCESS;
+    case VC_ENCRYPTED_FILE:
+        rec.encrypted = true;
+        return VC_ENCRYPTED_FILE;
+    case VC_COMPRESSED_ENCRYPTED:
+        rec.compression = head[2] & 0x1F;
+        rec.encrypted = true;
+        return VC_ENCRYPTED_FILE;
+    case VC_GZIPPED_ARCHIVE:
+        kind = look_inside_gzip(f, head);
+        if (kind != VC_GZIPPED_ARCHIVE) {
+            rec.compression = 15;
+            rec.gzip = true;
+            rec.encrypted = kind == VC_ENCRYPTED_FILE;
+        }
+        return kind;
+    default:
+        return kind;
+    }
+}
+
+Opened open_and_classify(const VcInstance &inst, const std::string &path, int mode)
+{
+    int fd = -1;
+    if (int err = open_shared(path.c_str(), mode, &fd))
+        return fail(VC_CANNOT_OPEN_ARCHIVE, err);
+    if (int err = region_lock_test(fd)) {
+        close(fd);
+        return err == EACCES ? fail(VC_CANNOT_LOCK, err) : fail(VC_SHARE_NOT_LOADED);
+    }
+    std::FILE *f = fdopen(fd, "rb");
+    if (!f) {
+        int err = errno;
+        close(fd);
+        return fail(VC_NO_MEMORY, err);
+    }
+    VcArchive rec;
+    rec.owner = inst.owner;
+    rec.name = path;
+    rec.open_mode = mode;
+    Opened o;
+    o.status = classify_stream(f, mode, rec, &o.system_error);
+    if (o.status != VC_SUCCESS && o.status != VC_ENCRYPTED_FILE) {
+        std::fclose(f);
+        return o;
+    }
+    if (fstat(fileno(f), &rec.status) < 0) {
+        int err = errno;
+        std::fclose(f);
+        return fail(VC_CANNOT_OPEN_ARCHIVE, err);
+    }
+    rec.stream = f;
+    o.handle = vc_store_record(std::move(rec));
+    if (o.handle == 0) {
+        std::fclose(f);
+        return fail(VC_TOO_MANY_OPEN);
+    }
+    return o;
+}
+
+bool copy_out(const std::string &text, char *buf, std::size_t size)
+{
+    if (text.size() >= size)
+        return false;
+    std::memcpy(buf, text.c_str(), text.size() + 1);
+    return true;
+}
+
+bool missing_file(const Opened &o)
+{
+    return o.status == VC_CANNOT_OPEN_ARCHIVE &&
+           (o.system_error == ENOENT || o.system_error == ENOTDIR);
+}
+
+void drop_handle(Opened &o)
+{
+    if (o.handle)
+        vc_free_record(o.handle);
+    o.handle = 0;
+}
+
+// Opens the archive behind a working-file name: the first candidate that
+// exists decides.
+Opened open_candidates(const VcInstance &inst, const char *name, int mode, char *archive_name,
+                       std::size_t archive_size)
+{
+    std::vector<std::string> candidates;
+    if (int status = vc_forward_candidates(inst, name, &candidates))
+        return fail(status);
+    for (const std::string &candidate : candidates) {
+        if (!copy_out(candidate, archive_name, archive_size))
+            return fail(VC_BUFFER_TOO_SMALL);
+        Opened o = open_and_classify(inst, candidate, mode);
+        if (!missing_file(o))
+            return o;
+    }
+    archive_name[0] = '\0';
+    if (!candidates.empty() && !copy_out(candidates.front(), archive_name, archive_size))
+        return fail(VC_BUFFER_TOO_SMALL);
+    return fail(VC_ARCHIVE_MISSING);
+}
+
+// Empties the first later name that names the same file as self.
+void drop_later_mention(const VcInstance &inst, const char *self, int later_count, char *later[])
+{
+    std::string self_absolute;
+    if (!later || vc_make_absolute(inst, self, &self_absolute) != VC_SUCCESS)
+        return;
+    for (int i = 0; i < later_count; ++i) {
+        if (!later[i] || !*later[i])
+            continue;
+        std::string other;
+        if (vc_make_absolute(inst, later[i], &other) != VC_SUCCESS) {
+            vc_report(0, "Cannot determine absolute filename for %s", later[i]);
+            continue;
+        }
+        if (vc_same_name(self_absolute, other)) {
+            later[i][0] = '\0';
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int vc_open_archive(const char *name, int later_count, char *later[], char *archive_name,
+                    std::size_t archive_size, char *working_name, std::size_t working_size,
+                    int *handle, int mode)
+{
+    if (handle)
+        *handle = 0;
+    VcInstance *inst = vc_find_caller();
+    if (!inst)
+        return VC_INVALID_CALLER;
+    if (!name || !*name)
+        return vc_set_status(inst, VC_DONE_ALL_ITEMS);
+    if (!valid_mode(mode) || !handle || !archive_name || !archive_size || !working_name ||
+        !working_size)
+        return vc_set_status(inst, VC_INVALID_ARGUMENT);
+    archive_name[0] = '\0';
+    working_name[0] = '\0';
+
+    std::string working;
+    int mapped = vc_reverse_map(*inst, name, &working);
+    if (mapped == VC_NAME_BUFFER_EXCEEDED)
+        return vc_set_status(inst, mapped);
+    Opened o;
+    if (mapped == VC_SUCCESS) {
+        if (!copy_out(working, working_name, working_size) ||
+            !copy_out(name, archive_name, archive_size))
+            return vc_set_status(inst, VC_BUFFER_TOO_SMALL);
+        o = open_and_classify(*inst, name, mode);
+    } else {
+        if (!copy_out(name, working_name, working_size))
+            return vc_set_status(inst, VC_BUFFER_TOO_SMALL);
+        o = open_candidates(*inst, name, mode, archive_name, archive_size);
+    }
+    if (o.status == VC_SUCCESS || o.status == VC_ENCRYPTED_FILE) {
+        drop_later_mention(*inst, name, later_count, later);
+        *handle = o.handle;
+    } else {
+        drop_handle(o);
+    }
+    return vc_set_status(inst, o.status, o.system_error);
+}
+
+int vc_close_archive(int handle)
+{
+    VcInstance *inst = vc_find_caller();
+    if (!inst)
+        return VC_INVALID_CALLER;
+    if (!vc_record(*inst, handle))
+        return vc_set_status(inst, VC_INVALID_HANDLE);
+    vc_free_record(handle);
+    return vc_set_status(inst, VC_SUCCESS);
+}

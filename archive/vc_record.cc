@@ -1,0 +1,47 @@
+#include "archive/vc_record.h"
+
+#include "archive/vc_handle_extras.h"
+
+#include <array>
+
+namespace {
+
+std::array<VcArchive, kVcMaxHandles> records;
+
+} // namespace
+
+VcArchive *vc_record(const VcInstance &inst, int handle)
+{
+    if (handle < 1 || handle > kVcMaxHandles)
+        return nullptr;
+    VcArchive &rec = records[handle - 1];
+    return rec.in_use && rec.owner == inst.owner ? &rec : nullptr;
+}
+
+int vc_store_record(VcArchive &&rec)
+{
+    for (int i = 0; i < kVcMaxHandles; ++i) {
+        if (!records[i].in_use) {
+            records[i] = std::move(rec);
+            records[i].in_use = true;
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+void vc_free_record(int handle)
+{
+    VcArchive &rec = records[handle - 1];
+    vc_release_handle_extras(handle);
+    if (rec.stream)
+        std::fclose(rec.stream);
+    rec = VcArchive{};
+}
+
+void vc_free_records_of(const VcInstance &inst)
+{
+    for (int i = 0; i < kVcMaxHandles; ++i)
+        if (records[i].in_use && records[i].owner == inst.owner)
+            vc_free_record(i + 1);
+}

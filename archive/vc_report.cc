@@ -1,0 +1,50 @@
+#include "archive/vc_instance.h"
+#include "archive/vc_status.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string program_name;
+constexpr std::size_t kReportBuffer = 1024;
+
+} // namespace
+
+void vc_set_program_name(const char *name)
+{
+    program_name = name ? name : "";
+}
+
+int vc_report(int code, const char *fmt, ...)
+{
+    int saved_errno = errno;
+    char message[kReportBuffer];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(message, sizeof message, fmt, ap);
+    va_end(ap);
+
+    std::string line = program_name + ": " + message;
+    if (code == -1) {
+        line += ": ";
+        line += std::strerror(saved_errno);
+    } else if (code != 0) {
+        char text[kReportBuffer];
+        vc_status_text(code, text, sizeof text);
+        line += ": ";
+        line += text;
+        int system_error = vc_caller_system_error();
+        if (code >= kVcFirstSystemStatus && system_error > 0) {
+            line += ": ";
+            line += std::strerror(system_error);
+        }
+    }
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    return 1;
+}

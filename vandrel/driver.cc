@@ -1,0 +1,73 @@
+#include "archive/vc_archive.h"
+#include "archive/vc_config.h"
+#include "archive/vc_status.h"
+#include "vandrel/convert.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char *kProgramName = "vandrel";
+constexpr const char *kLocalConfig = "rcs.rc";
+constexpr const char *kEnvironmentOptions[] = {"RCSPATH", "RCSWORK", "LOGNAME"};
+
+// The file mode to give the converted archive: the library's answer when
+// it has one, else read-only.
+unsigned archive_mode(int handle)
+{
+    std::uint16_t mode = 0;
+    if (vc_archive_info(handle, VC_INFO_FILE_MODE, &mode, sizeof mode) != VC_SUCCESS)
+        return kVandrelDefaultMode;
+    return mode;
+}
+
+} // namespace
+
+int convert_archive(const char *name, int remaining_count, char *later[])
+{
+    char archive_name[kVandrelNameBuffer];
+    char working_name[kVandrelNameBuffer];
+    int handle = 0;
+    int status = vc_open_archive(name, remaining_count, later, archive_name, sizeof archive_name,
+                                 working_name, sizeof working_name, &handle, VC_OPEN_UPDATE);
+    switch (status) {
+    case VC_SUCCESS:
+        vc_report(0, "%s: Archive is not encrypted.", archive_name);
+        vc_close_archive(handle);
+        return 0;
+    case VC_ENCRYPTED_FILE:
+        vc_report(0, "%s: Archive has new encryption format.", archive_name);
+        vc_close_archive(handle);
+        return 0;
+    case VC_NOT_VC_FILE: {
+        unsigned mode = archive_mode(handle);
+        if (handle)
+            vc_close_archive(handle);
+        vc_report(0, "Converting encrypted archive %s", archive_name);
+        return rewrite_with_marker(archive_name, mode);
+    }
+    default:
+        return vc_report(status, "%s: Opening archive", name);
+    }
+}
+
+int vandrel_main(int argc, char *argv[])
+{
+    vc_set_program_name(kProgramName);
+    if (argc < 2)
+        return vc_report(0, "No files provided");
+    if (vc_init() != VC_SUCCESS)
+        return vc_report(0, "Bad init");
+    vc_read_config(kLocalConfig);
+    for (const char *variable : kEnvironmentOptions)
+        if (const char *value = std::getenv(variable))
+            vc_set_option(variable, value);
+
+    int result = 0;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '\0')
+            result |= convert_archive(argv[i], argc - i - 1, argv + i + 1);
+    vc_term();
+    return result;
+}

@@ -1,0 +1,259 @@
+#include "archive/vc_instance.h"
+#include "archive/vc_status.h"
+#include "codec/lzw_compress.h"
+#include "codec/lzw_expand.h"
+#include "host/file.h"
+#include "host/path.h"
+#include "host/temp.h"
+#include "vandrel/convert.h"
+#include "vandrel/temp_guard.h"
+#include "vandrel/temp_place.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr char kMarker[] = "#!encrypt\n";
+constexpr int kMarkerLength = 10;
+constexpr const char *kTempPrefix = "fmt";
+constexpr std::size_t kCopyBlock = 1 << 16;
+
+// Conversion state: the codec callbacks reach the two streams through it.
+std::FILE *input = nullptr;
+std::FILE *output = nullptr;
+
+int default_read(void *buffer, int count)
+{
+    std::size_t n = std::fread(buffer, 1, std::size_t(count), input);
+    if (n == 0 && std::ferror(input))
+        return -1;
+    return int(n);
+}
+
+int default_write(const void *buffer, int count)
+{
+    return int(std::fwrite(buffer, 1, std::size_t(count), output));
+}
+
+codec_read_fn read_bytes = default_read;
+codec_write_fn write_bytes = default_write;
+bool codecs_started = false;
+
+bool compress_magic(const unsigned char *b, std::size_t n)
+{
+    return n >= 3 && b[0] == 0x1F && b[1] == 0x9D;
+}
+
+bool rewind_input()
+{
+    std::clearerr(input);
+    return std::fseek(input, 0, SEEK_SET) == 0;
+}
+
+// Reads up to count bytes of the archive's content, through the expander
+// for a compress stream, and rewinds.  Used to see whether another run has
+// put the marker in since the library classified the file.
+std::size_t peek_content(unsigned char *buf, std::size_t count)
+{
+    unsigned char head[3];
+    std::size_t n = std::fread(head, 1, sizeof head, input);
+    std::size_t have = 0;
+    rewind_input();
+    if (!compress_magic(head, n)) {
+        have = std::fread(buf, 1, count, input);
+    } else if (lzw_expand_open(default_read) == 1) {
+        int got = 0;
+        while (have < count && (got = lzw_expand_read(buf + have, int(count - have))) > 0)
+            have += std::size_t(got);
+        lzw_expand_close(1);
+    }
+    rewind_input();
+    return have;
+}
+
+bool already_marked()
+{
+    unsigned char first[kMarkerLength];
+    return peek_content(first, sizeof first) == sizeof first &&
+           std::memcmp(first, kMarker, kMarkerLength) == 0;
+}
+
+// Starts the codecs when the archive is a compress stream.  Returns 0, or
+// the status (22, 23) of a codec that cannot be started.
+int setup_codecs()
+{
+    unsigned char head[3];
+    std::size_t n = std::fread(head, 1, sizeof head, input);
+    rewind_input();
+    if (!compress_magic(head, n))
+        return VC_SUCCESS;
+    int maxbits = head[2] & 0x1F;
+    if (lzw_expand_open(default_read) != 1)
+        return VC_DECOMPRESS_ERROR;
+    if (lzw_compress_open(default_write, maxbits) != 0) {
+        lzw_expand_close(0);
+        return VC_COMPRESS_ERROR;
+    }
+    read_bytes = lzw_expand_read;
+    write_bytes = lzw_compress_write;
+    codecs_started = true;
+    return VC_SUCCESS;
+}
+
+void finish_codecs()
+{
+    if (!codecs_started)
+        return;
+    lzw_compress_close(0);
+    lzw_expand_close(0);
+    read_bytes = default_read;
+    write_bytes = default_write;
+    codecs_started = false;
+}
+
+// The marker, then every byte of the old content.  Returns false when the
+// copy ended in a read failure.
+bool copy_with_marker()
+{
+    write_bytes(kMarker, kMarkerLength);
+    std::vector<unsigned char> block(kCopyBlock);
+    for (;;) {
+        int n = read_bytes(block.data(), int(block.size()));
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return false;
+        write_bytes(block.data(), n);
+    }
+}
+
+// Opens the archive for reading; a file that is not a regular file is
+// refused rather than read (a pipe could block).
+std::FILE *open_archive(const std::string &archive)
+{
+    int fd = open(host_path(archive.c_str()).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st = {};
+    if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE *f = fdopen(fd, "rb");
+    if (!f)
+        close(fd);
+    return f;
+}
+
+// Flushes the temporary file to the disk and closes it; false on failure.
+bool close_output()
+{
+    bool ok = !std::ferror(output) && std::fflush(output) == 0 && fsync(fileno(output)) == 0;
+    int err = errno;
+    if (std::fclose(output) != 0) {
+        ok = false;
+        err = errno;
+    }
+    output = nullptr;
+    if (!ok)
+        vc_note_system_error(err);
+    return ok;
+}
+
+// How the copy into the temporary file ended.
+enum class Copy { kDone, kAlreadyMarked, kFailed };
+
+void close_streams()
+{
+    if (input)
+        std::fclose(input);
+    if (output)
+        std::fclose(output);
+    input = output = nullptr;
+}
+
+// Copies the archive into the open temporary file, closing both streams.
+Copy copy_archive(const std::string &archive, const std::string &temp)
+{
+    if (already_marked()) {
+        close_streams();
+        vc_report(0, "%s: Archive has new encryption format.", archive.c_str());
+        return Copy::kAlreadyMarked;
+    }
+    if (int status = setup_codecs()) {
+        close_streams();
+        vc_note_system_error(0);
+        vc_report(status, "%s", archive.c_str());
+        return Copy::kFailed;
+    }
+    bool copied = copy_with_marker();
+    finish_codecs();
+
+    Copy result = Copy::kDone;
+    if (std::ferror(input) || !copied) {
+        vc_note_system_error(std::ferror(input) ? errno : 0);
+        vc_report(VC_ARCHIVE_READ_ERROR, "%s: ", archive.c_str());
+        result = Copy::kFailed;
+    }
+    std::fclose(input);
+    input = nullptr;
+    vc_note_system_error(0);
+    if (!close_output()) {
+        vc_report(VC_TEMP_WRITE_ERROR, "%s: ", temp.c_str());
+        result = Copy::kFailed;
+    }
+    return result;
+}
+
+// Removes the temporary file of a conversion that did not happen.
+int drop_temp(const std::string &temp, int result)
+{
+    close_streams();
+    host_remove(temp.c_str());
+    temp_guard_release();
+    return result;
+}
+
+} // namespace
+
+int rewrite_with_marker(const std::string &archive, unsigned mode)
+{
+    std::string dir = temp_directory(archive);
+    std::string temp;
+    int fd = dir.empty() ? -1 : host_temp_create(kTempPrefix, dir.c_str(), &temp);
+    if (fd < 0 && (dir.empty() || errno == EEXIST))
+        return vc_report(0, "Unable to create temporary filename");
+    if (fd < 0)
+        return vc_report(0, "Unable to open file");
+    temp_guard_hold(temp.c_str());
+
+    output = fdopen(fd, "wb");
+    if (!output)
+        close(fd);
+    else
+        input = open_archive(archive);
+    if (!output || !input)
+        return drop_temp(temp, vc_report(0, "Unable to open file"));
+
+    switch (copy_archive(archive, temp)) {
+    case Copy::kAlreadyMarked:
+        return drop_temp(temp, 0);
+    case Copy::kFailed:
+        return drop_temp(temp, 1);
+    case Copy::kDone:
+        break;
+    }
+    temp_guard_release();
+    if (host_rename(temp.c_str(), archive.c_str()) != 0)
+        return vc_report(0, "Unable to rename temporary file %s to %s", temp.c_str(),
+                         archive.c_str());
+    host_chmod(archive.c_str(), mode);
+    return 0;
+}

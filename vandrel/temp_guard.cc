@@ -1,0 +1,53 @@
+#include "vandrel/temp_guard.h"
+
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGTERM};
+constexpr std::size_t kGuardNameMax = 4096;
+
+char guarded[kGuardNameMax];
+volatile std::sig_atomic_t holding = 0;
+bool installed = false;
+
+void on_signal(int sig)
+{
+    if (holding)
+        unlink(guarded);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void install()
+{
+    for (int sig : kSignals) {
+        struct sigaction sa = {};
+        sa.sa_handler = on_signal;
+        sigemptyset(&sa.sa_mask);
+        for (int other : kSignals)
+            sigaddset(&sa.sa_mask, other);
+        sigaction(sig, &sa, nullptr);
+    }
+    installed = true;
+}
+
+} // namespace
+
+void temp_guard_hold(const char *name)
+{
+    if (!installed)
+        install();
+    holding = 0;
+    if (std::strlen(name) >= sizeof guarded)
+        return;
+    std::strcpy(guarded, name);
+    holding = 1;
+}
+
+void temp_guard_release()
+{
+    holding = 0;
+}

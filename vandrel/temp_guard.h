@@ -1,0 +1,13 @@
+// Removes the temporary copy when the run is interrupted (interrupt,
+// hang-up, quit, broken pipe, termination), so that a stopped conversion
+// leaves the archive as it was and no temporary file behind.
+#ifndef VANDREL_TEMP_GUARD_H
+#define VANDREL_TEMP_GUARD_H
+
+// Names the temporary file to remove on a signal (installs the handlers on
+// first use).  Names longer than the guard's buffer are not guarded.
+void temp_guard_hold(const char *name);
+// The temporary file is gone or has been renamed: nothing to remove.
+void temp_guard_release();
+
+#endif
