@@ -1,0 +1,448 @@
+#include "common/archpath.h"
+#include "common/config.h"
+#include "common/diag.h"
+#include "common/tempdir_test.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+class ConfigTest : public ::testing::Test {
+protected:
+    ConfigTest()
+        : env_({{"LOGNAME", nullptr},
+                {"RCSWORK", nullptr},
+                {"RCSPATH", nullptr},
+                {"RCSDIR", nullptr},
+                {"ROOTDIR", nullptr},
+                {"DIFFPATH", nullptr}})
+    {
+        diag_set_program("tolmach");
+        diag_set_quiet(false);
+        root_path_reset();
+    }
+
+    // Loads the given system and local file contents (no local file when
+    // local is null); returns what went to standard error.
+    std::string load(const std::string &system, const char *local = nullptr, int program = PROG_TOLMACH)
+    {
+        std::string sys = dir_.write("system.rc", system);
+        std::string loc = local ? dir_.write("local.rc", local) : dir_ / "missing.rc";
+        CaptureStderr();
+        config_load(sys.c_str(), loc.c_str(), true, program);
+        return GetCapturedStderr();
+    }
+
+    std::string sys_name() const { return dir_ / "system.rc"; }
+
+    TempDir dir_;
+    ScopedEnv env_;
+};
+
+TEST_F(ConfigTest, Defaults)
+{
+    EXPECT_EQ(load(""), "");
+    const config_record &c = *rcs_config;
+    EXPECT_EQ(c.user_name, "unknown");
+    EXPECT_EQ(c.archive_path_pattern, "%v%d/rcs/%f");
+    int defaults[OPT_COUNT] = {1, 0, 0, 1, 1, 0, 0, 1};
+    for (int i = 0; i < OPT_COUNT; ++i) {
+        EXPECT_EQ(c.option_value[i], defaults[i]) << i;
+        EXPECT_FALSE(c.option_enforced[i]);
+    }
+    EXPECT_EQ(config_value(OPT_RCSCOMPAT), 0);
+    ASSERT_EQ(archive_path_list().size(), 1u);
+    const path_entry &e = archive_path_list()[0];
+    EXPECT_TRUE(e.dir_prefix.empty());
+    EXPECT_TRUE(e.dir_code);
+    EXPECT_EQ(e.dir_suffix, "/rcs/");
+    EXPECT_TRUE(e.file_prefix.empty());
+    EXPECT_TRUE(e.file_code);
+    EXPECT_TRUE(e.file_suffix.empty());
+}
+
+TEST_F(ConfigTest, OptionLines)
+{
+    struct {
+        const char *file;
+        int index;
+        int value;
+        bool enforced;
+    } cases[] = {
+        {"nowriteprotect\n", OPT_WRITEPROTECT, 0, false},
+        {"strictlocks\n", OPT_STRICTLOCKS, 1, false},
+        {"StrictLocks\n", OPT_STRICTLOCKS, 1, false},
+        {"STRICTLOCKS\n", OPT_STRICTLOCKS, 1, false},
+        {"  nocentury  \n", OPT_CENTURY, 0, false},
+        {"rcscompat\n", OPT_RCSCOMPAT, 1, false},
+        {"enforcenokeywordexpand\n", OPT_KEYWORDEXPAND, 0, true},
+        {"enforceaddcr\n", OPT_ADDCR, 1, true},
+        {"strictlocks=\n", OPT_STRICTLOCKS, 1, false},
+        {"strictlocks=   \n", OPT_STRICTLOCKS, 1, false},
+        {"strictlocks # on\n", OPT_STRICTLOCKS, 1, false},
+        {"nowriteprotect\nwriteprotect\n", OPT_WRITEPROTECT, 1, false},
+        {"enforcenowriteprotect\nwriteprotect\nenforcewriteprotect\n", OPT_WRITEPROTECT, 0, true},
+        // Not the converters' business: compression and encryption stay off.
+        {"compress\n", OPT_COMPRESS, 0, false},
+        {"encrypt\n", OPT_ENCRYPT, 0, false},
+        {"enforcenocompress\n", OPT_COMPRESS, 0, true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(load(c.file), "") << c.file;
+        EXPECT_EQ(rcs_config->option_value[c.index], c.value) << c.file;
+        EXPECT_EQ(rcs_config->option_enforced[c.index], c.enforced) << c.file;
+    }
+}
+
+TEST_F(ConfigTest, CompressAndEncryptForTheCheckInProgram)
+{
+    load("compress\nnoencrypt\n", nullptr, PROG_CHECKIN);
+    EXPECT_EQ(rcs_config->option_value[OPT_COMPRESS], 1);
+    EXPECT_EQ(rcs_config->option_value[OPT_ENCRYPT], -1);
+    load("compress\nnoencrypt\n", nullptr, PROG_BIRROW);
+    EXPECT_EQ(rcs_config->option_value[OPT_COMPRESS], 0);
+    EXPECT_EQ(rcs_config->option_value[OPT_ENCRYPT], 0);
+}
+
+TEST_F(ConfigTest, Warnings)
+{
+    struct {
+        const char *line, *message;
+    } cases[] = {
+        {"logname=\n", "Bad option \"logname\" ignored in file \"%s\""},
+        {"no writeprotect\n", "Bad option \" writeprotect\" ignored in file \"%s\""},
+        {"enforce\n", "Bad option \"\" ignored in file \"%s\""},
+        {"frobnicate\n", "Bad option \"frobnicate\" ignored in file \"%s\""},
+        {"Frob=1\n", "\"=\" sign ignored after \"frob\" in file \"%s\""},
+        {"nowriteprotect=yes\n", "\"=\" sign ignored after \"nowriteprotect\" in file \"%s\""},
+        {"a=1 # trailing\n", "\"=\" sign ignored after \"a\" in file \"%s\""},
+    };
+    int errors = diag_error_count(), warnings = diag_warning_count();
+    for (const auto &c : cases) {
+        char expected[512];
+        std::snprintf(expected, sizeof expected, c.message, sys_name().c_str());
+        EXPECT_EQ(load(c.line), std::string("tolmach warning: ") + expected + "\n") << c.line;
+    }
+    EXPECT_EQ(diag_error_count(), errors);
+    EXPECT_EQ(diag_warning_count(), warnings) << "configuration warnings are not counted";
+    EXPECT_EQ(rcs_config->option_value[OPT_WRITEPROTECT], 1);
+}
+
+TEST_F(ConfigTest, SilentLines)
+{
+    const char *silent[] = {
+        "# comment only\n", "\n", "   \n", "=value\n", "network=token-ring\n", "\x1a",
+        "tolmach=-v\n", "checkin=-q\n", "merge=-x\n", "worktoarch=x\n", "worktoarch(c:/src)=d:/rcs\n",
+    };
+    for (const char *line : silent)
+        EXPECT_EQ(load(line), "") << line;
+}
+
+TEST_F(ConfigTest, KeywordLines)
+{
+    load("LogName = Bob@Home\n"
+         "diffbpath=/usr/bin/diffb\n"
+         "logfile=C:\\LOG\\rcs.log\n"
+         "logformat=%u %f\n"
+         "rcswork=%d\n"
+         "network=NOVELL\n"
+         "worktoarch(c:/src)=d:/rcs/src\n"
+         "WorkToArch (c:/lib) =d:/rcs/lib\n"
+         "diffpath=/opt/diff dir/diff\n");
+    const config_record &c = *rcs_config;
+    EXPECT_EQ(c.user_name, "Bob_Home");
+    EXPECT_EQ(c.diffb_path, "/usr/bin/diffb");
+    EXPECT_EQ(c.diff_path, "/opt/diff dir/diff");
+    ASSERT_NE(std::getenv("DIFFPATH"), nullptr);
+    EXPECT_STREQ(std::getenv("DIFFPATH"), "/opt/diff dir/diff");
+    EXPECT_EQ(c.log_file, "C:\\LOG\\rcs.log");
+    EXPECT_EQ(c.log_format, "%u %f");
+    EXPECT_EQ(c.work_pattern, "%d");
+    EXPECT_EQ(c.network, "novell");
+    ASSERT_EQ(c.worktoarch.size(), 2u);
+    EXPECT_EQ(c.worktoarch[0].pattern, "c:/src)");
+    EXPECT_EQ(c.worktoarch[0].archive, "d:/rcs/src");
+    EXPECT_EQ(c.worktoarch[1].pattern, "(c:/lib)");
+    EXPECT_EQ(c.worktoarch[1].archive, "d:/rcs/lib");
+}
+
+TEST_F(ConfigTest, UserNames)
+{
+    struct {
+        const char *given, *expected;
+    } cases[] = {
+        {"bob", "bob"},
+        {"bob@home", "bob_home"},
+        {"_x,y:z;w", "_x_y_z_w"},
+        {"a b\tc", "a_b_c"},
+        {"Jo.Do-e!~", "Jo.Do-e!~"},
+        {"\x81ser\xfe", "\x81ser_"},
+        {"\xa7z\x9b", "\xa7z_"},
+        {"1bob", nullptr},
+        {"", nullptr},
+        {" bob", nullptr},
+        {"@bob", nullptr},
+        {"\xa8x", nullptr},
+    };
+    for (const auto &c : cases) {
+        std::string text = c.given;
+        char *r = check_user_name(text.data());
+        if (!c.expected) {
+            EXPECT_EQ(r, nullptr) << c.given;
+            continue;
+        }
+        ASSERT_EQ(r, text.data()) << c.given;
+        EXPECT_STREQ(r, c.expected);
+    }
+    EXPECT_EQ(check_user_name(nullptr), nullptr);
+}
+
+TEST_F(ConfigTest, UserNamePrecedence)
+{
+    load("logname=sys\n", "logname=loc\n");
+    EXPECT_EQ(rcs_config->user_name, "loc");
+    load("logname=sys\n", "nowriteprotect\n");
+    EXPECT_EQ(rcs_config->user_name, "sys");
+    load("logname=sys\nnetwork=pcnfs\n");
+    EXPECT_EQ(rcs_config->user_name, "sys") << "the network gives no name here";
+    load("logname=1bad\n");
+    EXPECT_EQ(rcs_config->user_name, "unknown");
+    {
+        ScopedEnv env({{"LOGNAME", "env user"}});
+        load("logname=sys\n", "logname=loc\n");
+        EXPECT_EQ(rcs_config->user_name, "env_user");
+    }
+    {
+        ScopedEnv env({{"LOGNAME", "9lives"}});
+        load("logname=sys\n");
+        EXPECT_EQ(rcs_config->user_name, "sys");
+    }
+}
+
+TEST_F(ConfigTest, LocalFileOverSystemFileAndEnforcement)
+{
+    load("strictlocks\nenforcenowriteprotect\nlogfile=a\n", "nostrictlocks\nwriteprotect\nlogfile=b\n");
+    EXPECT_EQ(rcs_config->option_value[OPT_STRICTLOCKS], 0);
+    EXPECT_EQ(rcs_config->option_value[OPT_WRITEPROTECT], 0);
+    EXPECT_EQ(rcs_config->log_file, "b");
+}
+
+TEST_F(ConfigTest, ArchivePathPrecedence)
+{
+    auto first_prefix = [] { return archive_path_list().at(0).dir_prefix; };
+    load("rcspath=/a/%f\nrcspath=/b/%f;/c/%f\n");
+    EXPECT_EQ(archive_path_list().size(), 2u);
+    EXPECT_EQ(first_prefix(), "/b/");
+    EXPECT_EQ(rcs_config->archive_path_pattern, "/b/%f;/c/%f");
+
+    load("rcspath=/a/%f\nrcsdir=/d\n");
+    EXPECT_EQ(archive_path_list().size(), 1u) << "rcsdir never replaces a list";
+
+    load("rcsdir=/d\nrcsdir=/e\n");
+    ASSERT_EQ(archive_path_list().size(), 2u);
+    EXPECT_EQ(first_prefix(), "/d/rcs/");
+    EXPECT_FALSE(archive_path_list()[0].dir_code);
+    EXPECT_TRUE(archive_path_list()[0].file_code);
+    EXPECT_TRUE(archive_path_list()[1].dir_code);
+    EXPECT_EQ(archive_path_list()[1].dir_suffix, "/rcs/");
+
+    load("rcspath=/sys/%f\n", "rcspath=/loc/%f\n");
+    EXPECT_EQ(first_prefix(), "/loc/");
+    {
+        ScopedEnv env({{"RCSPATH", "/env/%f"}, {"RCSDIR", "/rd"}});
+        load("rcspath=/sys/%f\n", "rcspath=/loc/%f\n");
+        EXPECT_EQ(first_prefix(), "/env/");
+        EXPECT_EQ(rcs_config->archive_path_pattern, "/env/%f");
+    }
+    {
+        ScopedEnv env({{"RCSDIR", "/rd"}});
+        load("rcsdir=/file\n");
+        EXPECT_EQ(first_prefix(), "/file/rcs/") << "RCSDIR only without a configured list";
+        load("");
+        ASSERT_EQ(archive_path_list().size(), 2u);
+        EXPECT_EQ(first_prefix(), "/rd/rcs/");
+    }
+    {
+        ScopedEnv env({{"RCSWORK", "/w"}});
+        load("rcswork=/file\n");
+        EXPECT_EQ(rcs_config->work_pattern, "/w");
+    }
+}
+
+TEST_F(ConfigTest, UnreadableFileIsReportedAndSkipped)
+{
+    std::string sub = dir_ / "sub";
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    // A directory opens for reading but fails; a name below a regular file
+    // cannot be opened for another reason than a missing file.
+    std::string bad = dir_.write("plain", "") + "/rcs.rc";
+    CaptureStderr();
+    config_load(bad.c_str(), (dir_ / "none.rc").c_str(), true, PROG_TOLMACH);
+    EXPECT_EQ(GetCapturedStderr(), "tolmach: cannot open file \"" + bad + "\": Not a directory\n");
+    EXPECT_EQ(rcs_config->user_name, "unknown");
+}
+
+TEST_F(ConfigTest, ProgramOptionLists)
+{
+    load("tolmach=-v -Flist\nbirrow=-R/bin/diff\n", "tolmach=-v\n");
+    ASSERT_TRUE(rcs_config->program_options[PROG_TOLMACH]);
+    EXPECT_EQ(rcs_config->program_options[PROG_TOLMACH]->size(), 1u);
+    ASSERT_TRUE(rcs_config->program_options[PROG_BIRROW]);
+    EXPECT_EQ(rcs_config->program_options[PROG_BIRROW]->at(0).value, "/bin/diff");
+    EXPECT_FALSE(rcs_config->program_options[PROG_CHECKIN]);
+    EXPECT_STREQ(config_program_key(PROG_TOLMACH), "tolmach");
+    EXPECT_STREQ(config_program_key(PROG_BIRROW), "birrow");
+    EXPECT_EQ(config_program_key(PROG_NONE), nullptr);
+}
+
+TEST(ParseOptionString, Cases)
+{
+    struct Opt {
+        char letter;
+        const char *value;
+    };
+    struct {
+        const char *text;
+        std::vector<Opt> expected;
+    } cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"-v", {{'v', nullptr}}},
+        {"-Ffile", {{'F', "file"}}},
+        {"-F file", {{'F', "file"}}},
+        {"-vO", {{'v', "O"}}},
+        {"-v -Fa", {{'F', "a"}, {'v', nullptr}}},
+        {"-F \"a b\" -v", {{'v', nullptr}, {'F', "a b"}}},
+        {"-F 'a b", {{'F', "a b"}}},
+        {"-F a b", {{'F', "a"}}},
+        {"-F \"\" b", {{'F', "b"}}},
+        {"- -v", {{'v', nullptr}}},
+        {"loose -v", {{'v', nullptr}}},
+        {"-", {}},
+    };
+    for (const auto &c : cases) {
+        option_list list = parse_option_string(c.text);
+        ASSERT_EQ(list.size(), c.expected.size()) << c.text;
+        for (size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i].letter, c.expected[i].letter) << c.text;
+            if (c.expected[i].value)
+                EXPECT_EQ(list[i].value, c.expected[i].value) << c.text;
+            else
+                EXPECT_FALSE(list[i].value) << c.text;
+        }
+    }
+    EXPECT_TRUE(parse_option_string(nullptr).empty());
+}
+
+TEST(RootPath, Cases)
+{
+    struct {
+        const char *rootdir, *path, *expected;
+    } cases[] = {
+        {nullptr, "/etc/rcs.rc", "/etc/rcs.rc"},
+        {"/r", "/etc/rcs.rc", "/r/etc/rcs.rc"},
+        {"/r/", "/etc/rcs.rc", "/r/etc/rcs.rc"},
+        {"c:\\", "\\etc\\rcs.rc", "c:\\etc\\rcs.rc"},
+        {"/", "/etc/rcs.rc", "//etc/rcs.rc"},
+        {"/r", "etc/rcs.rc", "etc/rcs.rc"},
+        {"", "/etc/rcs.rc", "/etc/rcs.rc"},
+    };
+    for (const auto &c : cases) {
+        ScopedEnv env({{"ROOTDIR", c.rootdir}});
+        root_path_reset();
+        EXPECT_STREQ(root_path(c.path), c.expected) << (c.rootdir ? c.rootdir : "(unset)");
+    }
+    {
+        ScopedEnv env({{"ROOTDIR", "/first"}});
+        root_path_reset();
+        root_path("/x");
+        setenv("ROOTDIR", "/second", 1);
+        EXPECT_STREQ(root_path("/x"), "/first/x") << "the copy is taken once";
+    }
+    root_path_reset();
+}
+
+class StartupTest : public ConfigTest {
+protected:
+    const option_list *start(std::vector<std::string> args)
+    {
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ScopedCwd cwd(dir_.path());
+        return config_startup(PROG_TOLMACH, int(args.size()), argv.data(), "Ov");
+    }
+};
+
+TEST_F(StartupTest, LocalFileAndPreScan)
+{
+    dir_.write("rcs.rc", "tolmach=-v\nnowriteprotect\n");
+    dir_.write("other.rc", "tolmach=-Fx\n");
+    const option_list *opts = start({"tolmach", "s.a"});
+    ASSERT_NE(opts, nullptr);
+    EXPECT_EQ(opts->at(0).letter, 'v');
+    EXPECT_EQ(config_value(OPT_WRITEPROTECT), 0);
+
+    opts = start({"tolmach", "-O", "s.a"});
+    EXPECT_EQ(opts, nullptr);
+    EXPECT_EQ(config_value(OPT_WRITEPROTECT), 1);
+
+    opts = start({"tolmach", "-vO"});
+    EXPECT_EQ(opts, nullptr) << "-O among flag letters";
+
+    opts = start({"tolmach", "-Yother.rc"});
+    ASSERT_NE(opts, nullptr);
+    EXPECT_EQ(opts->at(0).letter, 'F');
+    EXPECT_EQ(config_value(OPT_WRITEPROTECT), 1);
+
+    opts = start({"tolmach", "-Yother.rc", "-O"});
+    EXPECT_EQ(opts, nullptr) << "-O wins over -Y";
+
+    struct {
+        std::vector<std::string> args;
+        const char *first_letter;
+    } not_seen[] = {
+        {{"tolmach", "-FO"}, "v"},            // O is the value of F
+        {{"tolmach", "s.a", "-O"}, "v"},      // after the first name
+        {{"tolmach", "--", "-O"}, "v"},       // after --
+        {{"tolmach", "-", "-O"}, nullptr},    // a lone - is passed over
+        {{"tolmach", "-Y", "x"}, "v"},        // -Y without a name
+        {{"tolmach", "-vY"}, "v"},
+    };
+    for (auto &c : not_seen) {
+        opts = start(c.args);
+        if (c.first_letter)
+            EXPECT_NE(opts, nullptr) << c.args[1];
+        else
+            EXPECT_EQ(opts, nullptr) << c.args[1];
+    }
+}
+
+TEST_F(StartupTest, MissingYFileIsFatalEvenWithO)
+{
+    EXPECT_EXIT(start({"tolmach", "-O", "-Ynone.rc"}), testing::ExitedWithCode(1),
+                "^tolmach: Could not open config. file specified with -Y: No such file or directory\n"
+                "tolmach aborted\n$");
+    EXPECT_EXIT(start({"tolmach", "-vYnone.rc"}), testing::ExitedWithCode(1), "specified with -Y");
+}
+
+TEST_F(StartupTest, SystemFileUnderRootdir)
+{
+    ASSERT_EQ(mkdir((dir_ / "etc").c_str(), 0755), 0);
+    dir_.write("etc/rcs.rc", "strictlocks\nrcspath=/sys/%f\n");
+    ScopedEnv env({{"ROOTDIR", dir_.path().c_str()}});
+    root_path_reset();
+    start({"tolmach", "-O"});
+    EXPECT_EQ(config_value(OPT_STRICTLOCKS), 1);
+    EXPECT_EQ(archive_path_list().at(0).dir_prefix, "/sys/");
+    root_path_reset();
+}
+
+} // namespace
