@@ -14,10 +14,26 @@ constexpr std::uint64_t kHashMix = 0x9E3779B97F4A7C15ULL;
 // Entries of one bucket looked at on each side of the expected offset.
 constexpr int kMaxSeen = 32;
 
+// The polynomial hash sum of p[i] * kHashBase^(len - 1 - i), which the
+// scan of FILE2 keeps rolling; four interleaved sums when len is a
+// multiple of four, as the index hashes every block of FILE1.
 std::uint64_t block_hash(const unsigned char *p, std::size_t len) {
-  std::uint64_t h = 0;
-  for (std::size_t i = 0; i < len; ++i) h = h * kHashBase + p[i];
-  return h;
+  if (len % 4 != 0) {
+    std::uint64_t h = 0;
+    for (std::size_t i = 0; i < len; ++i) h = h * kHashBase + p[i];
+    return h;
+  }
+  constexpr std::uint64_t b2 = kHashBase * kHashBase;
+  constexpr std::uint64_t b3 = b2 * kHashBase;
+  constexpr std::uint64_t b4 = b2 * b2;
+  std::uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  for (std::size_t i = 0; i < len; i += 4) {
+    s0 = s0 * b4 + p[i];
+    s1 = s1 * b4 + p[i + 1];
+    s2 = s2 * b4 + p[i + 2];
+    s3 = s3 * b4 + p[i + 3];
+  }
+  return s0 * b3 + s1 * b2 + s2 * kHashBase + s3;
 }
 
 // FILE1 blocks grouped by hash bucket; within a bucket in ascending order,

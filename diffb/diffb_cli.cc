@@ -63,16 +63,16 @@ bool parse_arguments(int argc, char **argv, std::FILE *err, const char *names[2]
 }
 
 int compare_files(const char *const names[2], std::FILE *out, std::FILE *err) {
-  std::vector<unsigned char> text[2];
+  FileBytes text[2];
   for (int k = 0; k < 2; ++k) {
     std::string error;
-    if (!read_whole_file(names[k], text[k], error)) {
+    if (!text[k].load(names[k], error)) {
       report(err, error, errno);
       return kDiffbTrouble;
     }
   }
-  ByteView a(text[0]);
-  ByteView b(text[1]);
+  ByteView a = text[0].bytes();
+  ByteView b = text[1].bytes();
   if (a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0))
     return kDiffbSame;
   errno = 0;

@@ -1,39 +1,58 @@
 #include "diffb/read_file.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
 };
+
+bool read_all(int fd, std::vector<unsigned char> &bytes) {
+  std::size_t chunk = 1 << 16;
+  for (;;) {
+    std::size_t have = bytes.size();
+    bytes.resize(have + chunk);
+    ssize_t got = ::read(fd, bytes.data() + have, chunk);
+    if (got < 0 && errno == EINTR) got = 0;
+    if (got < 0) return false;
+    bytes.resize(have + static_cast<std::size_t>(got));
+    if (got == 0) return true;
+    chunk = std::max(chunk, bytes.size());
+  }
+}
 
 }  // namespace
 
-bool read_whole_file(const char *name, std::vector<unsigned char> &bytes, std::string &error) {
-  bytes.clear();
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(name, "rb"));
-  if (!f) {
+FileBytes::~FileBytes() {
+  if (mapped_ != nullptr) ::munmap(const_cast<unsigned char *>(mapped_), size_);
+}
+
+bool FileBytes::load(const char *name, std::string &error) {
+  Descriptor d{::open(name, O_RDONLY | O_CLOEXEC)};
+  if (d.fd < 0) {
     error = std::string("cannot open ") + name;
     return false;
   }
   struct stat st;
-  std::size_t chunk = 1 << 16;
-  if (fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    chunk = static_cast<std::size_t>(st.st_size) + 1;  // one read, then the end
-  for (;;) {
-    std::size_t have = bytes.size();
-    bytes.resize(have + chunk);
-    std::size_t got = std::fread(bytes.data() + have, 1, chunk, f.get());
-    bytes.resize(have + got);
-    if (got < chunk) break;
-    chunk = std::max<std::size_t>(chunk, bytes.size());
+  if (::fstat(d.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    void *map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, d.fd, 0);
+    if (map != MAP_FAILED) {
+      mapped_ = static_cast<const unsigned char *>(map);
+      size_ = static_cast<std::size_t>(st.st_size);
+      return true;
+    }
   }
-  if (std::ferror(f.get())) {
+  if (!read_all(d.fd, read_)) {
     int saved = errno;
     error = std::string("cannot read ") + name;
     errno = saved;
