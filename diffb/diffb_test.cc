@@ -172,6 +172,48 @@ TEST(DiffBytes, MovedBlockKeepsTheRest) {
   EXPECT_LE(script.size(), 10000u + 64u);
 }
 
+// Repeated content (a short period, or NUL bytes) offers many equal blocks;
+// the ones chosen must follow the text's own alignment, or the offsets
+// drift and whole stretches end up added again.
+TEST(DiffBytes, RepeatedContentDoesNotDrift) {
+  Rng rng(77);
+  std::string period = random_text(rng, 100, 0);
+  struct Case {
+    std::string base;
+    const char *label;
+  } cases[] = {
+      {[&] { std::string s; for (int i = 0; i < 5000; ++i) s += period; return s; }(), "period 100"},
+      {std::string(500000, '\0'), "NUL bytes"},
+  };
+  for (const Case &c : cases) {
+    std::string b = c.base;
+    std::size_t added = 0;
+    for (int e = 0; e < 100; ++e) {
+      std::size_t len = 1 + pick(rng, 20);
+      b.insert(pick(rng, b.size()), random_text(rng, len, 0));
+      added += len;
+    }
+    std::string script = script_of(c.base, b);
+    expect_rebuilds(c.base, b, c.label);
+    // Each insertion costs its bytes, a line feed and at most two command
+    // lines of up to 16 bytes.
+    EXPECT_LE(script.size(), added + 100 * (1 + 2 * 16)) << c.label;
+  }
+}
+
+// Many rounds of small random pairs over a tiny alphabet: every path of
+// the search (exact small gaps, blocks, crossing and overlapping matches).
+TEST(DiffBytes, ManySmallPairsRebuild) {
+  Rng rng(31337);
+  for (int round = 0; round < 400; ++round) {
+    int kind = round % 3;
+    std::string a = random_text(rng, pick(rng, 3000), kind);
+    std::string b = a;
+    for (int e = 0, n = static_cast<int>(pick(rng, 6)); e < n; ++e) random_edit(rng, b, kind);
+    expect_rebuilds(a, b, "round " + std::to_string(round));
+  }
+}
+
 TEST(MergeHunks, ShortCommonRunsJoin) {
   std::string b = "XaYbZ";
   // Hunks at FILE1 offsets 0 and 2 separated by one common byte join.
