@@ -82,7 +82,8 @@ inline void check_same(const Drained &large, const Drained &single) {
   bool large_capped = large.last > 0, single_capped = single.last > 0;
   if (large_capped || single_capped) {
     size_t n = std::min(large.bytes.size(), single.bytes.size());
-    if (std::memcmp(large.bytes.data(), single.bytes.data(), n) != 0) __builtin_trap();
+    if (!std::equal(large.bytes.begin(), large.bytes.begin() + n, single.bytes.begin()))
+      __builtin_trap();
     return;
   }
   if (large.last != single.last) __builtin_trap();
@@ -90,7 +91,7 @@ inline void check_same(const Drained &large, const Drained &single) {
     if (large.bytes != single.bytes) __builtin_trap();
   } else {
     if (large.bytes.size() > single.bytes.size()) __builtin_trap();
-    if (std::memcmp(large.bytes.data(), single.bytes.data(), large.bytes.size()) != 0)
+    if (!std::equal(large.bytes.begin(), large.bytes.end(), single.bytes.begin()))
       __builtin_trap();
   }
 }
