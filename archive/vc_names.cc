@@ -120,7 +120,10 @@ std::string expand_codes(std::string_view pattern, const Pieces &p)
             }
             break;
         case 'd': {
-            out += p.dir;
+            std::string_view dir = p.dir;
+            if (!out.empty() && is_sep(out.back()) && !dir.empty() && is_sep(dir.front()))
+                dir.remove_prefix(1);
+            out += dir;
             bool empty_so_far = out.empty() && !drive_given;
             if ((empty_so_far || (!out.empty() && is_sep(out.back()))) &&
                 i + 1 < pattern.size() && is_sep(pattern[i + 1]))

@@ -1,0 +1,183 @@
+#include "archive/vc_config.h"
+#include "archive/vc_status.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class VcConfig : public ::testing::Test {
+  protected:
+    void SetUp() override { config_set_defaults(inst); }
+    void TearDown() override
+    {
+        for (const std::string &f : files)
+            std::remove(f.c_str());
+    }
+    std::string file(const std::string &content)
+    {
+        char name[] = "/tmp/vcconfXXXXXX";
+        int fd = mkstemp(name);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(write(fd, content.data(), content.size()), ssize_t(content.size()));
+        close(fd);
+        files.push_back(name);
+        return name;
+    }
+    int read(const std::string &content, unsigned flags = 0)
+    {
+        return config_read_file(inst, file(content).c_str(), flags);
+    }
+    const VcOption *find(const std::string &name)
+    {
+        for (const VcOption &o : inst.options)
+            if (o.name == name)
+                return &o;
+        return nullptr;
+    }
+    VcInstance inst;
+    std::vector<std::string> files;
+};
+
+TEST_F(VcConfig, BuiltInDefaults)
+{
+    for (const char *name : {"addcr", "century", "keywordexpand", "writeprotect"}) {
+        ASSERT_NE(find(name), nullptr) << name;
+        EXPECT_EQ(find(name)->flags, VC_OPT_SYSTEM) << name;
+        EXPECT_TRUE(config_test(inst, name)) << name;
+    }
+    EXPECT_STREQ(config_get(inst, "logformat", "x"), "%C %u %r %f %D %l");
+    EXPECT_STREQ(config_get(inst, "rcspath", kVcDefaultRcsPath), "%v:%d/rcs/%f");
+    EXPECT_FALSE(config_test(inst, "nocompress"));
+    EXPECT_TRUE(config_test(inst, "compress"));
+}
+
+TEST_F(VcConfig, LineForms)
+{
+    ASSERT_EQ(read("# comment\n"
+                   "rcspath  =   /arch/%d/%f   # where archives live\n"
+                   "\n"
+                   "   \n"
+                   "nocompress\n"
+                   "EnforceNoStrictlocks\n"
+                   "LogName = Somebody\t\n"),
+              0);
+    EXPECT_STREQ(config_get(inst, "rcspath", "d"), "/arch/%d/%f");
+    EXPECT_STREQ(config_get(inst, "RCSPATH", "d"), "/arch/%d/%f");
+    ASSERT_NE(find("compress"), nullptr);
+    EXPECT_EQ(find("compress")->flags, VC_OPT_NEGATED);
+    // The prefix of the asked name only chooses the answer for an option
+    // that is not configured.
+    EXPECT_FALSE(config_test(inst, "nocompress"));
+    EXPECT_FALSE(config_test(inst, "compress"));
+    ASSERT_NE(find("strictlocks"), nullptr);
+    EXPECT_EQ(find("strictlocks")->flags, VC_OPT_NEGATED | VC_OPT_ENFORCED);
+    EXPECT_STREQ(config_get(inst, "logname", "d"), "Somebody");
+}
+
+TEST_F(VcConfig, BadLinesStopTheFileAndKeepTheLineNumber)
+{
+    struct {
+        const char *content;
+        int line;
+    } cases[] = {
+        {"a=1\n2bad\nb=2\n", 2},
+        {"ENFORCE NOwriteprotect\n", 1},
+        {"a=1\n b=2\n", 2},
+        {"a=1\n=x\n", 2},
+    };
+    for (const auto &c : cases) {
+        VcInstance fresh;
+        int status = config_read_file(fresh, file(c.content).c_str(), 0);
+        EXPECT_EQ(status, VC_BAD_CONFIG_OPTION_LINE) << c.content;
+        EXPECT_EQ(fresh.system_error, c.line) << c.content;
+        EXPECT_STREQ(config_get(fresh, "b", "none"), "none") << c.content;
+    }
+    EXPECT_EQ(read("a=1\n#2bad\nb=2\n"), 0);
+    EXPECT_STREQ(config_get(inst, "b", "none"), "2");
+}
+
+TEST_F(VcConfig, LongLinesAreReadInPieces)
+{
+    // 127 characters make one line; the 128th starts a line of its own.
+    std::string value(127 - 2, 'v');
+    EXPECT_EQ(read("a=" + value + "b=1\n"), 0);
+    EXPECT_EQ(std::string(config_get(inst, "a", "")), value);
+    EXPECT_STREQ(config_get(inst, "b", ""), "1");
+    VcInstance fresh;
+    EXPECT_EQ(config_read_file(fresh, file("a=" + value + "9\n").c_str(), 0),
+              VC_BAD_CONFIG_OPTION_LINE);
+    EXPECT_EQ(fresh.system_error, 2);
+}
+
+TEST_F(VcConfig, EnforcedSystemOptionWins)
+{
+    ASSERT_EQ(read("enforcenowriteprotect\nenforcercspath=/sys/%f\n", VC_OPT_SYSTEM), 0);
+    ASSERT_EQ(read("writeprotect\nrcspath=/local/%f\n"), 0);
+    EXPECT_FALSE(config_test(inst, "writeprotect"));
+    EXPECT_EQ(find("writeprotect")->flags, VC_OPT_NEGATED | VC_OPT_ENFORCED | VC_OPT_SYSTEM);
+    EXPECT_EQ(config_set(inst, "rcspath", "/env/%f", 0), VC_CONFIG_ENFORCED);
+    EXPECT_STREQ(config_get(inst, "rcspath", ""), "/sys/%f");
+}
+
+TEST_F(VcConfig, LaterLinesReplaceValuesAndFlags)
+{
+    ASSERT_EQ(read("nofoo\nfoo=1\nfoo\n"), 0);
+    ASSERT_NE(find("foo"), nullptr);
+    EXPECT_EQ(find("foo")->flags, 0u);
+    EXPECT_EQ(find("foo")->value, "1");
+    EXPECT_TRUE(config_test(inst, "foo"));
+    EXPECT_EQ(config_set(inst, "foo", "", 0), 0);
+    EXPECT_STREQ(config_get(inst, "foo", "dflt"), "dflt");
+}
+
+TEST_F(VcConfig, WorkToArchForms)
+{
+    ASSERT_EQ(read("worktoarch /Work/A = /arch/a/%d/%f\n"
+                   "worktoarch=/work/b=/arch/b/%f\n"
+                   "WORKTOARCH /work/a = /arch/a2/%f\n"),
+              0);
+    ASSERT_EQ(inst.mappings.size(), 2u);
+    EXPECT_EQ(inst.mappings[0].key, "/work/b");
+    EXPECT_EQ(inst.mappings[0].pattern, "/arch/b/%f");
+    EXPECT_EQ(inst.mappings[1].key, "/work/a");
+    EXPECT_EQ(inst.mappings[1].pattern, "/arch/a2/%f");
+    EXPECT_EQ(config_set(inst, "worktoarch", "nothing", 0), VC_BAD_CONFIG_OPTION_LINE);
+    EXPECT_EQ(config_set(inst, "worktoarch", nullptr, 0), VC_BAD_CONFIG_OPTION_LINE);
+}
+
+TEST_F(VcConfig, MissingFile)
+{
+    EXPECT_EQ(config_read_file(inst, "/nonexistent/dir/rcs.rc", 0), VC_CANNOT_OPEN_CONFIG);
+    EXPECT_EQ(inst.system_error, ENOENT);
+}
+
+TEST(VcConfigSystemFile, RootDirIsPutInFront)
+{
+    const char *old = std::getenv("ROOTDIR");
+    std::string saved = old ? old : "";
+    struct {
+        const char *rootdir;
+        const char *expected;
+    } cases[] = {
+        {nullptr, "/etc/rcs.rc"}, {"", "/etc/rcs.rc"}, {"/r", "/r/etc/rcs.rc"},
+        {"/r/", "/r/etc/rcs.rc"}, {"/", "/etc/rcs.rc"},
+    };
+    for (const auto &c : cases) {
+        if (c.rootdir)
+            setenv("ROOTDIR", c.rootdir, 1);
+        else
+            unsetenv("ROOTDIR");
+        EXPECT_EQ(config_system_file(), c.expected);
+    }
+    if (old)
+        setenv("ROOTDIR", saved.c_str(), 1);
+    else
+        unsetenv("ROOTDIR");
+}
+
+} // namespace
