@@ -1,0 +1,291 @@
+#include "common/archpath.h"
+#include "common/cleanup.h"
+#include "common/diag.h"
+#include "common/tempdir_test.h"
+#include "host/share.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+struct Entry {
+    const char *dir_prefix;
+    bool dir_code;
+    const char *dir_suffix;
+    const char *file_prefix;
+    bool file_code;
+    const char *file_suffix;
+};
+
+void expect_entry(const path_entry &e, const Entry &x, const std::string &label)
+{
+    EXPECT_EQ(e.dir_prefix, x.dir_prefix) << label;
+    EXPECT_EQ(e.dir_code, x.dir_code) << label;
+    EXPECT_EQ(e.dir_suffix, x.dir_suffix) << label;
+    EXPECT_EQ(e.file_prefix, x.file_prefix) << label;
+    EXPECT_EQ(e.file_code, x.file_code) << label;
+    EXPECT_EQ(e.file_suffix, x.file_suffix) << label;
+}
+
+TEST(PathListParse, Entries)
+{
+    diag_set_program("tolmach");
+    struct {
+        const char *value;
+        std::vector<Entry> expected;
+    } cases[] = {
+        {"%d/rcs/%f", {{"", true, "/rcs/", "", true, ""}}},
+        {"C:\\RCS\\%F", {{"c:/rcs/", false, "", "", true, ""}}},
+        {"c:/rcs/%f", {{"c:/rcs/", false, "", "", true, ""}}},
+        {"%f", {{"", false, "", "", true, ""}}},
+        {"x:%f,v", {{"x:", false, "", "", true, ",v"}}},
+        {"/Top/%D/Sub/Pre%FSuf", {{"/top/", true, "/sub/", "pre", true, "suf"}}},
+        {"%v%d/rcs/%f", {{"%v", true, "/rcs/", "", true, ""}}},
+        {"/a/%f;/b/%d/%f;", {{"/a/", false, "", "", true, ""}, {"/b/", true, "/", "", true, ""}}},
+        {"/a/%f;;/b/%f", {{"/a/", false, "", "", true, ""}, {"", false, "", "", false, ""},
+                          {"/b/", false, "", "", true, ""}}},
+        {"", {}},
+        {"/archive", {{"/", false, "", "archive", false, ""}}},
+    };
+    for (const auto &c : cases) {
+        CaptureStderr();
+        path_list list = path_list_parse("rcs.rc", c.value);
+        EXPECT_EQ(GetCapturedStderr(), "") << c.value;
+        ASSERT_EQ(list.size(), c.expected.size()) << c.value;
+        for (size_t i = 0; i < list.size(); ++i)
+            expect_entry(list[i], c.expected[i], c.value);
+    }
+}
+
+TEST(PathListParse, SecondCodeStaysText)
+{
+    diag_set_program("tolmach");
+    CaptureStderr();
+    path_list list = path_list_parse("/etc/rcs.rc", "%d/%d/%f%F");
+    EXPECT_EQ(GetCapturedStderr(), "tolmach warning: missing string after rcspath= in \"/etc/rcs.rc\"\n"
+                                   "tolmach warning: missing string after rcspath= in \"/etc/rcs.rc\"\n");
+    ASSERT_EQ(list.size(), 1u);
+    expect_entry(list[0], {"", true, "/%d/", "", true, "%f"}, "two codes");
+}
+
+TEST(BuildArchivePath, WithoutCreate)
+{
+    struct {
+        const char *entry, *work, *expected;
+    } cases[] = {
+        {"%d/rcs/%f", "foo.c", "./rcs/foo.c"},
+        {"%d/rcs/%f", "src/foo.c", "src/rcs/foo.c"},
+        {"%d/rcs/%f", "src\\sub\\foo.c", "src\\sub/rcs/foo.c"},
+        {"%d/rcs/%f", "/foo.c", "/rcs/foo.c"},
+        {"%d/rcs/%f", "c:foo.c", "c:/rcs/foo.c"},
+        {"/arch/%f,v", "a/b/foo.c", "/arch/foo.c,v"},
+        {"%f", "a/foo.c", "foo.c"},
+        {"/fixed", "a/foo.c", "/fixed"},
+    };
+    char buf[archive_path_size];
+    for (const auto &c : cases) {
+        path_list list = path_list_parse("t", c.entry);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(build_archive_path(list[0], c.work, buf, sizeof buf, 0), 1);
+        EXPECT_STREQ(buf, c.expected) << c.entry << " " << c.work;
+    }
+}
+
+TEST(BuildArchivePath, SeventySevenCharactersAndNoMore)
+{
+    diag_set_program("tolmach");
+    path_list list = path_list_parse("t", "/arch/%f");
+    std::string name77(77 - 6, 'n');  // "/arch/" is 6 characters
+    char buf[archive_path_size];
+    EXPECT_EQ(build_archive_path(list[0], name77.c_str(), buf, sizeof buf, 0), 1);
+    EXPECT_EQ(std::strlen(buf), 77u);
+    std::string name78 = name77 + "n";
+    EXPECT_EXIT(build_archive_path(list[0], name78.c_str(), buf, sizeof buf, 0), testing::ExitedWithCode(1),
+                "^tolmach: Path to RCS directory too long(: .*)?\ntolmach aborted\n$");
+    std::string dir78 = "/" + std::string(80, 'd') + "/";
+    path_list long_dir = path_list_parse("t", (dir78 + "%f").c_str());
+    EXPECT_EXIT(build_archive_path(long_dir[0], "a", buf, sizeof buf, 1), testing::ExitedWithCode(1),
+                "Path to RCS directory too long");
+}
+
+class FindArchiveTest : public ::testing::Test {
+protected:
+    FindArchiveTest() : cwd_(dir_.path())
+    {
+        diag_set_program("tolmach");
+        diag_set_quiet(false);
+    }
+    ~FindArchiveTest() override { per_file_cleanup(); }
+
+    void use(const std::string &value) { set_archive_path_list(path_list_parse("rcspath", value.c_str())); }
+
+    int find(int must_exist, int lock, const char *work, std::string *err)
+    {
+        CaptureStderr();
+        int r = find_archive(must_exist, lock, work);
+        *err = GetCapturedStderr();
+        return r;
+    }
+
+    TempDir dir_;
+    ScopedCwd cwd_;
+};
+
+TEST_F(FindArchiveTest, DefaultListCreatesTheDirectoryWithANote)
+{
+    use("%d/rcs/%f");
+    std::string err;
+    EXPECT_EQ(find(0, 1, "foo.c", &err), -1);
+    EXPECT_EQ(err, "Creating directory \"./rcs\"\n");
+    EXPECT_STREQ(archive_path, "./rcs/foo.c");
+    EXPECT_TRUE(S_ISDIR([] {
+        struct stat st = {};
+        stat("rcs", &st);
+        return st.st_mode;
+    }()));
+    EXPECT_EQ(archive_input, nullptr);
+
+    EXPECT_EQ(find(0, 1, "foo.c", &err), -1) << "an existing directory draws no note";
+    EXPECT_EQ(err, "");
+
+    diag_set_quiet(true);
+    ASSERT_EQ(mkdir("src", 0755), 0);
+    EXPECT_EQ(find(0, 0, "src/bar.c", &err), -1);
+    EXPECT_EQ(err, "") << "the note is quiet under the quiet switch";
+    EXPECT_STREQ(archive_path, "src/rcs/bar.c");
+    diag_set_quiet(false);
+}
+
+TEST_F(FindArchiveTest, ExistingArchiveUnderALaterEntryWins)
+{
+    ASSERT_EQ(mkdir("first", 0755), 0);
+    ASSERT_EQ(mkdir("second", 0755), 0);
+    dir_.write("second/foo.c", "head;\n");
+    use("first/%f;second/%f");
+    std::string err;
+    EXPECT_EQ(find(0, 0, "foo.c", &err), 1);
+    EXPECT_EQ(err, "");
+    EXPECT_STREQ(archive_path, "second/foo.c");
+    ASSERT_NE(archive_input, nullptr);
+    char word[5] = {};
+    EXPECT_EQ(std::fread(word, 1, 4, archive_input), 4u);
+    EXPECT_STREQ(word, "head");
+    per_file_cleanup();
+    EXPECT_EQ(archive_input, nullptr);
+
+    EXPECT_EQ(find(0, 0, "bar.c", &err), -1);
+    EXPECT_STREQ(archive_path, "first/bar.c") << "a new archive goes under the first entry";
+}
+
+TEST_F(FindArchiveTest, EntryWithoutDirectoryNeverTakesANewArchive)
+{
+    use("%f");
+    dir_.write("old.c", "head;\n");
+    std::string err;
+    EXPECT_EQ(find(0, 0, "old.c", &err), 1);
+    per_file_cleanup();
+    EXPECT_EQ(find(0, 0, "new.c", &err), 0);
+    EXPECT_EQ(err, "tolmach: Can't find RCS directory for new.c\n");
+    EXPECT_EQ(find(1, 0, "new.c", &err), 0);
+    EXPECT_EQ(err, "tolmach: Can't find RCS file for new.c\n");
+}
+
+TEST_F(FindArchiveTest, MissingParentIsPassedOver)
+{
+    use("nowhere/deeper/%f;%d/rcs/%f");
+    std::string err;
+    EXPECT_EQ(find(0, 0, "foo.c", &err), -1);
+    EXPECT_STREQ(archive_path, "./rcs/foo.c");
+    EXPECT_NE(access("nowhere", F_OK), 0);
+}
+
+TEST_F(FindArchiveTest, FileInPlaceOfTheDirectoryIsNotUsed)
+{
+    dir_.write("rcs", "not a directory");
+    use("%d/rcs/%f;%d/arch/%f");
+    std::string err;
+    EXPECT_EQ(find(0, 0, "foo.c", &err), -1);
+    EXPECT_STREQ(archive_path, "./arch/foo.c");
+}
+
+TEST_F(FindArchiveTest, LockedArchiveCannotBeOpened)
+{
+    ASSERT_EQ(mkdir("rcs", 0755), 0);
+    dir_.write("rcs/foo.c", "head;\n");
+    use("%d/rcs/%f");
+    std::string err;
+    ASSERT_EQ(find(0, 1, "foo.c", &err), 1);
+    EXPECT_EQ(err, "");
+    // Another open cannot share the locked archive.
+    EXPECT_LT(host_open("rcs/foo.c", O_RDONLY, HOST_DENY_NONE), 0);
+    per_file_cleanup();
+    int other = host_open("rcs/foo.c", O_RDONLY, HOST_DENY_NONE);
+    ASSERT_GE(other, 0) << "the clean-up drops the lock";
+
+    // While another program has it open, the locking search refuses it,
+    // and the one that only denies writing still reads it.
+    EXPECT_EQ(find(0, 1, "foo.c", &err), 0);
+    EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/foo.c: Permission denied\n");
+    EXPECT_EQ(find(0, 0, "foo.c", &err), 1);
+    per_file_cleanup();
+
+    close(other);
+}
+
+TEST_F(FindArchiveTest, DirectoryInPlaceOfTheArchive)
+{
+    ASSERT_EQ(mkdir("rcs", 0755), 0);
+    ASSERT_EQ(mkdir("rcs/foo.c", 0755), 0);
+    use("%d/rcs/%f");
+    std::string err;
+    EXPECT_EQ(find(0, 0, "foo.c", &err), 0);
+    EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/foo.c: Is a directory\n");
+}
+
+TEST_F(FindArchiveTest, UnwritableDirectoryIsPassedOver)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "every directory is writable for the superuser";
+    ASSERT_EQ(mkdir("ro", 0555), 0);
+    use("ro/%f;%d/rcs/%f");
+    std::string err;
+    EXPECT_EQ(find(0, 0, "foo.c", &err), -1);
+    EXPECT_STREQ(archive_path, "./rcs/foo.c");
+}
+
+TEST(MakeArchiveDir, OneLevel)
+{
+    diag_set_program("tolmach");
+    TempDir dir;
+    CaptureStderr();
+    EXPECT_EQ(make_archive_dir((dir / "a").c_str()), 1);
+    EXPECT_EQ(make_archive_dir((dir / "x/y").c_str()), 0);
+    EXPECT_EQ(GetCapturedStderr(), "Creating directory \"" + (dir / "a") + "\"\n");
+}
+
+TEST(CommentLeader, Table)
+{
+    struct {
+        const char *name, *leader;
+    } cases[] = {
+        {"x.c", " * "},      {"X.C", " * "},       {"main.cpp", "//"},    {"a.ASM", "; "},
+        {"run.bat", "REM "}, {"f.f", "C     "},    {"f.for", "C     "},  {"doc.me", "\\\" "},
+        {"doc.ms", "\\\" "}, {"p.red", "% "},      {"y.yr", " * "},       {"x.fmt", "*"},
+        {"Makefile", "# "},  {"x.txt", ""},        {"x.", ""},            {"a.b.sh", "# "},
+        {"dir.c/README", "# "}, {"src\\x.h", " * "}, {"", "# "},
+    };
+    for (const auto &c : cases) {
+        EXPECT_STREQ(comment_leader(c.name), c.leader) << c.name;
+        EXPECT_STREQ(current_comment_leader(), c.leader) << c.name;
+    }
+}
+
+} // namespace

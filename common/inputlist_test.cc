@@ -1,0 +1,100 @@
+#include "common/diag.h"
+#include "common/inputlist.h"
+#include "common/tempdir_test.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+using Names = std::vector<std::string>;
+
+Names build(const list_files &lists, std::vector<std::string> args, std::string *err = nullptr)
+{
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    CaptureStderr();
+    Names names = build_input_list(lists, int(argv.size()), argv.data());
+    std::string out = GetCapturedStderr();
+    if (err)
+        *err = out;
+    return names;
+}
+
+TEST(InputList, EmptyWithoutListsAndArguments)
+{
+    EXPECT_TRUE(build({}, {}).empty());
+}
+
+TEST(InputList, CommandLineNamesAreFoldedInPlace)
+{
+    std::string arg = "FOO\\BAR.C";
+    char *argv[] = {arg.data()};
+    Names names = build_input_list({}, 1, argv);
+    EXPECT_EQ(names, Names{"foo/bar.c"});
+    EXPECT_EQ(arg, "foo/bar.c");
+    EXPECT_EQ(build({}, {"S.\xC4X", "a", "B"}), (Names{"s.\xC4x", "a", "b"}));
+}
+
+TEST(InputList, ListFileLines)
+{
+    TempDir dir;
+    std::string line100(100, 'n');
+    struct {
+        const char *label;
+        std::string content;
+        Names expected;
+    } cases[] = {
+        {"names as written", "S.Foo\nsub\\s.bar\n", {"S.Foo", "sub\\s.bar"}},
+        {"blanks around names", "  s.a \t\r\n\ts.b\n", {"s.a", "s.b"}},
+        {"blank lines", "\n   \n\t\r\ns.a\n\n", {"s.a"}},
+        {"1Ah lines", "\x1a\ns.a\n  \x1a rest\n", {"s.a"}},
+        {"no final line feed", "s.a\ns.b", {"s.a", "s.b"}},
+        {"100 characters give two names", line100 + "\n", {line100.substr(0, 77), line100.substr(77)}},
+        {"77 characters give one name", line100.substr(0, 77) + "\ns.b\n", {line100.substr(0, 77), "s.b"}},
+        {"inner blanks kept", "my file\n", {"my file"}},
+        {"empty file", "", {}},
+        {"binary junk", std::string("\0\xff\x01\n", 4), {std::string("\0\xff\x01", 3)}},
+    };
+    for (const auto &c : cases) {
+        std::string list = dir.write("list", c.content);
+        std::string err;
+        EXPECT_EQ(build({list}, {}, &err), c.expected) << c.label;
+        EXPECT_EQ(err, "") << c.label;
+    }
+}
+
+TEST(InputList, ListFilesFirstInOrderThenArguments)
+{
+    TempDir dir;
+    std::string one = dir.write("one", "s.1\ns.2\n");
+    std::string two = dir.write("two", "s.3\n");
+    EXPECT_EQ(build({two, one}, {"S.4"}), (Names{"s.3", "s.1", "s.2", "s.4"}));
+}
+
+TEST(InputList, MissingListFileWarnsOnceAndCounts)
+{
+    diag_set_program("tolmach");
+    TempDir dir;
+    std::string one = dir.write("one", "s.1\n");
+    int warnings = diag_warning_count(), errors = diag_error_count();
+    std::string err;
+    Names names = build({dir / "none", one}, {"s.2"}, &err);
+    EXPECT_EQ(names, (Names{"s.1", "s.2"}));
+    EXPECT_EQ(err, "tolmach warning: File does not exist; ignoring input file " + (dir / "none") + "\n");
+    EXPECT_EQ(diag_warning_count(), warnings + 1);
+    EXPECT_EQ(diag_error_count(), errors);
+}
+
+TEST(InputList, FreeListFiles)
+{
+    list_files lists = {"a", "b"};
+    free_list_files(lists);
+    EXPECT_TRUE(lists.empty());
+}
+
+} // namespace
