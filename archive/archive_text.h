@@ -29,6 +29,7 @@ constexpr int kArchiveParseError = 31;
 constexpr int kArchiveHeaderCorrupted = 32;
 constexpr int kArchiveDeltaRecordCorrupted = 33;
 constexpr int kArchiveRevisionCorrupted = 34;
+constexpr int kArchiveSeekError = 211;
 constexpr int kArchiveReadError = 212;
 constexpr int kArchiveUnexpectedEof = 218;
 

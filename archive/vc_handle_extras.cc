@@ -1,4 +1,6 @@
 #include "archive/vc_handle_extras.h"
 
-// No module attaches data to a handle yet, so there is nothing to release.
-void vc_release_handle_extras(int /*handle*/) {}
+#include "archive/crypt_key.h"
+
+// The key record of an encrypted archive is cleared and freed.
+void vc_release_handle_extras(int handle) { crypt_key_release(handle); }
