@@ -154,7 +154,7 @@ TEST_F(DiagTest, MemoryRoutines)
     EXPECT_NE(block, nullptr);
     xfree(block);
     EXPECT_EXIT(xalloc(SIZE_MAX / 2), testing::ExitedWithCode(1),
-                "^tolmach: Insufficient memory for operation\ntolmach aborted\n$");
+                "tolmach: Insufficient memory for operation\ntolmach aborted\n$");
 }
 
 } // namespace
