@@ -1,0 +1,49 @@
+// Fuzz target of tolmach's reading of an SCCS history file: the header
+// reader, the revision mapping and the archive writer, whose deltatexts
+// are built from the weave one revision after the other (build_delta_text
+// with its look-ahead and repositioning).  The input is the SCCS file,
+// read from memory; the archive goes to a memory stream.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/diag.h"
+#include "fuzz/fuzz_input.h"
+#include "sccs/sccs_emit.h"
+#include "sccs/sccs_header.h"
+#include "sccs/sccs_history.h"
+#include "sccs/sccs_map.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  diag_set_program("tolmach");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fuzz::MemoryStream input(data, size);
+  char *text = nullptr;
+  size_t text_size = 0;
+  sccs_context ctx;
+  ctx.input_name = "s.fuzz.c";
+  ctx.working_name = "fuzz.c";
+  ctx.output_path = "RCS/fuzz.c";
+  ctx.comment_leader = " * ";
+  ctx.verbose = size % 3 == 0;
+  ctx.strict_locks = size % 2 == 0;
+  ctx.in = input.get();
+  ctx.out = open_memstream(&text, &text_size);
+  if (ctx.out == nullptr) std::abort();
+  if (read_header(ctx)) {
+    ctx.body_pos = ftello(ctx.in);
+    if (ctx.body_pos < 0) __builtin_trap();
+    if (map_revisions(ctx)) {
+      for (const sccs_delta &d : ctx.hist.deltas)
+        if (d.rcs_rev.empty()) __builtin_trap();  // a revision left without a number
+      if (write_archive_header(ctx)) write_deltatexts(ctx);
+    }
+  }
+  std::fclose(ctx.out);
+  std::free(text);
+  return 0;
+}

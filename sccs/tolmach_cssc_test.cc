@@ -1,0 +1,268 @@
+// Histories made with the real SCCS tools, converted by tolmach and read
+// back with the real RCS tools: every revision's text must come out
+// exactly as SCCS gives it.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+
+#include "sccs/test_tools.h"
+
+namespace {
+
+// Builds an SCCS history with the CSSC tools in a scratch directory.
+struct cssc_history {
+    const tt::scratch_dir &dir;
+    std::string name;                          // working-file name
+    std::vector<std::string> lines;            // content of the last edit
+
+    std::string sfile() const { return "s." + name; }
+
+    static std::string text_of(const std::vector<std::string> &lines)
+    {
+        std::string t;
+        for (const std::string &l : lines)
+            t += l + "\n";
+        return t;
+    }
+
+    static std::string quote(const std::string &s)
+    {
+        std::string q = "'";
+        for (char c : s)
+            q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    }
+
+    void create(const std::vector<std::string> &content, const std::string &comment,
+                const std::string &admin_args)
+    {
+        tt::write_file(dir / name, text_of(content));
+        tt::run_result r = tt::run(dir.path, tt::cssc("admin") + " -i" + name + " -y" + quote(comment) +
+                                                 " " + admin_args + " " + sfile());
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::remove((dir / name).c_str());
+    }
+
+    // Checks out sid for editing, writes content and makes the delta;
+    // returns the SID of the new delta.
+    std::string edit(const std::string &sid, bool branch, const std::vector<std::string> &content,
+                     const std::string &comment, const std::string &mrs = "")
+    {
+        std::string get = tt::cssc("get") + " -e" + (branch ? " -b" : "") +
+                          (sid.empty() ? "" : " -r" + sid) + " " + sfile();
+        tt::run_result g = tt::run(dir.path, get);
+        EXPECT_EQ(g.status, 0) << g.err;
+        std::smatch m;
+        std::string created;
+        if (std::regex_search(g.out, m, std::regex("new delta ([0-9.]+)")))
+            created = m[1];
+        std::remove((dir / name).c_str());
+        tt::write_file(dir / name, text_of(content));
+        std::string delta = tt::cssc("delta") + " -y" + quote(comment) +
+                            (mrs.empty() ? "" : " -m" + quote(mrs)) + " " + sfile();
+        tt::run_result d = tt::run(dir.path, delta);
+        EXPECT_EQ(d.status, 0) << d.err;
+        return created;
+    }
+};
+
+std::vector<std::string> numbered(const std::string &prefix, int n)
+{
+    std::vector<std::string> v;
+    for (int i = 1; i <= n; ++i)
+        v.push_back(prefix + std::to_string(i));
+    return v;
+}
+
+// A random change: deletions, insertions and replacements of runs.
+std::vector<std::string> mutate(std::vector<std::string> lines, std::mt19937 &rng, int tag)
+{
+    int changes = 1 + static_cast<int>(rng() % 4);
+    for (int c = 0; c < changes; ++c) {
+        std::size_t at = lines.empty() ? 0 : rng() % (lines.size() + 1);
+        std::size_t del = lines.empty() ? 0 : rng() % 4;
+        if (at + del > lines.size())
+            del = lines.size() - at;
+        lines.erase(lines.begin() + static_cast<long>(at), lines.begin() + static_cast<long>(at + del));
+        std::size_t ins = rng() % 4;
+        for (std::size_t k = 0; k < ins; ++k)
+            lines.insert(lines.begin() + static_cast<long>(at + k),
+                         "r" + std::to_string(tag) + "." + std::to_string(c) + "." + std::to_string(k) +
+                             (rng() % 5 == 0 ? " @at@" : ""));
+    }
+    return lines;
+}
+
+// Converts the history and compares every revision with SCCS's own text.
+// Returns the archive text.
+std::string convert_and_compare(const tt::scratch_dir &dir, const cssc_history &h,
+                                const std::string &options = "-O")
+{
+    tt::run_result t = tt::run_tolmach(dir.path, "-v " + options + " " + h.sfile());
+    EXPECT_EQ(t.status, 0) << t.err;
+    EXPECT_EQ(t.out, "");
+    std::string archive = tt::read_file(dir / ("rcs/" + h.name));
+    EXPECT_FALSE(archive.empty());
+
+    // Readers of the archive format that cannot take nested branches in
+    // this node order get a depth-first copy; the archive is kept as is.
+    tt::split_archive parts = tt::split_nodes(archive);
+    std::string readable = tt::has_sub_branches(parts) ? tt::depth_first_copy(archive) : archive;
+    std::string copy = dir / (h.name + ",v");
+    tt::write_file(copy, readable);
+
+    std::vector<std::string> sids = tt::sccs_sids(tt::read_file(dir / h.sfile()));
+    std::map<std::string, std::string> revs = tt::revision_map(t.err, sids);
+    EXPECT_EQ(revs.size(), sids.size()) << t.err;
+    EXPECT_EQ(parts.nodes.size(), sids.size());
+    for (const std::string &sid : sids) {
+        tt::run_result g = tt::run(dir.path, tt::cssc("get") + " -k -p -s -r" + sid + " " + h.sfile());
+        tt::run_result c = tt::run(dir.path, "co -q -ko -p" + revs[sid] + " '" + copy + "'");
+        EXPECT_EQ(g.status, 0) << g.err;
+        EXPECT_EQ(c.status, 0) << sid << " -> " << revs[sid] << ": " << c.err;
+        EXPECT_EQ(c.out, g.out) << "SCCS " << sid << " as archive revision " << revs[sid];
+    }
+    std::remove(copy.c_str());
+    return archive;
+}
+
+std::string rlog_of(const tt::scratch_dir &dir, const std::string &name)
+{
+    std::string copy = dir / (name + ".log,v");
+    tt::write_file(copy, tt::depth_first_copy(tt::read_file(dir / ("rcs/" + name))));
+    tt::run_result r = tt::run(dir.path, "rlog '" + copy + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::remove(copy.c_str());
+    return r.out;
+}
+
+TEST(TolmachCssc, TrunkHistoryWithReleasesMrNumbersUsersAndDefault)
+{
+    tt::scratch_dir dir;
+    cssc_history h{dir, "prog.c", {}};
+    std::vector<std::string> v = numbered("line ", 12);
+    h.create(v, "initial import", "-fv -mMR1 -aalice -abob -a$(id -un) -acarol");
+    std::mt19937 rng(7);
+    for (int i = 0; i < 6; ++i) {
+        v = mutate(v, rng, i);
+        h.edit("", false, v, "change " + std::to_string(i) + "\nsecond line @", "mr" + std::to_string(i) + " x" + std::to_string(i));
+    }
+    v = mutate(v, rng, 50);
+    EXPECT_EQ(h.edit("2", false, v, "release two", "r2"), "2.1");
+    v = mutate(v, rng, 51);
+    h.edit("", false, v, "after release", "r3");
+    ASSERT_EQ(tt::run(dir.path, tt::cssc("admin") + " -fd1.5 " + h.sfile()).status, 0);
+
+    std::string archive = convert_and_compare(dir, h);
+    // The access list is the user list in reverse.
+    std::string sfile = tt::read_file(dir / h.sfile());
+    std::size_t u = sfile.find("\001u\n") + 3;
+    std::istringstream users(sfile.substr(u, sfile.find("\001U\n") - u));
+    std::vector<std::string> names;
+    for (std::string n; users >> n;)
+        names.insert(names.begin(), n);
+    ASSERT_EQ(names.size(), 4u);
+    std::string access;
+    for (const std::string &n : names)
+        access += (access.empty() ? "" : " ") + n;
+    EXPECT_EQ(archive.rfind("head     2.2;\nbranch   1.5;\naccess   " + access + ";\nsymbols  ;\n"
+                            "locks    ;\ncomment  @ * @;\n\n", 0), 0u)
+        << archive.substr(0, 200);
+    std::string log = rlog_of(dir, h.name);
+    EXPECT_NE(log.find("branch: 1.5\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("revision 1.3\ndate: "), std::string::npos);
+    EXPECT_NE(log.find("MR numbers:\nmr1\nx1\n\nchange 1\nsecond line @\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("MR numbers:\nMR1\n\ninitial import\n"), std::string::npos) << log;
+    // Dates of this century keep their four-digit year.
+    std::smatch m;
+    std::string year = "20";
+    ASSERT_TRUE(std::regex_search(archive, m, std::regex("date     ([0-9]+)\\.")));
+    EXPECT_EQ(m[1].str().size(), 4u);
+    EXPECT_EQ(m[1].str().substr(0, 2), year);
+    EXPECT_EQ(log.find("access list:\n\t" + names[0] + "\n"), log.find("access list:\n"));
+}
+
+TEST(TolmachCssc, BranchesFromTrunkAndBranchDeltasRenumbered)
+{
+    tt::scratch_dir dir;
+    cssc_history h{dir, "tree.txt", {}};
+    std::vector<std::string> v = numbered("base ", 20);
+    h.create(v, "start", "-fb");
+    std::mt19937 rng(11);
+    std::map<std::string, std::vector<std::string>> texts;
+    texts["1.1"] = v;
+    std::vector<std::string> sids{"1.1"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string from = sids[rng() % sids.size()];
+        bool branch = rng() % 3 == 0;
+        std::vector<std::string> next = mutate(texts[from], rng, i);
+        std::string made = h.edit(from, branch, next, "edit " + std::to_string(i) + " from " + from);
+        ASSERT_FALSE(made.empty());
+        texts[made] = next;
+        sids.push_back(made);
+    }
+    std::string archive = convert_and_compare(dir, h);
+    tt::split_archive parts = tt::split_nodes(archive);
+    // Trunk nodes first, highest down, then branch nodes ascending.
+    bool in_branches = false;
+    for (std::size_t i = 0; i < parts.nodes.size(); ++i) {
+        bool trunk = std::count(parts.nodes[i].rev.begin(), parts.nodes[i].rev.end(), '.') == 1;
+        if (!trunk)
+            in_branches = true;
+        EXPECT_FALSE(trunk && in_branches) << parts.nodes[i].rev;
+    }
+    EXPECT_TRUE(in_branches);
+}
+
+TEST(TolmachCssc, BranchOfBranchDeltaBecomesSubBranch)
+{
+    tt::scratch_dir dir;
+    cssc_history h{dir, "sub.c", {}};
+    h.create(numbered("l", 6), "one", "-fb");
+    EXPECT_EQ(h.edit("", false, numbered("m", 6), "two"), "1.2");
+    EXPECT_EQ(h.edit("1.2", true, {"b1", "l2", "l3"}, "branch one"), "1.2.1.1");
+    EXPECT_EQ(h.edit("1.2.1.1", false, {"b1", "b2", "l3"}, "branch two"), "1.2.1.2");
+    EXPECT_EQ(h.edit("1.2.1.1", false, {"b1", "c1", "l3", "c2"}, "from the middle"), "1.2.2.1");
+    EXPECT_EQ(h.edit("1.2", true, {"d1"}, "third branch"), "1.2.3.1");
+    EXPECT_EQ(h.edit("", false, numbered("n", 4), "three"), "1.3");
+
+    std::string archive = convert_and_compare(dir, h);
+    std::string expect_nodes =
+        "\n1.2.1.1\n";
+    EXPECT_NE(archive.find(expect_nodes), std::string::npos);
+    // The newer branch from 1.2 gets branch 1; the branch grown from the
+    // middle of 1.2.1 nests under 1.2.2.1.
+    EXPECT_NE(archive.find("\n1.2\ndate"), std::string::npos);
+    tt::split_archive parts = tt::split_nodes(archive);
+    std::map<std::string, tt::archive_node> nodes;
+    for (const tt::archive_node &n : parts.nodes)
+        nodes[n.rev] = n;
+    ASSERT_EQ(nodes.count("1.2"), 1u);
+    EXPECT_EQ(nodes["1.2"].branches, (std::vector<std::string>{"1.2.1.1", "1.2.2.1"}));
+    EXPECT_EQ(nodes["1.2.2.1"].next, "1.2.2.2");
+    EXPECT_EQ(nodes["1.2.2.1"].branches, (std::vector<std::string>{"1.2.2.1.1.1"}));
+    EXPECT_EQ(nodes["1.3"].next, "1.2");
+    // Deltatexts: branch 1.2.2 (older) is written before branch 1.2.1.
+    EXPECT_LT(archive.find("\n\n1.2.2.1\nlog\n"), archive.find("\n\n1.2.1.1\nlog\n"));
+}
+
+TEST(TolmachCssc, JointEditAndStrictLocks)
+{
+    tt::scratch_dir dir;
+    tt::write_file(dir / "rcs.rc", "strictlocks\nnowriteprotect\n");
+    cssc_history a{dir, "a.sh", {}};
+    a.create({"echo a"}, "a", "");
+    cssc_history b{dir, "b.sh", {}};
+    b.create({"echo b"}, "b", "-fj");
+    tt::run_result t = tt::run_tolmach(dir.path, "s.a.sh s.b.sh");
+    ASSERT_EQ(t.status, 0) << t.err;
+    std::string aa = tt::read_file(dir / "rcs/a.sh");
+    std::string bb = tt::read_file(dir / "rcs/b.sh");
+    EXPECT_NE(aa.find("locks    ; strict;\ncomment  @# @;\n"), std::string::npos) << aa;
+    EXPECT_NE(bb.find("locks    ;\ncomment  @# @;\n"), std::string::npos) << bb;
+    // nowriteprotect leaves the archives writable.
+    EXPECT_EQ(access((dir / "rcs/a.sh").c_str(), W_OK), 0);
+}
+
+} // namespace
