@@ -1,0 +1,370 @@
+#include "archive/vc_archive.h"
+#include "archive/vc_config.h"
+#include "archive/vc_instance.h"
+#include "archive/vc_status.h"
+#include "archive/vc_test_fixtures.h"
+#include "host/share.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using vcfix::ScratchDir;
+
+std::vector<unsigned char> bytes32(const std::string &s)
+{
+    std::vector<unsigned char> b(32, 0);
+    std::memcpy(b.data(), s.data(), std::min<std::size_t>(32, s.size()));
+    return b;
+}
+
+TEST(VcClassify, FirstBytes)
+{
+    const std::string plain = vcfix::rcs_archive(vcfix::sample_text());
+    struct {
+        const char *label;
+        std::string bytes;
+        int kind;
+    } cases[] = {
+        {"ci archive", plain, 0},
+        {"head;", "head;1.1", 0},
+        {"head tab", "head\t1.1;", 0},
+        {"head newline", "head\n", 0},
+        {"header", "header 1.1;", 15},
+        {"gzip", vcfix::gzip_bytes(plain), 78},
+        {"compress 16", vcfix::compress_bytes(plain, 16), 18},
+        {"compress 15", vcfix::compress_bytes(plain, 15), 18},
+        {"compress 14", vcfix::compress_bytes(plain, 14), 18},
+        {"compress 13", vcfix::compress_bytes(plain, 13), 15},
+        {"compress 12", vcfix::compress_bytes(plain, 12), 15},
+        {"no block mode", std::string("\x1F\x9D\x10\x68\xCA\x84\x21\x03", 8), 15},
+        {"compressed head1", vcfix::compress_bytes("head1 x\n" + plain, 16), 15},
+        {"compressed head;", vcfix::compress_bytes("head;\n" + plain, 16), 18},
+        {"compressed marker", vcfix::compress_bytes(vcfix::kMarker + plain, 16), 20},
+        {"compressed marker 14", vcfix::compress_bytes(vcfix::kMarker + plain, 14), 20},
+        {"marker", vcfix::kMarker + vcfix::encipher(plain), 19},
+        {"pvcs", vcfix::pvcs_bytes(), 16},
+        {"sccs", vcfix::sccs_file(vcfix::sample_text()), 17},
+        {"sccs short checksum", "\x01h1234x", 15},
+        {"old form", vcfix::encipher(plain), 15},
+        {"text", "just some text that is no archive\n", 15},
+        {"zeros", std::string(32, '\0'), 15},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(vc_classify(bytes32(c.bytes).data()), c.kind) << c.label;
+}
+
+// A registered caller with its current directory in a scratch directory.
+class VcOpen : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        saved_cwd = getcwd(nullptr, 0);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        mkdir("rcs", 0755);
+        ASSERT_EQ(vc_init(), 0);
+    }
+    void TearDown() override
+    {
+        vc_term();
+        chdir(saved_cwd);
+        free(saved_cwd);
+    }
+    int open(const char *name, int mode = VC_OPEN_UPDATE, std::vector<char *> later = {})
+    {
+        handle = -1;
+        int status = vc_open_archive(name, int(later.size()), later.data(), archive, sizeof archive,
+                                     working, sizeof working, &handle, mode);
+        if (status != 0 && status != 19) {
+            EXPECT_EQ(handle, 0) << name;
+        }
+        return status;
+    }
+    int system_error() { return vc_find_caller()->system_error; }
+    ScratchDir dir;
+    char *saved_cwd = nullptr;
+    char archive[200];
+    char working[200];
+    int handle = 0;
+};
+
+TEST_F(VcOpen, StatusesOfTheKindsOfFile)
+{
+    const std::string plain = vcfix::rcs_archive(vcfix::sample_text());
+    struct {
+        const char *name;
+        std::string bytes;
+        int status;
+    } cases[] = {
+        {"rcs/plain.c", plain, 0},
+        {"rcs/z16.c", vcfix::compress_bytes(plain, 16), 0},
+        {"rcs/z14.c", vcfix::compress_bytes(plain, 14), 0},
+        {"rcs/gz.c", vcfix::gzip_bytes(plain), 0},
+        {"rcs/marked.c", vcfix::kMarker + vcfix::encipher(plain), 19},
+        {"rcs/zmarked.c", vcfix::compress_bytes(vcfix::kMarker + vcfix::encipher(plain), 15), 19},
+        {"rcs/gzmarked.c", vcfix::gzip_bytes(vcfix::kMarker + vcfix::encipher(plain)), 19},
+        {"rcs/gztext.c", vcfix::gzip_bytes(vcfix::sample_text()), 78},
+        {"rcs/gzbad.c", std::string("\x1F\x8B\x08\x00", 4) + std::string(40, 'x'), 78},
+        {"rcs/gzshort.c", vcfix::gzip_bytes("head;\n") + std::string(16, '\0'), 0},
+        {"rcs/old.c", vcfix::encipher(plain), 15},
+        {"rcs/short.c", plain.substr(0, 31), 15},
+        {"rcs/empty.c", "", 15},
+        {"rcs/pvcs.c", vcfix::pvcs_bytes(), 16},
+        {"rcs/sccs.c", vcfix::sccs_file(vcfix::sample_text()), 17},
+    };
+    for (const auto &c : cases) {
+        vcfix::write_file(c.name, c.bytes);
+        EXPECT_EQ(open(c.name), c.status) << c.name;
+        EXPECT_STREQ(archive, c.name);
+        EXPECT_EQ(std::string(working), dir.path() + std::string(c.name).substr(3));
+        if (c.status == 0 || c.status == 19) {
+            EXPECT_GT(handle, 0) << c.name;
+            EXPECT_EQ(vc_close_archive(handle), 0);
+        }
+    }
+}
+
+TEST_F(VcOpen, WorkingNameFindsItsArchive)
+{
+    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    EXPECT_EQ(open("a.c"), 0);
+    EXPECT_EQ(std::string(archive), dir.path() + "/rcs/a.c");
+    EXPECT_STREQ(working, "a.c");
+    vc_close_archive(handle);
+
+    EXPECT_EQ(open("b.c"), VC_ARCHIVE_MISSING);
+    EXPECT_EQ(std::string(archive), dir.path() + "/rcs/b.c");
+    EXPECT_EQ(open("sub/"), VC_CANNOT_MAKE_ARCHIVE_NAME);
+    EXPECT_EQ(open("rcs/none.c"), VC_CANNOT_OPEN_ARCHIVE);
+    EXPECT_EQ(system_error(), ENOENT);
+    EXPECT_STREQ(archive, "rcs/none.c");
+    EXPECT_EQ(open(""), VC_DONE_ALL_ITEMS);
+    EXPECT_EQ(open("rcs"), VC_ARCHIVE_MISSING);
+}
+
+TEST_F(VcOpen, LaterCandidatesAreTried)
+{
+    mkdir("arch", 0755);
+    vcfix::write_file("arch/a.c", vcfix::rcs_archive("a\n"));
+    ASSERT_EQ(vc_set_option("rcspath", "%v:%d/rcs/%f;%v:%d/arch/%f"), 0);
+    EXPECT_EQ(open("a.c"), 0);
+    EXPECT_EQ(std::string(archive), dir.path() + "/arch/a.c");
+    vc_close_archive(handle);
+    // A candidate that exists but cannot be opened ends the search.
+    mkdir("rcs/a.c", 0755);
+    EXPECT_EQ(open("a.c"), VC_CANNOT_OPEN_ARCHIVE);
+    EXPECT_EQ(system_error(), EISDIR);
+}
+
+TEST_F(VcOpen, BackslashesReachTheFileSystemAsSlashes)
+{
+    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    EXPECT_EQ(open("rcs\\a.c"), 0);
+    EXPECT_STREQ(archive, "rcs\\a.c");
+    vc_close_archive(handle);
+}
+
+TEST_F(VcOpen, SameFileNamedAgainIsDroppedOnlyAfterSuccess)
+{
+    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    vcfix::write_file("rcs/old.c", vcfix::encipher(vcfix::rcs_archive("a\n")));
+    char n1[] = "rcs/b.c", n2[] = "./RCS/A.C", n3[] = "rcs/a.c";
+    EXPECT_EQ(open("rcs/a.c", VC_OPEN_UPDATE, {n1, n2, n3}), 0);
+    EXPECT_STREQ(n1, "rcs/b.c");
+    EXPECT_STREQ(n2, "");
+    EXPECT_STREQ(n3, "rcs/a.c");
+    vc_close_archive(handle);
+
+    char w1[] = "a.c", w2[] = "a.c";
+    EXPECT_EQ(open("a.c", VC_OPEN_UPDATE, {w1, w2}), 0);
+    EXPECT_STREQ(w1, "");
+    EXPECT_STREQ(w2, "a.c");
+    vc_close_archive(handle);
+
+    char o1[] = "rcs/old.c";
+    EXPECT_EQ(open("rcs/old.c", VC_OPEN_UPDATE, {o1}), 15);
+    EXPECT_STREQ(o1, "rcs/old.c");
+}
+
+TEST_F(VcOpen, ExclusiveSharingKeepsOtherOpensOut)
+{
+    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    ASSERT_EQ(open("rcs/a.c"), 0);
+    int first = handle;
+    EXPECT_EQ(open("rcs/a.c", VC_OPEN_READ), VC_CANNOT_OPEN_ARCHIVE);
+    EXPECT_EQ(system_error(), EACCES);
+    int fd = host_open("rcs/a.c", O_RDONLY, HOST_DENY_NONE);
+    EXPECT_LT(fd, 0);
+    vc_close_archive(first);
+
+    // Read mode lets others read but not write.
+    ASSERT_EQ(open("rcs/a.c", VC_OPEN_READ), 0);
+    fd = host_open("rcs/a.c", O_RDONLY, HOST_DENY_NONE);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    EXPECT_LT(host_open("rcs/a.c", O_RDWR, HOST_DENY_NONE), 0);
+    vc_close_archive(handle);
+}
+
+TEST_F(VcOpen, ALockedFirstByteIsReported)
+{
+    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    int fd = host_open("rcs/a.c", O_RDONLY, HOST_DENY_NONE);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(host_lock(fd, 0, 1), 0);
+    EXPECT_EQ(open("rcs/a.c", VC_OPEN_READ), VC_CANNOT_LOCK);
+    host_unlock(fd, 0, 1);
+    close(fd);
+    EXPECT_EQ(open("rcs/a.c", VC_OPEN_READ), 0);
+    vc_close_archive(handle);
+}
+
+TEST_F(VcOpen, ModesAndArguments)
+{
+    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    for (int mode : {0, 5, 8, -1})
+        EXPECT_EQ(open("rcs/a.c", mode), VC_INVALID_ARGUMENT) << mode;
+    for (int mode : {1, 2, 3, 4, 6, 7}) {
+        EXPECT_EQ(open("rcs/a.c", mode), 0) << mode;
+        vc_close_archive(handle);
+    }
+    EXPECT_EQ(open("rcs/new.c", 4), 0);
+    EXPECT_TRUE(vcfix::exists("rcs/new.c"));
+    vc_close_archive(handle);
+    char small[4];
+    EXPECT_EQ(vc_open_archive("rcs/a.c", 0, nullptr, small, sizeof small, working, sizeof working,
+                              &handle, 2),
+              VC_BUFFER_TOO_SMALL);
+    EXPECT_EQ(handle, 0);
+}
+
+TEST_F(VcOpen, HandleTableLimitsAndInvalidHandles)
+{
+    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    std::vector<int> handles;
+    for (int i = 0; i < 100; ++i) {
+        std::string name = "rcs/f" + std::to_string(i);
+        vcfix::write_file(name, "head;\n" + std::string(40, ' '));
+        ASSERT_EQ(open(name.c_str(), VC_OPEN_READ), 0) << i;
+        handles.push_back(handle);
+    }
+    EXPECT_EQ(open("rcs/a.c"), VC_TOO_MANY_OPEN);
+    for (int h : handles)
+        EXPECT_EQ(vc_close_archive(h), 0);
+    for (int h : {0, -1, 101, 1})
+        EXPECT_EQ(vc_close_archive(h), VC_INVALID_HANDLE) << h;
+    std::uint16_t mode;
+    EXPECT_EQ(vc_archive_info(0, VC_INFO_FILE_MODE, &mode, sizeof mode), VC_INVALID_HANDLE);
+}
+
+TEST_F(VcOpen, HandlesBelongToTheirInstance)
+{
+    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    ASSERT_EQ(open("rcs/a.c", VC_OPEN_READ), 0);
+    vc_set_caller_identity(77);
+    EXPECT_EQ(vc_close_archive(handle), VC_INVALID_CALLER);
+    ASSERT_EQ(vc_init(), 0);
+    EXPECT_EQ(vc_close_archive(handle), VC_INVALID_HANDLE);
+    EXPECT_EQ(vc_term(), 0);
+    EXPECT_EQ(vc_term(), VC_INVALID_CALLER);
+    vc_set_caller_identity(0);
+    EXPECT_EQ(vc_close_archive(handle), 0);
+}
+
+TEST_F(VcOpen, TermClosesTheHandles)
+{
+    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    ASSERT_EQ(open("rcs/a.c"), 0);
+    EXPECT_EQ(vc_term(), 0);
+    ASSERT_EQ(vc_init(), 0);
+    EXPECT_EQ(open("rcs/a.c"), 0);
+    vc_close_archive(handle);
+}
+
+TEST_F(VcOpen, ArchiveInfoFileMode)
+{
+    const std::string plain = vcfix::rcs_archive("a\n");
+    ASSERT_NE(plain.find("strict;"), std::string::npos);
+    std::string loose = plain;
+    loose.erase(loose.find(" strict;"), 8);
+    struct {
+        const char *name;
+        std::string bytes;
+        int open_status;
+        int info_status;
+        std::uint16_t mode;
+    } cases[] = {
+        {"rcs/strict.c", plain, 0, 0, 0444},
+        {"rcs/loose.c", loose, 0, 0, 0644},
+        {"rcs/zstrict.c", vcfix::compress_bytes(plain, 16), 0, 0, 0444},
+        {"rcs/gzloose.c", vcfix::gzip_bytes(loose), 0, 0, 0644},
+        {"rcs/marked.c", vcfix::kMarker + vcfix::encipher(plain), 19, VC_INCORRECT_PASSWORD, 0},
+        {"rcs/cut.c", loose.substr(0, 40), 0, VC_UNEXPECTED_EOF, 0},
+        {"rcs/bad.c", "head 1.1;\naccess ,;\n" + std::string(40, ' '), 0, VC_PARSE_ERROR, 0},
+    };
+    for (const auto &c : cases) {
+        vcfix::write_file(c.name, c.bytes);
+        chmod(c.name, 0644);
+        ASSERT_EQ(open(c.name), c.open_status) << c.name;
+        std::uint16_t mode = 0;
+        EXPECT_EQ(vc_archive_info(handle, VC_INFO_FILE_MODE, &mode, sizeof mode), c.info_status)
+            << c.name;
+        if (c.info_status == 0) {
+            EXPECT_EQ(mode, c.mode) << c.name;
+        }
+        EXPECT_EQ(vc_archive_info(handle, VC_INFO_FILE_MODE, &mode, 1), VC_BUFFER_TOO_SMALL);
+        EXPECT_EQ(vc_archive_info(handle, 65, &mode, sizeof mode), VC_INVALID_REQUEST);
+        vc_close_archive(handle);
+    }
+}
+
+TEST(VcInit, AllSlotsInUse)
+{
+    for (long id = 1; id <= kVcInstanceSlots; ++id) {
+        vc_set_caller_identity(id);
+        ASSERT_EQ(vc_init(), 0) << id;
+    }
+    vc_set_caller_identity(kVcInstanceSlots + 1);
+    EXPECT_EQ(vc_init(), VC_SLOTS_IN_USE);
+    EXPECT_EQ(vc_term(), VC_INVALID_CALLER);
+    for (long id = 1; id <= kVcInstanceSlots; ++id) {
+        vc_set_caller_identity(id);
+        EXPECT_EQ(vc_term(), 0);
+    }
+    vc_set_caller_identity(0);
+}
+
+TEST(VcInit, UnregisteredCaller)
+{
+    EXPECT_EQ(vc_open_archive("a", 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 2),
+              VC_INVALID_CALLER);
+    EXPECT_EQ(vc_read_config("rcs.rc"), VC_INVALID_CALLER);
+    EXPECT_EQ(vc_set_option("a", "b"), VC_INVALID_CALLER);
+    EXPECT_STREQ(vc_get_option("rcspath", "dflt"), "dflt");
+}
+
+TEST(VcInit, SystemFileUnderRootDir)
+{
+    ScratchDir root;
+    mkdir((root / "etc").c_str(), 0755);
+    vcfix::write_file(root / "etc/rcs.rc", "enforcercspath=/sys/%f\nnocentury\n");
+    setenv("ROOTDIR", (root.path() + "/").c_str(), 1);
+    ASSERT_EQ(vc_init(), 0);
+    unsetenv("ROOTDIR");
+    EXPECT_STREQ(vc_get_option("rcspath", ""), "/sys/%f");
+    EXPECT_EQ(vc_set_option("RCSPATH", "/env/%f"), VC_CONFIG_ENFORCED);
+    EXPECT_STREQ(vc_get_option("rcspath", ""), "/sys/%f");
+    EXPECT_FALSE(vc_test_option("century"));
+    EXPECT_TRUE(vc_test_option("writeprotect"));
+    EXPECT_EQ(vc_term(), 0);
+}
+
+} // namespace
