@@ -1,13 +1,17 @@
 // LZW expander of the .Z stream format.
 //
-// The dictionary keeps, per code, its prefix code, its last byte and the
-// length of its string.  Knowing the length, a string that fits the
-// caller's buffer is written there directly, back to front along the prefix
-// chain; only a string that does not fit goes through the output stack,
-// whose rest the next call hands out first.
+// The dictionary keeps a string per code as a chain of 8-byte chunks: the
+// string is cut into chunks of 8 from its start, an entry holds the bytes of
+// its last (partial or full) chunk and the code of the prefix made of the
+// chunks before it.  Spelling a string then costs one table step per 8
+// bytes instead of one per byte.  A string that fits the caller's buffer
+// (with 7 bytes to spare, which a chunk store may overrun) is written there
+// directly, back to front; only one that does not fit goes through the
+// output stack, whose rest the next call hands out first.
 #include "codec/lzw_expand.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -66,9 +70,9 @@ struct Expander {
   // has been signalled once, the next request asks for the missing bytes.
   bool short_pending = false;
 
-  std::vector<std::uint16_t> prefix;
-  std::vector<std::uint8_t> suffix;
-  std::vector<std::uint16_t> length;
+  std::vector<std::uint64_t> tail;    // bytes of the last chunk, first byte lowest
+  std::vector<std::uint16_t> head;    // code of the string before the last chunk
+  std::vector<std::uint16_t> length;  // length of the string
   std::vector<std::uint8_t> stack;
   std::size_t stack_pos = 0;  // next byte of the stack to hand out
   std::size_t stack_end = 0;
@@ -80,8 +84,8 @@ struct Expander {
 Expander g;
 
 void free_tables() {
-  std::vector<std::uint16_t>().swap(g.prefix);
-  std::vector<std::uint8_t>().swap(g.suffix);
+  std::vector<std::uint64_t>().swap(g.tail);
+  std::vector<std::uint16_t>().swap(g.head);
   std::vector<std::uint16_t>().swap(g.length);
   std::vector<std::uint8_t>().swap(g.stack);
 }
@@ -89,9 +93,9 @@ void free_tables() {
 bool obtain_tables() {
   try {
     if (g.stack.size() < kStackStart) g.stack.resize(kStackStart);
-    if (g.prefix.size() < kTableEntries) {
-      g.prefix.resize(kTableEntries);
-      g.suffix.resize(kTableEntries);
+    if (g.tail.size() < kTableEntries) {
+      g.tail.resize(kTableEntries);
+      g.head.resize(kTableEntries);
       g.length.resize(kTableEntries);
     }
   } catch (const std::bad_alloc &) {
@@ -99,8 +103,8 @@ bool obtain_tables() {
     return false;
   }
   for (std::uint32_t i = 0; i < 256; ++i) {
-    g.prefix[i] = std::uint16_t(i);
-    g.suffix[i] = std::uint8_t(i);
+    g.tail[i] = i;
+    g.head[i] = 0;
     g.length[i] = 1;
   }
   return true;
@@ -202,19 +206,44 @@ int fail(int error) {
   return -1;
 }
 
-// Writes the string of code (length len) to out[0..len), back to front.
-// Returns false when the prefix chain does not end in a byte where the
-// length says it must.
-inline bool spell(std::uint32_t code, unsigned char *out, std::uint32_t len) {
-  const std::uint16_t *prefix = g.prefix.data();
-  const std::uint8_t *suffix = g.suffix.data();
-  unsigned char *p = out + len - 1;
+constexpr std::uint32_t kChunk = 8;
+
+// Bytes in the last chunk of a string of len bytes (1 to 8).
+inline std::uint32_t last_chunk(std::uint32_t len) { return ((len - 1) & (kChunk - 1)) + 1; }
+
+inline void store_chunk(unsigned char *at, std::uint64_t bytes) {
+  // Chunk bytes are kept first byte lowest; store them in that order.
+  if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+  std::memcpy(at, &bytes, sizeof bytes);
+}
+
+// Writes the string of code (len bytes) to out[0..len), back to front.
+// Up to 7 bytes after out[len - 1] may be overwritten.
+inline void spell(std::uint32_t code, unsigned char *out, std::uint32_t len) {
+  const std::uint64_t *tail = g.tail.data();
+  const std::uint16_t *head = g.head.data();
+  unsigned char *p = out + len - last_chunk(len);
+  store_chunk(p, tail[code]);
+  code = head[code];
   while (p > out) {
-    *p-- = suffix[code];
-    code = prefix[code];
+    p -= kChunk;
+    store_chunk(p, tail[code]);
+    code = head[code];
   }
-  *out = std::uint8_t(code);
-  return code < 256;
+}
+
+// Enters the string of oldcode followed by finchar as code entry.
+inline void define(std::uint32_t entry, std::uint32_t oldcode, std::uint32_t finchar) {
+  std::uint32_t old_len = g.length[oldcode];
+  std::uint32_t used = last_chunk(old_len);
+  if (used < kChunk) {
+    g.tail[entry] = g.tail[oldcode] | (std::uint64_t(finchar) << (8 * used));
+    g.head[entry] = g.head[oldcode];
+  } else {
+    g.tail[entry] = finchar;
+    g.head[entry] = std::uint16_t(oldcode);
+  }
+  g.length[entry] = std::uint16_t(std::min(old_len + 1, kMaxString + 1));
 }
 
 bool grow_stack(std::size_t needed) {
@@ -256,9 +285,6 @@ int first_code(unsigned char *out) {
 int expand_codes(unsigned char *out, int room) {
   unsigned char *const start = out;
   unsigned char *const end = out + room;
-  std::uint16_t *const prefix = g.prefix.data();
-  std::uint8_t *const suffix = g.suffix.data();
-  std::uint16_t *const length = g.length.data();
   while (out < end) {
     int got = next_code();
     if (got < 0) {
@@ -279,18 +305,18 @@ int expand_codes(unsigned char *out, int room) {
     bool pending_entry = g.free_ent != 0 && code >= g.free_ent;
     if (pending_entry && code != g.free_ent) return fail(kExpandCorrupt);
     std::uint32_t base = pending_entry ? g.oldcode : code;
-    std::uint32_t base_len = length[base];
+    std::uint32_t base_len = g.length[base];
     std::uint32_t len = base_len + (pending_entry ? 1 : 0);
-    if (len == 0 || len > kMaxString) return fail(kExpandCorrupt);
+    if (base_len == 0 || len > kMaxString) return fail(kExpandCorrupt);
 
     unsigned char *dest = out;
-    bool direct = len <= std::uint32_t(end - out);
+    bool direct = len + (kChunk - 1) <= std::uint32_t(end - out);
     if (!direct) {
-      if (!grow_stack(len)) return fail(kExpandNoMemory);
+      if (!grow_stack(len + kChunk)) return fail(kExpandNoMemory);
       dest = g.stack.data();
     }
+    spell(base, dest, base_len);
     if (pending_entry) dest[base_len] = std::uint8_t(g.finchar);
-    if (!spell(base, dest, base_len)) return fail(kExpandCorrupt);
     g.finchar = dest[0];
     if (direct) {
       out += len;
@@ -301,11 +327,9 @@ int expand_codes(unsigned char *out, int room) {
     }
 
     if (g.free_ent != 0) {
-      std::uint32_t entry = g.free_ent;
-      prefix[entry] = std::uint16_t(g.oldcode);
-      suffix[entry] = std::uint8_t(g.finchar);
-      length[entry] = std::uint16_t(std::min<std::uint32_t>(length[g.oldcode] + 1u, kMaxString + 1));
-      g.free_ent = entry + 1 == g.dict_size ? 0 : entry + 1;
+      define(g.free_ent, g.oldcode, g.finchar);
+      ++g.free_ent;
+      if (g.free_ent == g.dict_size) g.free_ent = 0;
     }
     g.oldcode = code;
   }
