@@ -1,0 +1,66 @@
+// Fuzz target of the archive-text reader.  Each input is read as archive
+// text twice, once in whole blocks and once in pieces of 1 to 7 bytes
+// (the two readings must agree), and once more deciphered with a fixed
+// password, as a wrong password shows it to the reader.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "archive/archive_text.h"
+#include "codec/cipher.h"
+
+namespace {
+
+struct Pieces {
+  const uint8_t *data;
+  size_t size;
+  size_t pos;
+};
+
+long piece_read(void *context, unsigned char *buffer, size_t size) {
+  auto *p = static_cast<Pieces *>(context);
+  size_t n = 1 + p->pos % 7;
+  if (n > size) n = size;
+  if (n > p->size - p->pos) n = p->size - p->pos;
+  std::memcpy(buffer, p->data + p->pos, n);
+  p->pos += n;
+  return static_cast<long>(n);
+}
+
+bool known_status(int status) {
+  return status == 0 || (status >= kArchiveParseError && status <= kArchiveRevisionCorrupted) ||
+         status == kArchiveUnexpectedEof;
+}
+
+int read_all(const ArchiveTextSource &source) {
+  ArchiveScanner scanner;
+  archive_scanner_init(scanner, source);
+  ArchiveHeader header;
+  int status = archive_read_header(scanner, header);
+  if (status == 0) status = archive_read_deltatexts(scanner, header, nullptr, nullptr);
+  if (!known_status(status)) __builtin_trap();
+  return status;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  ArchiveMemorySource memory{data, size, 0};
+  int whole = read_all(archive_memory_source(memory));
+
+  Pieces pieces{data, size, 0};
+  ArchiveTextSource source;
+  source.read = piece_read;
+  source.context = &pieces;
+  if (read_all(source) != whole) __builtin_trap();
+
+  std::vector<unsigned char> deciphered(data, data + size);
+  char password[] = "fuzzing!";
+  RotorState rotor;
+  make_rotor(rotor, password);
+  rotor_crypt(rotor, deciphered.data(), deciphered.size());
+  ArchiveMemorySource plain{deciphered.data(), deciphered.size(), 0};
+  read_all(archive_memory_source(plain));
+  return 0;
+}
