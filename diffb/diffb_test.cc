@@ -16,6 +16,11 @@
 #include "diffb/edit_script.h"
 #include "diffb/test_apply.h"
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include "pvcs/testing/binary_apply.h"
+#pragma GCC diagnostic pop
+
 namespace {
 
 using Rng = std::mt19937_64;
@@ -30,7 +35,10 @@ std::string script_of(const std::string &a, const std::string &b) {
   return out;
 }
 
-// The script from a to b must rebuild b exactly.
+// The script from a to b must rebuild b exactly, both with the strict
+// checker of the script form here and with the converters' test-side
+// rebuilder of binary-format archives (which handles bytes one by one, so
+// it gets the smaller texts only).
 void expect_rebuilds(const std::string &a, const std::string &b, const std::string &label) {
   std::string script = script_of(a, b);
   std::string rebuilt, error;
@@ -38,6 +46,10 @@ void expect_rebuilds(const std::string &a, const std::string &b, const std::stri
   ASSERT_EQ(rebuilt.size(), b.size()) << label;
   ASSERT_TRUE(rebuilt == b) << label;
   EXPECT_EQ(script.empty(), a == b) << label;
+  if (a.size() + b.size() <= 300000) {
+    ASSERT_TRUE(rcs_testing::apply_script(a, script, true, rebuilt, &error)) << label << ": " << error;
+    ASSERT_TRUE(rebuilt == b) << label;
+  }
 }
 
 // Texts of several kinds: random bytes, a few symbols with line feeds and
