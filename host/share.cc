@@ -112,6 +112,12 @@ int sharing_conflict(int fd, bool reads, bool writes, host_share share)
     return 0;
 }
 
+// Errors of file systems that keep no locks at all.
+bool locks_unsupported(int err)
+{
+    return err == EINVAL || err == ENOLCK || err == ENOSYS || err == EOPNOTSUPP;
+}
+
 int take_sharing(int fd, bool reads, bool writes, host_share share)
 {
     bool deny_read = share == HOST_DENY_READ || share == HOST_DENY_ALL;
@@ -135,6 +141,8 @@ int take_sharing(int fd, bool reads, bool writes, host_share share)
         r = sharing_conflict(fd, reads, writes, share);
     if (r > 0)
         errno = EACCES;
+    else if (r < 0 && locks_unsupported(errno))
+        return 0;  // sharing is advisory: where no lock is kept, none applies
     return r == 0 ? 0 : -1;
 }
 
