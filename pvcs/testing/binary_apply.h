@@ -152,7 +152,8 @@ inline bool read_number(std::string_view script, size_t &pos, long &value) {
 
 // Parses an archive text.  Returns false with a message on any fault.
 inline bool parse_archive(std::string_view text, archive &a, std::string *error = nullptr) {
-  detail::lexer lx{text};
+  detail::lexer lx;
+  lx.s = text;
   auto done = [&](bool ok) {
     if (!ok && error) *error = lx.error;
     return ok;

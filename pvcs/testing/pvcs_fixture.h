@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -261,6 +262,10 @@ struct revision {
   std::string author = "jdoe";
   std::string log = "changed\n";
   dos_date date;
+  // Overrides of the stored text: a hand-made delta instead of the computed
+  // one, or the full text even where a base exists.
+  std::optional<delta_ops> delta;
+  bool store_full = false;
 };
 
 struct history {
@@ -313,7 +318,7 @@ inline const revision *base_of(const history &h, const revision &r) {
   return nullptr;
 }
 
-// The archive's records: header records first, then per revision its
+// The archive's records (h.binary makes the deltas byte-wise): header records first, then per revision its
 // version, date, owner, log and text (full for the head, else a delta).
 inline std::string write_history(const history &h) {
   writer w;
@@ -324,7 +329,9 @@ inline std::string write_history(const history &h) {
   for (const revision &r : h.revisions) {
     w.revision(r.number).date(r.date).owner(r.author).log(r.log);
     const revision *base = base_of(h, r);
-    if (base)
+    if (r.delta)
+      w.delta(*r.delta);
+    else if (base && !r.store_full)
       w.delta(make_delta(base->text, r.text, h.binary));
     else
       w.full_text(r.text);

@@ -1,0 +1,423 @@
+// Program tests of birrow: PVCS archives written by the fixture writer are
+// converted by the real program, and every revision of the result is
+// checked out again (by the installed check-out tool for text archives, by
+// the test-side rebuilder for binary-format archives and for scripts that
+// the installed tools refuse).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "pvcs/testing/binary_apply.h"
+#include "pvcs/testing/pvcs_fixture.h"
+#include "pvcs/testing/test_support.h"
+
+namespace {
+
+using pvcs_fixture::delta_ops;
+using pvcs_fixture::history;
+using pvcs_fixture::revision;
+using pvcs_fixture::writer;
+using pvcs_testing::file_exists;
+using pvcs_testing::list_dir;
+using pvcs_testing::read_file;
+using pvcs_testing::run_result;
+
+// A scratch directory with its own temporary-file directory and root (no
+// system configuration file is found), in which birrow runs.
+class Birrow : public testing::Test {
+ protected:
+  pvcs_testing::temp_dir dir;
+  std::vector<std::string> extra_env;
+
+  void SetUp() override {
+    ASSERT_FALSE(dir.path.empty());
+    ::mkdir((dir / "tmp").c_str(), 0755);
+    ::mkdir((dir / "root").c_str(), 0755);
+  }
+
+  std::vector<std::string> env() const {
+    std::vector<std::string> e{"PATH=/usr/bin:/bin", "TMPDIR=" + dir / "tmp", "ROOTDIR=" + dir / "root",
+                               "LOGNAME=tester"};
+    e.insert(e.end(), extra_env.begin(), extra_env.end());
+    return e;
+  }
+
+  run_result birrow(std::vector<std::string> args) {
+    args.insert(args.begin(), BIRROW_PATH);
+    return pvcs_testing::run_program(args, dir.path, env());
+  }
+
+  void write(const std::string &name, const std::string &bytes) {
+    ASSERT_TRUE(pvcs_fixture::write_file(dir / name, bytes));
+  }
+
+  // Converts one history written as "t.arc"; the archive's text.
+  std::string convert(const history &h, const std::vector<std::string> &options = {}) {
+    write("t.arc", pvcs_fixture::write_history(h));
+    std::vector<std::string> args = options;
+    args.push_back("t.arc");
+    run_result r = birrow(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(list_dir(dir / "tmp").empty()) << "temporary files left behind";
+    std::string base = h.work_name.substr(h.work_name.find_last_of("/\\:") + 1);
+    return read_file(dir / ("rcs/" + base));
+  }
+
+  // The text of a revision as the installed check-out tool gives it.
+  std::string check_out(const std::string &archive_text, const std::string &rev) {
+    std::string co_dir = dir / "co";
+    ::mkdir(co_dir.c_str(), 0755);
+    pvcs_fixture::write_file(co_dir + "/f,v", archive_text);
+    run_result r = pvcs_testing::run_program({"/usr/bin/co", "-q", "-ko", "-p", "-r" + rev, "f,v"}, co_dir, env());
+    EXPECT_EQ(r.status, 0) << rev << ": " << r.err;
+    return r.out;
+  }
+
+  // Every revision of the history comes back from the archive exactly.
+  void expect_texts(const history &h, const std::string &archive_text, bool installed_tool) {
+    rcs_testing::archive a;
+    std::string error;
+    ASSERT_TRUE(rcs_testing::parse_archive(archive_text, a, &error)) << error;
+    for (const revision &r : h.revisions) {
+      std::string text;
+      EXPECT_TRUE(rcs_testing::rebuild(a, r.number, text, &error)) << r.number << ": " << error;
+      EXPECT_EQ(text, r.text) << "rebuilt " << r.number;
+      if (installed_tool) {
+        EXPECT_EQ(check_out(archive_text, r.number), r.text) << "checked out " << r.number;
+      }
+    }
+  }
+};
+
+revision rev(const std::string &number, const std::string &text) {
+  revision r;
+  r.number = number;
+  r.text = text;
+  return r;
+}
+
+std::string numbered_lines(int from, int to, const std::string &tag = "line") {
+  std::string s;
+  for (int i = from; i <= to; ++i) s += tag + " " + std::to_string(i) + "\n";
+  return s;
+}
+
+TEST_F(Birrow, TrunkArchiveHasTheFixedLayout) {
+  history h;
+  h.revisions = {rev("1.3", "a\nB\nc\nd\n"), rev("1.2", "a\nB\nc\n"), rev("1.1", "a\nb\nc\n")};
+  h.revisions[2].log = "first\n";
+  std::string text = convert(h);
+  const std::string node_tail = ";  author jdoe;  state Exp;\nbranches ;\n";
+  EXPECT_EQ(text,
+            "head     1.3;\nbranch   ;\naccess   ;\nsymbols  ;\nlocks    ;\ncomment  @ * @;\n\n"
+            "\n1.3\ndate     1995.06.15.12.30.00" + node_tail + "next     1.2;\n"
+            "\n1.2\ndate     1995.06.15.12.30.00" + node_tail + "next     1.1;\n"
+            "\n1.1\ndate     1995.06.15.12.30.00" + node_tail + "next     ;\n"
+            "\n\ndesc\n@a test file\n\n@\n"
+            "\n\n1.3\nlog\n@changed\n@\ntext\n@a\nB\nc\nd\n@\n"
+            "\n\n1.2\nlog\n@changed\n@\ntext\n@d4 1\n@\n"
+            "\n\n1.1\nlog\n@first\n@\ntext\n@d2 1\na2 1\nb\n@\n");
+  expect_texts(h, text, true);
+}
+
+// A tree with two branches at 1.2, a branch of a branch, a branch at the
+// head, a last line without a line feed and a removed tail.
+history branchy_history() {
+  history h;
+  std::string base = numbered_lines(1, 12);
+  h.revisions = {
+      rev("1.3", numbered_lines(1, 4) + "changed at the head\n" + numbered_lines(6, 12)),
+      rev("1.2", base),
+      rev("1.1", numbered_lines(1, 8) + "old line\n" + numbered_lines(9, 12) + "gone later\n"),
+      rev("1.2.1.1", numbered_lines(1, 2) + "on branch one\n" + numbered_lines(3, 12)),
+      rev("1.2.1.2", numbered_lines(1, 2) + "on branch one\n" + numbered_lines(3, 11)),
+      rev("1.2.1.2.1.1", "first\n" + numbered_lines(1, 2) + "on branch one\n" + numbered_lines(3, 11)),
+      rev("1.2.1.2.1.2", "first\n" + numbered_lines(1, 2) + numbered_lines(3, 11) + "no line feed"),
+      rev("1.2.2.1", numbered_lines(2, 12) + "appended\n"),
+      rev("1.3.1.1", numbered_lines(1, 4) + "changed at the head\n" + numbered_lines(6, 10, "x")),
+  };
+  return h;
+}
+
+std::vector<std::string> node_order(const rcs_testing::archive &a) {
+  std::vector<std::string> order;
+  for (const auto &n : a.nodes) order.push_back(n.number);
+  return order;
+}
+
+TEST_F(Birrow, BranchesAndBranchesOfBranchesInTranslationMode) {
+  history h = branchy_history();
+  std::string text = convert(h);
+  rcs_testing::archive a;
+  ASSERT_TRUE(rcs_testing::parse_archive(text, a));
+  EXPECT_EQ(node_order(a), (std::vector<std::string>{"1.3", "1.2", "1.1", "1.2.1.1", "1.2.1.2", "1.2.1.2.1.1",
+                                                     "1.2.1.2.1.2", "1.2.2.1", "1.3.1.1"}));
+  EXPECT_EQ(a.text_order, (std::vector<std::string>{"1.3", "1.3.1.1", "1.2", "1.2.2.1", "1.2.1.1", "1.2.1.2",
+                                                    "1.2.1.2.1.1", "1.2.1.2.1.2", "1.1"}));
+  EXPECT_EQ(a.node("1.2")->branches, (std::vector<std::string>{"1.2.1.1", "1.2.2.1"}));
+  EXPECT_EQ(a.node("1.2.1.1")->next, "1.2.1.2");
+  EXPECT_EQ(a.node("1.2.1.2")->next, "");
+  EXPECT_EQ(a.texts["1.2.1.2.1.2"].text.substr(a.texts["1.2.1.2.1.2"].text.size() - 13), "\nno line feed");
+  expect_texts(h, text, true);
+}
+
+TEST_F(Birrow, MovedBlockSwitchesTheWholeArchiveToFullTexts) {
+  history h = branchy_history();
+  // 1.1 moves the first four lines of 1.2 behind the next four.
+  const std::string &base = h.revisions[1].text;  // 1.2
+  std::string moved = numbered_lines(5, 8) + numbered_lines(1, 4) + numbered_lines(9, 12);
+  uint32_t four = static_cast<uint32_t>(numbered_lines(1, 4).size());
+  uint32_t eight = static_cast<uint32_t>(numbered_lines(1, 8).size());
+  h.revisions[2].text = moved;
+  h.revisions[2].delta = delta_ops()
+                             .set(four, 4)
+                             .copy(eight - four, 4)
+                             .set(0, 0)
+                             .copy(four, 4)
+                             .set(eight, 8)
+                             .copy(static_cast<uint32_t>(base.size()) - eight, 4)
+                             .end();
+  ASSERT_TRUE(pvcs_testing::write_script(dir / "countdiff", "#!/bin/sh\necho run >> " + dir / "runs" +
+                                                              "\nexec /usr/bin/diff \"$@\"\n"));
+  std::string text = convert(h, {"-R" + dir / "countdiff"});
+  // Every revision but the head was compared by the difference program.
+  EXPECT_EQ(read_file(dir / "runs").size(), 4u * (h.revisions.size() - 1));
+  expect_texts(h, text, true);
+  // The same deltatexts as the difference program gives.
+  rcs_testing::archive a;
+  ASSERT_TRUE(rcs_testing::parse_archive(text, a));
+  EXPECT_EQ(a.texts["1.2"].text, "d5 1\na5 1\nline 5\n");
+}
+
+TEST_F(Birrow, DifferenceProgramGetsItsArgumentVector) {
+  history h;
+  h.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
+  h.revisions[1].delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
+  write("t.arc", pvcs_fixture::write_history(h));
+  ASSERT_TRUE(pvcs_testing::write_script(dir / "mydiff", "#!/bin/sh\nfor a; do echo \"[$a]\" >> " + dir / "args" +
+                                                           "; done\nexec /usr/bin/diff \"$@\"\n"));
+  run_result r = birrow({"-hv", "-R" + dir / "mydiff", "t.arc"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // -h's rest is ignored, so -v did not apply: no progress notes.
+  EXPECT_EQ(r.err, "");
+  std::string args = read_file(dir / "args");
+  EXPECT_EQ(args.substr(0, 13), "[-nh]\n[--]\n[/") << args;
+  EXPECT_NE(args.find(dir / "tmp/p1"), std::string::npos) << args;
+  EXPECT_TRUE(list_dir(dir / "tmp").empty());
+  std::string text = read_file(dir / "rcs/hello.c");
+  EXPECT_EQ(check_out(text, "1.1"), "b\na\n");
+}
+
+TEST_F(Birrow, ProgressNotesWithV) {
+  history h;
+  h.revisions = {rev("1.2", "a\n"), rev("1.1", "b\n")};
+  write("t.arc", pvcs_fixture::write_history(h));
+  run_result r = birrow({"-vO", "t.arc"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "Creating directory \"./rcs\"\n"
+            "input file is t.arc\noutput file is ./rcs/hello.c\n"
+            "adding revision 1.2 to ./rcs/hello.c\nadding revision 1.1 to ./rcs/hello.c\n");
+}
+
+TEST_F(Birrow, FullTextBelowTheHeadIsComparedNotCopied) {
+  history h;
+  h.revisions = {rev("1.2", "a\nb\nc\n"), rev("1.1", "a\nc\n"), rev("1.2.1.1", "a\nb\nc\nbranch\n")};
+  h.revisions[1].store_full = true;
+  h.revisions[2].store_full = true;
+  std::string text = convert(h);
+  expect_texts(h, text, true);
+}
+
+history binary_history() {
+  history h;
+  h.work_name = "image.bin";
+  h.binary = true;
+  std::string base;
+  for (int i = 0; i < 200; ++i) base += static_cast<char>(i % 7 == 0 ? 0 : 'a' + i % 26);
+  std::string cut = base.substr(0, 100) + base.substr(110);
+  std::string grown = base.substr(0, 50) + std::string("\0new\0", 5) + base.substr(50) + "tail";
+  h.revisions = {rev("1.2", base), rev("1.1", cut), rev("1.2.1.1", grown), rev("1.2.1.2", grown + "\n@@\n")};
+  return h;
+}
+
+TEST_F(Birrow, BinaryContentGivesByteCountedScripts) {
+  history h = binary_history();
+  std::string text = convert(h);
+  EXPECT_NE(text.find("comment  @ * @;\nformat   binary;\n\n"), std::string::npos);
+  rcs_testing::archive a;
+  ASSERT_TRUE(rcs_testing::parse_archive(text, a));
+  EXPECT_TRUE(a.binary());
+  EXPECT_EQ(a.texts["1.1"].text, "d101 10\n");
+  expect_texts(h, text, false);
+}
+
+TEST_F(Birrow, ScriptsThatTheInstalledToolsRefuse) {
+  history h;
+  h.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "x\ny\na\nb\n"), rev("1.1.1.1", "x\ny\na\nb\n")};
+  // Two insertions at one place, then an empty insertion.
+  h.revisions[1].delta = delta_ops().insert("x\n").insert("y\n").copy(4, 2).end();
+  h.revisions[2].delta = delta_ops().insert("").copy(8, 4).end();
+  std::string text = convert(h);
+  rcs_testing::archive a;
+  ASSERT_TRUE(rcs_testing::parse_archive(text, a));
+  EXPECT_EQ(a.texts["1.1"].text, "a0 1\nx\na0 1\ny\n");
+  EXPECT_EQ(a.texts["1.1.1.1"].text, "a0 0\n");
+  expect_texts(h, text, false);
+}
+
+TEST_F(Birrow, AdminSectionLogsDescriptionAndAuthors) {
+  history h;
+  h.work_name = "c:\\src\\Main.C";
+  h.comment = "// ";
+  h.access = "ann, bob;carl";
+  h.strict = true;
+  h.read_only = true;
+  h.description = "mail me@home\r\n";
+  h.labels = {{"1st release", "1.1"}, {"beta", "1.2"}};
+  h.locks = {{"ann", "1.2"}, {"bob", "1.1"}};
+  h.revisions = {rev("1.2", "x@y\n"), rev("1.1", "x\n")};
+  h.revisions[0].author = "  j.smith";
+  h.revisions[0].log = "fix @ once\r\n";
+  h.revisions[1].author = "12";
+  h.revisions[1].date = {2003, 2, 28, 23, 59, 58};
+  std::string text = convert(h);
+  EXPECT_EQ(text.substr(0, text.find("\n\n1.2\n")),
+            "head     1.2;\nbranch   ;\naccess   ann  bob carl;\nsymbols  beta:1.2 _st_release:1.1;\n"
+            "locks    bob:1.1 ann:1.2; strict;\ncomment  @// @;\n");
+  EXPECT_NE(text.find("\n1.2\ndate     1995.06.15.12.30.00;  author jsmith;  state Exp;\n"), std::string::npos);
+  EXPECT_NE(text.find("\n1.1\ndate     2003.02.28.23.59.58;  author unknown;  state Exp;\n"), std::string::npos);
+  EXPECT_NE(text.find("\n\ndesc\n@mail me@@home\n\n@\n"), std::string::npos);
+  EXPECT_NE(text.find("\n\n1.2\nlog\n@fix @@ once\n@\ntext\n@x@@y\n@\n"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "rcs/Main.C").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  expect_texts(h, text, true);
+}
+
+TEST_F(Birrow, CenturyOffKeepsFourDigitsFrom2000) {
+  write("rcs.rc", "nocentury\n");
+  history h;
+  h.revisions = {rev("1.2", "b\n"), rev("1.1", "a\n")};
+  h.revisions[0].date = {2001, 1, 1, 0, 0, 0};
+  std::string text = convert(h);
+  EXPECT_NE(text.find("date     2001.01.01.00.00.00;"), std::string::npos);
+  EXPECT_NE(text.find("date     95.06.15.12.30.00;"), std::string::npos);
+}
+
+TEST_F(Birrow, CommandLineNamesAreFoldedListNamesAreNot) {
+  ::mkdir((dir / "sub").c_str(), 0755);
+  history h;
+  h.revisions = {rev("1.1", "a\n")};
+  write("sub/t.arc", pvcs_fixture::write_history(h));
+  h.work_name = "other.c";
+  write("sub/U.ARC", pvcs_fixture::write_history(h));
+  write("list", "sub/U.ARC\n\n   \n");
+  run_result r = birrow({"-Flist", "SUB\\T.ARC"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(file_exists(dir / "sub/rcs/hello.c"));
+  EXPECT_TRUE(file_exists(dir / "sub/rcs/other.c"));
+}
+
+struct failing_run {
+  const char *label;
+  std::vector<std::string> args;
+  int status;
+  const char *err;
+};
+
+TEST_F(Birrow, UsageErrors) {
+  const std::string usage = "Usage: birrow [-v] [-Ffile] [-O] [-Yconfigfile] [-Rdiffexec] file ...\n";
+  const failing_run cases[] = {
+      {"no input", {}, 1, "birrow: no input file\n"},
+      {"unknown option", {"-vx", "t.arc"}, 1, "birrow: unknown option \"-vx\"\n"},
+      {"empty -F", {"-F", "t.arc"}, 1, "No filename present for -F option.\n"},
+      {"missing -Y file", {"-Ynone.rc", "t.arc"}, 1, nullptr},
+  };
+  for (const failing_run &c : cases) {
+    run_result r = birrow(c.args);
+    EXPECT_EQ(r.status, c.status) << c.label;
+    if (c.err) {
+      EXPECT_EQ(r.err, c.err + usage) << c.label;
+    } else {
+      EXPECT_EQ(r.err.rfind("birrow: Could not open config. file specified with -Y", 0), 0u) << r.err;
+    }
+  }
+}
+
+TEST_F(Birrow, EveryBadFileGetsItsMessageAndTheRunGoesOn) {
+  history good;
+  good.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "a\n")};
+  write("good.arc", pvcs_fixture::write_history(good));
+  history dots = good;
+  dots.work_name = "dir/..";
+  write("dots.arc", pvcs_fixture::write_history(dots));
+  history past = good;
+  past.work_name = "past.c";
+  past.revisions[1].delta = delta_ops().copy(2, 1).set(4, 2).copy(3, 1).end();
+  write("past.arc", pvcs_fixture::write_history(past));
+  history late = good;
+  late.work_name = "late.c";
+  late.revisions[1].delta = delta_ops().copy(2, 1).end();
+  late.revisions.push_back(rev("1.1.1.1", "z\n"));
+  late.revisions[2].delta = delta_ops().copy(9, 1).end();
+  write("late.arc", pvcs_fixture::write_history(late));
+  write("junk.arc", std::string("\x1f\x9d\x90junk", 7));
+  write("empty.arc", "");
+  ::mkdir((dir / "adir").c_str(), 0755);
+  run_result r = birrow({"missing.arc", "dots.arc", "past.arc", "late.arc", "junk.arc", "empty.arc", "adir",
+                         "good.arc"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "birrow: input file \"missing.arc\": No such file or directory\n"
+            "birrow: dots.arc: unusable working file name \"dir/..\"\n"
+            "birrow: past.arc: rev 1.1 copies past the end of its base\n"
+            "birrow: late.arc: rev 1.1.1.1 copies past the end of its base\n"
+            "birrow: junk.arc: unknown record type '\x1f'; compressed?\n"
+            "birrow: empty.arc: no revisions!?\n"
+            "birrow: input file \"adir\": Is a directory\n");
+  // Failed conversions leave nothing behind; the good one is complete.
+  EXPECT_EQ(list_dir(dir / "rcs"), std::vector<std::string>{"hello.c"});
+  EXPECT_TRUE(list_dir(dir / "tmp").empty());
+  // A second run finds the archive and fails for it.
+  r = birrow({"good.arc"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "birrow: ./rcs/hello.c: file exists already\n");
+}
+
+TEST_F(Birrow, FailingDifferenceProgramIsFatalAndLeavesNothing) {
+  history h;
+  h.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
+  h.revisions[1].delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
+  write("t.arc", pvcs_fixture::write_history(h));
+  ASSERT_TRUE(pvcs_testing::write_script(dir / "exit2", "#!/bin/sh\nexit 2\n"));
+  ASSERT_TRUE(pvcs_testing::write_script(dir / "normal", "#!/bin/sh\necho 1c1\nexit 1\n"));
+  for (const char *program : {"exit2", "normal", "no-such-diff"}) {
+    run_result r = birrow({"-R" + dir / program, "t.arc", "t.arc"});
+    EXPECT_EQ(r.status, 1) << program;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1).rfind("birrow: \"diff\" command interrupted or failed", 0), 0u)
+        << r.err;
+    EXPECT_NE(r.err.find("\nbirrow aborted\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(file_exists(dir / "rcs/hello.c")) << program;
+    EXPECT_TRUE(list_dir(dir / "tmp").empty()) << program;
+  }
+  // An empty -R value goes back to the default program.
+  run_result r = birrow({"-R", "t.arc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(Birrow, ConfiguredDifferenceProgramIsReplacedByR) {
+  history h;
+  h.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
+  h.revisions[1].delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
+  write("t.arc", pvcs_fixture::write_history(h));
+  ASSERT_TRUE(pvcs_testing::write_script(dir / "exit2", "#!/bin/sh\nexit 2\n"));
+  write("rcs.rc", "diffpath=" + dir / "exit2" + "\n");
+  run_result r = birrow({"-R/usr/bin/diff", "t.arc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Fuzz target of birrow's reading of a PVCS archive: the record reader
+// with its delta pre-scan, then, for an archive in translation mode, the
+// archive writer that turns every delta into an edit script (to a memory
+// stream).  An archive in full-text mode has every revision's text rebuilt
+// in temporary files in the writer's order, without running the difference
+// program.  The input is the PVCS archive, read from memory.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "common/diag.h"
+#include "fuzz/fuzz_input.h"
+#include "pvcs/pvcs_archive.h"
+#include "pvcs/pvcs_emit.h"
+#include "pvcs/pvcs_input.h"
+#include "pvcs/pvcs_reader.h"
+#include "pvcs/pvcs_text.h"
+
+namespace {
+
+int rebuild_list(pvcs_input &in, pvcs_revision *base,
+                 std::vector<std::unique_ptr<pvcs_revision>> &list);
+
+// A branch node's revisions, then the branches of each, as the writer does.
+int rebuild_branches(pvcs_input &in, pvcs_revision &rev) {
+  for (size_t i = rev.children.size(); i-- > 0;)
+    if (rebuild_list(in, &rev, rev.children[i]->children) != 0) return -1;
+  return 0;
+}
+
+int rebuild_list(pvcs_input &in, pvcs_revision *base,
+                 std::vector<std::unique_ptr<pvcs_revision>> &list) {
+  pvcs_revision *pred = base;
+  for (auto &node : list) {
+    if (build_revision_text(in, pred, *node, nullptr) != 0) return -1;
+    if (pred != base) remove_revision_text(*pred);
+    if (rebuild_branches(in, *node) != 0) return -1;
+    pred = node.get();
+  }
+  if (pred != base) remove_revision_text(*pred);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  diag_set_program("birrow");
+  diag_set_quiet(true);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fuzz::MemoryStream stream(data, size);
+  pvcs_input in;
+  in.stream = stream.get();
+  in.name = "fuzz.c_v";
+  in.size = static_cast<int64_t>(size);
+  in.century = size % 2 == 0;
+  pvcs_archive archive;
+  if (read_pvcs_archive(in, archive) == 0) {
+    if (archive.revisions.empty() || !archive.work_name) __builtin_trap();
+    if (!full_text_mode(archive)) {
+      char *text = nullptr;
+      size_t text_size = 0;
+      std::FILE *out = open_memstream(&text, &text_size);
+      if (out == nullptr) std::abort();
+      emit_context ctx{in, archive, out, "fuzz.c", false};
+      emit_archive(ctx);
+      std::fclose(out);
+      std::free(text);
+    } else {
+      rebuild_list(in, nullptr, archive.revisions);
+    }
+  }
+  free_pvcs_archive(archive);
+  return 0;
+}
