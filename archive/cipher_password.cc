@@ -8,6 +8,10 @@
 #include "archive/vc_record.h"
 #include "archive/vc_status.h"
 
+static_assert(kArchiveParseError == VC_PARSE_ERROR && kArchiveUnexpectedEof == VC_UNEXPECTED_EOF &&
+                  kArchiveReadError == VC_ARCHIVE_READ_ERROR,
+              "the reader's statuses are the library's");
+
 namespace {
 
 void forget_key(VcArchive &rec, int handle) {

@@ -275,10 +275,11 @@ TEST_F(CipherArchive, PasswordIsClearedAndEmptyOneRefused) {
       {handle, "wrong pw", VC_INCORRECT_PASSWORD},
       {handle, kPassword, 0},
   };
-  for (const Case &c : cases) {
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case &c = cases[i];
     char buffer[32] = {};
     std::snprintf(buffer, sizeof buffer, "%s", c.password);
-    EXPECT_EQ(vc_attach_password(c.handle, buffer), c.status) << c.password;
+    EXPECT_EQ(vc_attach_password(c.handle, buffer), c.status) << "case " << i;
     for (char ch : buffer) EXPECT_EQ(ch, '\0');
   }
   EXPECT_EQ(vc_detach_password(0), VC_INVALID_HANDLE);
