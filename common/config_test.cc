@@ -144,6 +144,39 @@ TEST_F(ConfigTest, SilentLines)
         EXPECT_EQ(load(line), "") << line;
 }
 
+TEST_F(ConfigTest, LongLinesAreNotAppliedWhole)
+{
+    // The first 511 characters are dropped; the tail is a line of its own.
+    std::string pad(511, ' ');
+    EXPECT_EQ(load("logfile=" + pad + "\n"), "") << "511 characters are one line";
+    EXPECT_EQ(rcs_config->log_file, "");
+    std::string head = "logfile=" + std::string(503, 'x');
+    ASSERT_EQ(head.size(), 511u);
+    EXPECT_EQ(load(head + "nowriteprotect\n"), "");
+    EXPECT_EQ(rcs_config->log_file, "");
+    EXPECT_EQ(rcs_config->option_value[OPT_WRITEPROTECT], 0);
+    EXPECT_EQ(load(std::string(5000, 'q') + "\nstrictlocks\n"),
+              "tolmach warning: Bad option \"" + std::string(5000 - 9 * 511, 'q') + "\" ignored in file \"" +
+                  sys_name() + "\"\n");
+    EXPECT_EQ(rcs_config->option_value[OPT_STRICTLOCKS], 1);
+}
+
+TEST_F(ConfigTest, JunkFilesNeverStopTheRun)
+{
+    unsigned seed = 12345;
+    for (int round = 0; round < 40; ++round) {
+        std::string junk;
+        for (int i = 0; i < 700; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            junk += static_cast<char>(seed >> 16);
+        }
+        load(junk, junk.c_str());
+        ASSERT_NE(rcs_config, nullptr);
+        EXPECT_FALSE(rcs_config->user_name.empty());
+        EXPECT_FALSE(archive_path_list().empty());
+    }
+}
+
 TEST_F(ConfigTest, KeywordLines)
 {
     load("LogName = Bob@Home\n"
