@@ -1,0 +1,422 @@
+// Runs the real vandrel program on archives made by the real tools, in a
+// scratch directory, and checks its messages, exit status and the files.
+#include "archive/vc_test_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using vcfix::ScratchDir;
+
+struct Outcome {
+    int status;
+    std::string err;
+};
+
+class Vandrel : public ::testing::Test {
+  protected:
+    void SetUp() override { mkdir((dir / "rcs").c_str(), 0755); }
+
+    // Runs vandrel with args in the scratch directory.
+    Outcome vandrel(const std::vector<std::string> &args, const std::vector<std::string> &env = {},
+                    const std::string &cwd = ".")
+    {
+        std::vector<std::string> argv_s = {VANDREL_PATH};
+        argv_s.insert(argv_s.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &a : argv_s)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        std::vector<std::string> env_s;
+        for (char **e = environ; *e; ++e) {
+            std::string entry = *e;
+            if (entry.rfind("RCSPATH=", 0) && entry.rfind("RCSWORK=", 0) &&
+                entry.rfind("ROOTDIR=", 0) && entry.rfind("TMPDIR=", 0))
+                env_s.push_back(entry);
+        }
+        env_s.insert(env_s.end(), env.begin(), env.end());
+        std::vector<char *> envp;
+        for (std::string &e : env_s)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        std::string err_file = dir.path() + "/../" + basename_of(dir.path()) + ".err";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        std::string where = dir / cwd;
+        posix_spawn_file_actions_addchdir_np(&actions, where.c_str());
+        pid_t pid;
+        int rc = posix_spawn(&pid, VANDREL_PATH, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(rc, 0);
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        Outcome r{WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, vcfix::read_file(err_file)};
+        unlink(err_file.c_str());
+        return r;
+    }
+    static std::string basename_of(const std::string &path)
+    {
+        return path.substr(path.find_last_of('/') + 1);
+    }
+    std::string put(const std::string &name, const std::string &bytes)
+    {
+        vcfix::write_file(dir / name, bytes);
+        chmod((dir / name).c_str(), 0644);
+        return bytes;
+    }
+    std::string get(const std::string &name) { return vcfix::read_file(dir / name); }
+    // Names of the files in a directory of the scratch directory.
+    std::vector<std::string> files_in(const std::string &sub)
+    {
+        std::vector<std::string> out;
+        DIR *d = opendir((dir / sub).c_str());
+        while (dirent *e = d ? readdir(d) : nullptr)
+            if (e->d_name[0] != '.')
+                out.push_back(e->d_name);
+        if (d)
+            closedir(d);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    bool no_temp_files(const std::string &sub = "rcs")
+    {
+        for (const std::string &f : files_in(sub))
+            if (f.rfind("fmt", 0) == 0)
+                return false;
+        return true;
+    }
+
+    ScratchDir dir;
+    const std::string plain = vcfix::rcs_archive(vcfix::sample_text());
+    const std::string old_form = vcfix::encipher(plain);
+};
+
+TEST_F(Vandrel, NoArguments)
+{
+    Outcome r = vandrel({});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vandrel: No files provided\n");
+}
+
+TEST_F(Vandrel, ConvertsAnOldFormArchive)
+{
+    put("rcs/a.c", old_form);
+    Outcome r = vandrel({"rcs/a.c"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n");
+    EXPECT_EQ(get("rcs/a.c"), vcfix::kMarker + old_form);
+    EXPECT_EQ(vcfix::mode_of(dir / "rcs/a.c"), 0440u);
+    EXPECT_TRUE(no_temp_files());
+
+    // A second run changes nothing.
+    r = vandrel({"rcs/a.c"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "vandrel: rcs/a.c: Archive has new encryption format.\n");
+    EXPECT_EQ(get("rcs/a.c"), vcfix::kMarker + old_form);
+}
+
+TEST_F(Vandrel, ConvertsCompressedOldFormArchivesAtTheirWidth)
+{
+    for (int bits : {10, 12, 14, 15, 16}) {
+        std::string name = "rcs/z" + std::to_string(bits);
+        std::string before = put(name, vcfix::compress_bytes(old_form, bits));
+        ASSERT_EQ(before[2], char(0x80 | bits));
+        Outcome r = vandrel({name});
+        EXPECT_EQ(r.status, 0) << bits << r.err;
+        EXPECT_EQ(r.err, "vandrel: Converting encrypted archive " + name + "\n");
+        std::string after = get(name);
+        EXPECT_EQ(after.substr(0, 3), before.substr(0, 3)) << bits;
+        EXPECT_EQ(vcfix::expand_bytes(after), vcfix::kMarker + old_form) << bits;
+        EXPECT_EQ(vcfix::mode_of(dir / name), 0440u);
+
+        // The library sees the marker inside the streams of the widths it
+        // recognises; for the others the copy finds it when it checks the
+        // first bytes again.
+        r = vandrel({name});
+        EXPECT_EQ(r.status, 0);
+        std::string again = "vandrel: " + name + ": Archive has new encryption format.\n";
+        if (bits < 14)
+            again = "vandrel: Converting encrypted archive " + name + "\n" + again;
+        EXPECT_EQ(r.err, again);
+        EXPECT_EQ(get(name), after);
+    }
+    EXPECT_TRUE(no_temp_files());
+}
+
+TEST_F(Vandrel, LeavesArchivesThatNeedNoConversion)
+{
+    const std::string marked = vcfix::kMarker + old_form;
+    struct {
+        const char *name;
+        std::string bytes;
+        const char *message;
+    } cases[] = {
+        {"rcs/plain.c", plain, "Archive is not encrypted."},
+        {"rcs/z16.c", vcfix::compress_bytes(plain, 16), "Archive is not encrypted."},
+        {"rcs/gz.c", vcfix::gzip_bytes(plain), "Archive is not encrypted."},
+        {"rcs/head.c", "head;\n" + std::string(30, 'x'), "Archive is not encrypted."},
+        {"rcs/marked.c", marked, "Archive has new encryption format."},
+        {"rcs/zmarked.c", vcfix::compress_bytes(marked, 14), "Archive has new encryption format."},
+        {"rcs/gzmarked.c", vcfix::gzip_bytes(marked), "Archive has new encryption format."},
+    };
+    for (const auto &c : cases) {
+        put(c.name, c.bytes);
+        Outcome r = vandrel({c.name});
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.err, std::string("vandrel: ") + c.name + ": " + c.message + "\n");
+        EXPECT_EQ(get(c.name), c.bytes) << c.name;
+        EXPECT_EQ(vcfix::mode_of(dir / c.name), 0644u) << c.name;
+    }
+}
+
+TEST_F(Vandrel, RefusesOtherKindsOfFile)
+{
+    struct {
+        const char *name;
+        std::string bytes;
+        const char *text;
+    } cases[] = {
+        {"rcs/pvcs.c", vcfix::pvcs_bytes(), "PVCS archive"},
+        {"rcs/sccs.c", vcfix::sccs_file(vcfix::sample_text()), "SCCS archive"},
+        {"rcs/gztext.c", vcfix::gzip_bytes(vcfix::sample_text()), "Gzipped EZQ RCS archive"},
+        {"rcs/gzbad.c", std::string("\x1F\x8B\x08\x00", 4) + std::string(60, '\xFF'),
+         "Gzipped EZQ RCS archive"},
+    };
+    for (const auto &c : cases) {
+        put(c.name, c.bytes);
+        Outcome r = vandrel({c.name});
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err, std::string("vandrel: ") + c.name + ": Opening archive: " + c.text + "\n");
+        EXPECT_EQ(get(c.name), c.bytes) << c.name;
+    }
+    EXPECT_TRUE(no_temp_files());
+}
+
+TEST_F(Vandrel, WorkingFileNameMapsToItsArchive)
+{
+    put("rcs/a.c", old_form);
+    Outcome r = vandrel({"a.c"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive " + dir.path() + "/rcs/a.c\n");
+    EXPECT_EQ(get("rcs/a.c"), vcfix::kMarker + old_form);
+
+    r = vandrel({"b.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vandrel: b.c: Opening archive: Archive does not exist\n");
+}
+
+TEST_F(Vandrel, ArchivePathFromTheEnvironmentAndTheLocalFile)
+{
+    mkdir((dir / "arch").c_str(), 0755);
+    mkdir((dir / "store").c_str(), 0755);
+    put("arch/a.c", old_form);
+    put("store/b.c", old_form);
+    Outcome r = vandrel({"a.c"}, {"RCSPATH=%v:%d/arch/%f"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(get("arch/a.c"), vcfix::kMarker + old_form);
+
+    put("rcs.rc", "# local settings\nrcspath = %v:%d/store/%f\n");
+    r = vandrel({"b.c"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(get("store/b.c"), vcfix::kMarker + old_form);
+}
+
+TEST_F(Vandrel, SameFileNamedTwice)
+{
+    put("rcs/a.c", old_form);
+    Outcome r = vandrel({"rcs/a.c", "rcs/a.c"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n"
+                     "vandrel: rcs/a.c: Archive has new encryption format.\n");
+    EXPECT_EQ(get("rcs/a.c"), vcfix::kMarker + old_form);
+
+    put("rcs/p.c", plain);
+    r = vandrel({"rcs/p.c", "./rcs/P.C", "rcs/p.c"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "vandrel: rcs/p.c: Archive is not encrypted.\n"
+                     "vandrel: rcs/p.c: Archive is not encrypted.\n");
+}
+
+TEST_F(Vandrel, ExitStatusIsTheOrOfTheResults)
+{
+    put("rcs/a.c", old_form);
+    put("rcs/p.c", vcfix::pvcs_bytes());
+    put("rcs/b.c", old_form);
+    Outcome r = vandrel({"rcs/a.c", "rcs/p.c", "rcs/b.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n"
+                     "vandrel: rcs/p.c: Opening archive: PVCS archive\n"
+                     "vandrel: Converting encrypted archive rcs/b.c\n");
+    EXPECT_EQ(get("rcs/b.c"), vcfix::kMarker + old_form);
+}
+
+TEST_F(Vandrel, ShortAndEmptyFilesAreOldForm)
+{
+    struct {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"rcs/empty", ""},
+        {"rcs/one", "x"},
+        {"rcs/magic2", "\x1F\x9D"},
+        {"rcs/short", old_form.substr(0, 31)},
+        {"rcs/text", "a text file that is no archive at all\n"},
+    };
+    for (const auto &c : cases) {
+        put(c.name, c.bytes);
+        Outcome r = vandrel({c.name});
+        EXPECT_EQ(r.status, 0) << c.name << r.err;
+        EXPECT_EQ(get(c.name), vcfix::kMarker + c.bytes) << c.name;
+    }
+}
+
+TEST_F(Vandrel, BadCompressedInputLeavesTheArchive)
+{
+    // A compress stream whose second code points past the dictionary.
+    std::string corrupt("\x1F\x9D\x90", 3);
+    corrupt += std::string("\x41\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 9) + std::string(40, '\xFF');
+    struct {
+        const char *name;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"rcs/corrupt", corrupt, "vandrel: rcs/corrupt: : Archive read error\n"},
+        {"rcs/wide", std::string("\x1F\x9D\x9F", 3) + old_form,
+         "vandrel: rcs/wide: compressed with 31 bits, can only handle 16 bits\n"},
+        {"rcs/narrow", std::string("\x1F\x9D\x88", 3) + old_form,
+         "vandrel: rcs/narrow: compressed with 8 bits, can only handle 16 bits\n"},
+    };
+    for (const auto &c : cases) {
+        put(c.name, c.bytes);
+        Outcome r = vandrel({c.name});
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err, std::string("vandrel: Converting encrypted archive ") + c.name + "\n" +
+                             c.message);
+        EXPECT_EQ(get(c.name), c.bytes) << c.name;
+        EXPECT_EQ(vcfix::mode_of(dir / c.name), 0644u) << c.name;
+    }
+    EXPECT_TRUE(no_temp_files());
+}
+
+TEST_F(Vandrel, NineBitStreamsConvertOrStayAsTheyWere)
+{
+    // Whether a 9-bit stream written by compress expands here depends on
+    // how the expander widens its codes; either way nothing may be lost.
+    std::string big = old_form;
+    while (big.size() < 20000)
+        big += vcfix::encipher(big.substr(0, 5000), "other");
+    std::string before = put("rcs/z9", vcfix::compress_bytes(big, 9));
+    Outcome r = vandrel({"rcs/z9"});
+    if (r.status == 0) {
+        EXPECT_EQ(vcfix::expand_bytes(get("rcs/z9")), vcfix::kMarker + big);
+    } else {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(get("rcs/z9"), before);
+    }
+    EXPECT_TRUE(no_temp_files());
+}
+
+TEST_F(Vandrel, NamesThatAreNoFiles)
+{
+    mkdir((dir / "rcs/sub").c_str(), 0755);
+    mkfifo((dir / "rcs/fifo").c_str(), 0644);
+    Outcome r = vandrel({"rcs/sub", "rcs/fifo", "rcs/none"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "vandrel: rcs/sub: Opening archive: Cannot open archive: Is a directory\n"
+              "vandrel: rcs/fifo: Opening archive: Cannot open archive: Invalid argument\n"
+              "vandrel: rcs/none: Opening archive: Cannot open archive: No such file or "
+              "directory\n");
+}
+
+TEST_F(Vandrel, LongNamesAreHandledWhole)
+{
+    std::string sub = "rcs";
+    for (int i = 0; i < 6; ++i) {
+        sub += "/directory_level_" + std::to_string(i);
+        mkdir((dir / sub).c_str(), 0755);
+    }
+    std::string name = sub + "/rcs";
+    mkdir((dir / name).c_str(), 0755);
+    name += "/a_rather_long_archive_name.c";
+    ASSERT_GT(name.size(), 77u);
+    put(name, old_form);
+    Outcome r = vandrel({name});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(get(name), vcfix::kMarker + old_form);
+    EXPECT_TRUE(no_temp_files(sub + "/rcs"));
+}
+
+TEST_F(Vandrel, ArchiveInTheCurrentDirectory)
+{
+    // Inside an archive directory a plain name is an archive name; the
+    // temporary file is made in the current directory.
+    put("rcs/a.c", old_form);
+    Outcome r = vandrel({"a.c"}, {}, "rcs");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive a.c\n");
+    EXPECT_EQ(get("rcs/a.c"), vcfix::kMarker + old_form);
+
+    put("b.c", old_form);
+    r = vandrel({"b.c"}, {"RCSPATH=%v:%d/%f"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(get("b.c"), vcfix::kMarker + old_form);
+    EXPECT_TRUE(no_temp_files("."));
+    EXPECT_TRUE(no_temp_files("rcs"));
+}
+
+TEST_F(Vandrel, TwoRunsAtOnceConvertOnce)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i) {
+        std::string name = "rcs/f" + std::to_string(i);
+        put(name, i % 2 ? old_form : vcfix::compress_bytes(old_form, 16));
+        names.push_back(name);
+    }
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::string> args = names;
+        std::vector<pid_t> pids;
+        for (int k = 0; k < 2; ++k) {
+            pid_t pid = fork();
+            if (pid == 0) {
+                std::vector<char *> argv = {const_cast<char *>(VANDREL_PATH)};
+                for (std::string &a : args)
+                    argv.push_back(a.data());
+                argv.push_back(nullptr);
+                if (chdir(dir.path().c_str()) == 0) {
+                    int null = open("/dev/null", O_WRONLY);
+                    dup2(null, 2);
+                    execv(VANDREL_PATH, argv.data());
+                }
+                _exit(127);
+            }
+            pids.push_back(pid);
+        }
+        for (pid_t pid : pids)
+            waitpid(pid, nullptr, 0);
+    }
+    for (int i = 0; i < 30; ++i) {
+        std::string after = get(names[i]);
+        std::string text = i % 2 ? after : vcfix::expand_bytes(after);
+        EXPECT_EQ(text, vcfix::kMarker + old_form) << names[i];
+    }
+    EXPECT_TRUE(no_temp_files());
+}
+
+} // namespace
