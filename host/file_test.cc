@@ -163,6 +163,18 @@ TEST_F(FileTest, TemporaryNamesPassOverExistingFiles)
     EXPECT_EQ(next.find("//"), std::string::npos);
 }
 
+TEST_F(FileTest, TemporaryNamesLastALongRun)
+{
+    // More names than the three letters give, each removed after use.
+    for (int i = 0; i < 26 * 26 * 26 + 10; ++i) {
+        std::string name;
+        int fd = host_temp_create("p1", dir_.c_str(), &name);
+        ASSERT_GE(fd, 0) << i;
+        close(fd);
+        ASSERT_EQ(unlink(name.c_str()), 0);
+    }
+}
+
 TEST_F(FileTest, TemporaryDirectoryFromTmpdir)
 {
     const char *saved = getenv("TMPDIR");

@@ -11,8 +11,10 @@
 
 namespace {
 
-// Counter of the run behind the three letters; names that exist already
-// are passed over, so it only grows.
+// Counter of the run behind the three letters.  Names that exist already
+// are passed over; after zzz it starts again at aaa, since the files of
+// earlier names are usually removed by then, and only a full round without
+// a free name fails.
 unsigned long temp_counter = 0;
 constexpr unsigned long kLetterNames = 26 * 26 * 26;
 
@@ -48,8 +50,9 @@ std::string host_temp_dir()
 int host_temp_create(const char *prefix, const char *dir, std::string *name)
 {
     std::string where = dir && *dir ? host_path(dir) : host_temp_dir();
-    while (temp_counter < kLetterNames) {
-        std::string candidate = name_for(where, prefix, temp_counter++);
+    for (unsigned long tries = 0; tries < kLetterNames; ++tries) {
+        std::string candidate = name_for(where, prefix, temp_counter);
+        temp_counter = (temp_counter + 1) % kLetterNames;
         int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             *name = candidate;
