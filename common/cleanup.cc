@@ -84,18 +84,18 @@ void arm(bool take_note)
             set_disposition(sig, on_signal);
 }
 
-void abort_cleanup()
+} // namespace
+
+void cleanup_on_abort()
 {
     cleanup_remove_registered();
     per_file_cleanup();
 }
 
-} // namespace
-
 void catch_interrupts()
 {
     arm(true);
-    diag_set_abort_hook(abort_cleanup);
+    diag_set_abort_hook(cleanup_on_abort);
 }
 
 void ignore_interrupts()

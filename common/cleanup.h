@@ -24,4 +24,9 @@ void cleanup_forget(const std::string &path);
 // Removes every registered file now and forgets them all.
 void cleanup_remove_registered();
 
+// The clean-up of the abort path: removes the registered files, then
+// per_file_cleanup.  diag_fatal runs it once catch_interrupts or the
+// configuration start-up has installed it.
+void cleanup_on_abort();
+
 #endif

@@ -292,10 +292,7 @@ void config_load(const char *system_file, const char *local_file, bool read_loca
 const option_list *config_startup(int program, int argc, char **argv, const char *flag_letters)
 {
     tzset();
-    diag_set_abort_hook([] {
-        cleanup_remove_registered();
-        per_file_cleanup();
-    });
+    diag_set_abort_hook(cleanup_on_abort);
     PreScan scan = prescan(argc, argv, flag_letters);
     std::string system_file = root_path(kSystemFile);
     config_load(system_file.c_str(), scan.local_file ? scan.local_file : kLocalFile, !scan.local_off,
