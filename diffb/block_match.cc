@@ -51,6 +51,13 @@ struct BlockIndex {
   int shift = 0;
   std::vector<std::uint32_t> start;  // bucket -> first entry
   std::vector<Entry> entries;        // by bucket, then by block number
+  // One bit for each of eight times as many slots as buckets, set for the
+  // slots of FILE1's blocks: a compact first test that keeps most offsets
+  // of unrelated FILE2 bytes away from the larger tables.
+  std::vector<std::uint64_t> present;
+
+  std::size_t slot(std::uint64_t g) const { return static_cast<std::size_t>(g >> (shift - 3)); }
+  bool maybe_present(std::uint64_t g) const { return (present[slot(g) >> 6] >> (slot(g) & 63)) & 1; }
 
   std::uint64_t mixed(std::uint64_t h) const { return h * kHashMix; }
   std::size_t bucket(std::uint64_t g) const { return static_cast<std::size_t>(g >> shift); }
@@ -59,16 +66,18 @@ struct BlockIndex {
 
 void build_index(BlockIndex &ix, const unsigned char *a, ByteRange ra, std::size_t block) {
   std::size_t count = ra.size() / block;
-  int bits = std::clamp(static_cast<int>(std::bit_width(count)), 4, 32);
+  int bits = std::clamp(static_cast<int>(std::bit_width(count)), 4, 29);
   std::size_t buckets = std::size_t{1} << bits;
   ix.origin = ra.begin;
   ix.block = block;
   ix.shift = 64 - bits;
   std::vector<std::uint64_t> mixed(count);
   ix.start.assign(buckets + 1, 0);
+  ix.present.assign(std::max<std::size_t>(1, buckets * 8 / 64), 0);
   for (std::size_t i = 0; i < count; ++i) {
     mixed[i] = ix.mixed(block_hash(a + ra.begin + i * block, block));
     ++ix.start[ix.bucket(mixed[i]) + 1];
+    ix.present[ix.slot(mixed[i]) >> 6] |= std::uint64_t{1} << (ix.slot(mixed[i]) & 63);
   }
   for (std::size_t k = 0; k < buckets; ++k) ix.start[k + 1] += ix.start[k];
   std::vector<std::uint32_t> fill(ix.start.begin(), ix.start.end() - 1);
@@ -116,10 +125,21 @@ struct Scanner {
     return {off, p, back, cost};
   }
 
-  // The best verified block for b[p, p + block) with hash h, looking at the
-  // bucket's blocks nearest to the continuation of the last match first.
+  // The least cost that a block at FILE1 offset off can have for FILE2
+  // offset p: its widened start lies between off - (p - last_b_end) and
+  // off.
+  std::size_t least_cost(std::size_t off, std::size_t p) const {
+    std::size_t expect = last_a_end + (p - last_b_end);
+    if (off >= expect) return off - expect;
+    return off < last_a_end ? 2 * (last_a_end - off) : 0;
+  }
+
+  // The best verified block for b[p, p + block) with hash h.  The bucket's
+  // blocks are looked at outwards from the continuation of the last match;
+  // a side is done once its blocks cannot beat the best one found.
   bool best_block(std::uint64_t h, std::size_t p, Pick &best) const {
     std::uint64_t g = ix.mixed(h);
+    if (!ix.maybe_present(g)) return false;
     std::size_t k = ix.bucket(g);
     auto first = ix.entries.begin() + ix.start[k];
     auto last = ix.entries.begin() + ix.start[k + 1];
@@ -136,9 +156,13 @@ struct Scanner {
       else if (hi == last) take_hi = false;
       else take_hi = hi->block - target <= target - (lo - 1)->block;
       const BlockIndex::Entry &e = take_hi ? *hi++ : *--lo;
-      if (e.check != check) continue;
       std::size_t off = ix.origin + std::size_t{e.block} * ix.block;
-      if (std::memcmp(a + off, b + p, ix.block) != 0) continue;
+      if (found && least_cost(off, p) >= best.cost) {
+        if (take_hi) hi = last;  // farther blocks on this side cost more
+        else lo = first;
+        continue;
+      }
+      if (e.check != check || std::memcmp(a + off, b + p, ix.block) != 0) continue;
       Pick pick = judge(off, p);
       if (!found || pick.cost < best.cost) best = pick;
       found = true;
@@ -184,7 +208,7 @@ struct Scanner {
     while (p + block <= rb.end) {
       if (fresh) h = block_hash(b + p, block);
       fresh = false;
-      Pick pick;
+      Pick pick{};
       if (best_block(h, p, pick) && (!have || pick.cost < best.cost)) {
         if (!have) first_hit = p;
         have = true;

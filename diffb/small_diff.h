@@ -9,7 +9,7 @@
 #include "diffb/hunk.h"
 
 // Largest product of the two range sizes that small_diff accepts.
-inline constexpr std::size_t kSmallDiffCells = 16384;
+inline constexpr std::size_t kSmallDiffCells = 1024;
 
 // Appends to out, in order, the common runs of a longest common
 // subsequence of a[ra] and b[rb]; ra.size() * rb.size() must not exceed
