@@ -103,9 +103,9 @@ constexpr std::uint8_t kSBoxes[8][4][16] = {
 
 // Everything one hash computes; cleared before the hash returns.
 struct DesWork {
-  std::uint8_t expansion[48];       // kExpansion with the salt's exchanges
+  std::uint64_t salt_mask;            // expansion bits 25 to 36 to exchange with 1 to 12
   std::uint64_t round_keys[kRounds];  // 48 bits each
-  std::uint64_t block;
+  std::uint32_t left, right;
 };
 
 // Picks out_width bits of an in_width-bit value: output bit i (1-based,
@@ -116,6 +116,37 @@ std::uint64_t permute(std::uint64_t in, int in_width, const std::uint8_t *table,
     out = (out << 1) | ((in >> (in_width - table[i])) & 1);
   }
   return out;
+}
+
+// The expansion and the S-boxes followed by the permutation, looked up by
+// byte and by 6-bit group instead of bit by bit; built once from the
+// tables above.
+struct RoundTables {
+  std::uint64_t expansion[4][256];  // expansion of each byte of the half block
+  std::uint32_t box_perm[8][64];    // P of S-box b's output in its place
+};
+
+RoundTables build_round_tables() {
+  RoundTables t{};
+  for (int byte = 0; byte < 4; ++byte) {
+    for (std::uint32_t v = 0; v < 256; ++v) {
+      t.expansion[byte][v] = permute(v << (24 - 8 * byte), 32, kExpansion, 48);
+    }
+  }
+  for (int box = 0; box < 8; ++box) {
+    for (unsigned six = 0; six < 64; ++six) {
+      unsigned row = ((six >> 4) & 2) | (six & 1);
+      unsigned column = (six >> 1) & 0x0F;
+      std::uint32_t placed = static_cast<std::uint32_t>(kSBoxes[box][row][column]) << (28 - 4 * box);
+      t.box_perm[box][six] = static_cast<std::uint32_t>(permute(placed, 32, kPermutation, 32));
+    }
+  }
+  return t;
+}
+
+const RoundTables &round_tables() {
+  static const RoundTables tables = build_round_tables();
+  return tables;
 }
 
 std::uint32_t rotate28(std::uint32_t half, int count) {
@@ -150,51 +181,43 @@ void make_round_keys(std::uint64_t key, DesWork &work) {
 }
 
 // Salt value: idx(first) + 64 * idx(second) in 16 bits; for each of its
-// bits 0 to 11 that is set, expansion entries i and i + 24 change places.
+// bits 0 to 11 that is set, expansion entries i and i + 24 (0-based)
+// change places.  That is the same as exchanging output bits i + 1 and
+// i + 25 of the plain expansion, which is what the mask marks.
 void apply_salt(const char *salt, DesWork &work) {
-  std::memcpy(work.expansion, kExpansion, sizeof kExpansion);
   int first = hash_alphabet_index(salt[0]);
   int second = hash_alphabet_index(salt[1]);
   auto value = static_cast<std::uint16_t>(first + 64 * second);
+  work.salt_mask = 0;
   for (int i = 0; i < kSaltBits; ++i) {
-    if ((value >> i) & 1) {
-      std::uint8_t held = work.expansion[i];
-      work.expansion[i] = work.expansion[i + 24];
-      work.expansion[i + 24] = held;
-    }
+    if ((value >> i) & 1) work.salt_mask |= std::uint64_t{1} << (23 - i);
   }
 }
 
-std::uint32_t feistel(std::uint32_t right, std::uint64_t round_key, const DesWork &work) {
-  std::uint64_t mixed = permute(right, 32, work.expansion, 48) ^ round_key;
-  std::uint32_t substituted = 0;
-  for (int box = 0; box < 8; ++box) {
-    auto six = static_cast<unsigned>((mixed >> (42 - 6 * box)) & 0x3F);
-    unsigned row = ((six >> 4) & 2) | (six & 1);
-    unsigned column = (six >> 1) & 0x0F;
-    substituted = (substituted << 4) | kSBoxes[box][row][column];
-  }
-  auto out = static_cast<std::uint32_t>(permute(substituted, 32, kPermutation, 32));
-  cipher_wipe(&mixed, sizeof mixed);
+std::uint32_t feistel(std::uint32_t right, std::uint64_t round_key, std::uint64_t salt_mask) {
+  const RoundTables &t = round_tables();
+  std::uint64_t expanded = t.expansion[0][right >> 24] | t.expansion[1][(right >> 16) & 0xFF] |
+                           t.expansion[2][(right >> 8) & 0xFF] | t.expansion[3][right & 0xFF];
+  std::uint64_t exchange = ((expanded >> 24) ^ expanded) & salt_mask;
+  expanded ^= exchange | (exchange << 24);
+  std::uint64_t mixed = expanded ^ round_key;
+  std::uint32_t out = 0;
+  for (int box = 0; box < 8; ++box) out |= t.box_perm[box][(mixed >> (42 - 6 * box)) & 0x3F];
   return out;
 }
 
-void encipher_block(DesWork &work) {
-  std::uint64_t permuted = permute(work.block, 64, kInitialPerm, 64);
-  auto left = static_cast<std::uint32_t>(permuted >> 32);
-  auto right = static_cast<std::uint32_t>(permuted);
+// One DES encryption between the initial and the final permutation: the
+// 16 rounds, then the halves exchanged back.  Encryptions in succession
+// need no permutation between them, the final one undoing the initial.
+void sixteen_rounds(DesWork &work) {
   for (int round = 0; round < kRounds; ++round) {
-    std::uint32_t next = left ^ feistel(right, work.round_keys[round], work);
-    left = right;
-    right = next;
+    std::uint32_t next = work.left ^ feistel(work.right, work.round_keys[round], work.salt_mask);
+    work.left = work.right;
+    work.right = next;
   }
-  // The halves are not exchanged after the last round.
-  std::uint64_t preoutput = (static_cast<std::uint64_t>(right) << 32) | left;
-  work.block = permute(preoutput, 64, kFinalPerm, 64);
-  cipher_wipe(&permuted, sizeof permuted);
-  cipher_wipe(&preoutput, sizeof preoutput);
-  cipher_wipe(&left, sizeof left);
-  cipher_wipe(&right, sizeof right);
+  std::uint32_t held = work.left;
+  work.left = work.right;
+  work.right = held;
 }
 
 // Two salt characters, 11 characters of 6 bits each (the last holds the
@@ -229,9 +252,14 @@ bool password_hash(const char *password, const char *salt, PasswordHash &out) {
   make_round_keys(key, work);
   cipher_wipe(&key, sizeof key);
   apply_salt(salt, work);
-  work.block = 0;
-  for (int i = 0; i < kHashEncryptions; ++i) encipher_block(work);
-  encode_result(salt, work.block, out);
+  std::uint64_t block = permute(0, 64, kInitialPerm, 64);  // the zero block
+  work.left = static_cast<std::uint32_t>(block >> 32);
+  work.right = static_cast<std::uint32_t>(block);
+  for (int i = 0; i < kHashEncryptions; ++i) sixteen_rounds(work);
+  block = (static_cast<std::uint64_t>(work.left) << 32) | work.right;
+  block = permute(block, 64, kFinalPerm, 64);
+  encode_result(salt, block, out);
+  cipher_wipe(&block, sizeof block);
   cipher_wipe(&work, sizeof work);
   return true;
 }
