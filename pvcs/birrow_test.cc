@@ -409,6 +409,55 @@ TEST_F(Birrow, FailingDifferenceProgramIsFatalAndLeavesNothing) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
+TEST_F(Birrow, InterruptRemovesTemporaryFilesAndPartialOutput) {
+  history h = branchy_history();
+  h.revisions[2].delta = delta_ops().set(4, 1).copy(4, 1).set(0, 0).copy(4, 1).end();
+  h.revisions[2].text = "ine ine ";
+  write("t.arc", pvcs_fixture::write_history(h));
+  // The difference program interrupts its parent while the archive is half
+  // written and the revision files are on disk.
+  ASSERT_TRUE(pvcs_testing::write_script(dir / "interrupt", "#!/bin/sh\nkill -TERM $PPID\nsleep 1\nexit 0\n"));
+  run_result r = birrow({"-R" + dir / "interrupt", "t.arc"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(file_exists(dir / "rcs/hello.c"));
+  EXPECT_TRUE(list_dir(dir / "tmp").empty());
+  r = birrow({"-v", "-R" + dir / "interrupt", "t.arc"});
+  EXPECT_NE(r.err.find("\nRCS: cleaning up\n\n"), std::string::npos) << r.err;
+}
+
+// Damaged archives (bytes changed, cut short) end with a message or a
+// conversion, never with a crash, a hang, or a file left behind.
+TEST_F(Birrow, DamagedArchivesNeverCrash) {
+  history h = branchy_history();
+  const std::string good = pvcs_fixture::write_history(h);
+  history b = binary_history();
+  const std::string binary = pvcs_fixture::write_history(b);
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+  for (int i = 0; i < 60; ++i) {
+    std::string bytes = (i % 3 == 2) ? binary : good;
+    if (i % 4 == 3) {
+      bytes.resize(next() % bytes.size());
+    } else {
+      for (int k = 0; k < 1 + i % 3; ++k) bytes[next() % bytes.size()] = static_cast<char>(next());
+    }
+    write("m.arc", bytes);
+    run_result r = birrow({"m.arc"});
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << i;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << i << r.err;
+    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << i << r.err;
+    EXPECT_TRUE(list_dir(dir / "tmp").empty()) << i;
+    if (r.status == 1) {
+      EXPECT_FALSE(r.err.empty()) << i;
+    }
+    for (const std::string &f : list_dir(dir / "rcs")) {
+      ::chmod((dir / ("rcs/" + f)).c_str(), 0644);
+      ::remove((dir / ("rcs/" + f)).c_str());
+    }
+  }
+}
+
 TEST_F(Birrow, ConfiguredDifferenceProgramIsReplacedByR) {
   history h;
   h.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
