@@ -132,6 +132,8 @@ class CodePacker {
     for (int i = 0; i < bits; ++i) group_bits_.push_back((code >> i) & 1);
     if (int(group_bits_.size()) == bits * 8) flush_group();
   }
+  // Ends the current group (a decoder drops its unused rest).
+  void new_group() { flush_group(); }
   Bytes finish() {
     // The last group is cut after its last used byte.
     for (std::size_t i = 0; i < (group_bits_.size() + 7) / 8; ++i) out_.push_back(byte_at(i));
