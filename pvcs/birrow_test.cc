@@ -458,6 +458,21 @@ TEST_F(Birrow, DamagedArchivesNeverCrash) {
   }
 }
 
+// The sample shipped for the demonstration converts, and its revisions
+// check out as the history that wrote it.
+TEST_F(Birrow, ShippedSampleConverts) {
+  write("hello.arc", read_file(SAMPLES_DIR "/hello.arc"));
+  run_result r = birrow({"hello.arc"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string text = read_file(dir / "rcs/hello.c");
+  EXPECT_NE(text.find("symbols  fix_branch:1.2.1.1 release_1:1.2;\nlocks    bob:1.3;\n"), std::string::npos);
+  for (const char *rev : {"1.1", "1.2", "1.3", "1.2.1.1"}) {
+    std::string out = check_out(text, rev);
+    EXPECT_EQ(out.rfind("#include <stdio.h>\n", 0), 0u) << rev;
+  }
+  EXPECT_NE(check_out(text, "1.2.1.1").find("fflush(stdout);"), std::string::npos);
+}
+
 TEST_F(Birrow, ConfiguredDifferenceProgramIsReplacedByR) {
   history h;
   h.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};

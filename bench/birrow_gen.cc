@@ -1,0 +1,102 @@
+// Writes PVCS archives with the converter's test fixture writer:
+//   birrow_gen sample OUT.arc
+//       the small sample archive shipped in samples/pvcs/
+//   birrow_gen bench OUT.arc TEXTDIR [REVISIONS] [LINES]
+//       a trunk of REVISIONS (400) revisions of a LINES-line (5000) text with
+//       in-order deltas, and every revision's full text as TEXTDIR/1.N
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pvcs/testing/pvcs_fixture.h"
+
+namespace {
+
+using pvcs_fixture::history;
+using pvcs_fixture::revision;
+
+revision rev(const std::string &number, const std::string &text, const std::string &log, int day) {
+  revision r;
+  r.number = number;
+  r.text = text;
+  r.log = log;
+  r.date = {1994, 3, day, 9, 15, 0};
+  return r;
+}
+
+history sample() {
+  history h;
+  h.work_name = "hello.c";
+  h.description = "Greeting program, kept under PVCS until its conversion";
+  h.comment = " * ";
+  h.access = "ann bob";
+  h.labels = {{"release_1", "1.2"}, {"fix_branch", "1.2.1.1"}};
+  h.locks = {{"bob", "1.3"}};
+  const std::string v1 = "#include <stdio.h>\n\nint main(void)\n{\n    printf(\"hello\\n\");\n    return 0;\n}\n";
+  const std::string v2 = "#include <stdio.h>\n\n/* Greets the world. */\nint main(void)\n{\n"
+                         "    printf(\"hello, world\\n\");\n    return 0;\n}\n";
+  const std::string v3 = "#include <stdio.h>\n\n/* Greets the world; mail bugs to ann@example. */\n"
+                         "int main(int argc, char **argv)\n{\n    (void)argv;\n"
+                         "    printf(\"hello, world (%d)\\n\", argc);\n    return 0;\n}\n";
+  const std::string b1 = "#include <stdio.h>\n\n/* Greets the world. */\nint main(void)\n{\n"
+                         "    printf(\"hello, world\\n\");\n    fflush(stdout);\n    return 0;\n}\n";
+  h.revisions = {rev("1.3", v3, "Count the arguments.\n", 20), rev("1.2", v2, "Greet the whole world.\n", 12),
+                 rev("1.1", v1, "First version.\n", 3), rev("1.2.1.1", b1, "Flush before leaving.\n", 14)};
+  h.revisions[0].author = "bob";
+  h.revisions[2].author = "ann";
+  return h;
+}
+
+// Revision k's text: the 5000 lines of revision 1, each revision since
+// replacing, inserting or deleting a handful of lines at random places.
+std::vector<std::string> bench_texts(int revisions, int lines) {
+  std::vector<std::string> text;
+  for (int i = 0; i < lines; ++i)
+    text.push_back("line " + std::to_string(i) + " of the benchmark text, with some words to make it longer\n");
+  std::vector<std::string> out;
+  unsigned seed = 4711;
+  auto next = [&seed](unsigned n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
+  for (int r = 0; r < revisions; ++r) {
+    if (r > 0) {
+      for (int e = 0; e < 6; ++e) {
+        unsigned at = next(static_cast<unsigned>(text.size()));
+        std::string line = "revision " + std::to_string(r + 1) + " edit " + std::to_string(e) + "\n";
+        switch (next(3)) {
+          case 0: text[at] = line; break;
+          case 1: text.insert(text.begin() + at, line); break;
+          default: if (text.size() > 10) text.erase(text.begin() + at);
+        }
+      }
+    }
+    std::string joined;
+    for (const std::string &l : text) joined += l;
+    out.push_back(joined);
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc >= 3 && std::string(argv[1]) == "sample") return pvcs_fixture::write_file(argv[2], pvcs_fixture::write_history(sample())) ? 0 : 1;
+  if (argc < 4 || std::string(argv[1]) != "bench") {
+    std::fprintf(stderr, "usage: birrow_gen sample OUT | birrow_gen bench OUT TEXTDIR [REVISIONS] [LINES]\n");
+    return 2;
+  }
+  int revisions = argc > 4 ? std::atoi(argv[4]) : 400;
+  int lines = argc > 5 ? std::atoi(argv[5]) : 5000;
+  std::vector<std::string> texts = bench_texts(revisions, lines);
+  history h;
+  h.work_name = "big.txt";
+  for (int r = revisions; r >= 1; --r) {
+    revision v;
+    v.number = "1." + std::to_string(r);
+    v.text = texts[static_cast<size_t>(r - 1)];
+    v.log = "revision " + std::to_string(r) + "\n";
+    v.date = {1990 + r / 365, 1 + (r / 28) % 12, 1 + r % 28, 10, 0, 0};
+    h.revisions.push_back(v);
+    if (!pvcs_fixture::write_file(std::string(argv[3]) + "/1." + std::to_string(r), v.text)) return 1;
+  }
+  return pvcs_fixture::write_file(argv[2], pvcs_fixture::write_history(h)) ? 0 : 1;
+}
