@@ -348,4 +348,18 @@ TEST_F(DiffbProgram, BuiltProgramWritesScript) {
   EXPECT_EQ(WEXITSTATUS(rc), 0);
 }
 
+// A script that cannot be written is trouble, not a difference.
+TEST_F(DiffbProgram, WriteFailureIsStatusTwo) {
+  std::string a = file("a", "old");
+  std::string b = file("b", "new");
+  std::string err = (dir_ / "err").string();
+  std::string cmd = std::string("'") + DIFFB_PROGRAM + "' -n '" + a + "' '" + b + "' > /dev/full 2> '" + err + "'";
+  int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 2);
+  std::ifstream in(err, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "diffb: write error: No space left on device\n");
+}
+
 }  // namespace
