@@ -203,13 +203,21 @@ inline Expanded expand(const Bytes &stream, int read_size, int source_piece = 1 
 }
 
 // A scratch directory for files handed to the real tools.
+// It is removed when the test program ends.
 inline std::filesystem::path scratch_dir() {
-  static std::filesystem::path dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "codec_test.XXXXXX").string();
-    char *made = mkdtemp(pattern.data());
-    return std::filesystem::path(made ? made : ".");
-  }();
-  return dir;
+  struct Dir {
+    std::filesystem::path path;
+    Dir() {
+      std::string pattern = (std::filesystem::temp_directory_path() / "codec_test.XXXXXX").string();
+      if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~Dir() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static Dir dir;
+  return dir.path;
 }
 
 inline void write_file(const std::filesystem::path &path, const Bytes &data) {

@@ -1,0 +1,126 @@
+// The codecs against the real tools: ncompress's compress and gzip.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codec/gz_reader.h"
+#include "codec/lzw_compress.h"
+#include "codec/lzw_expand.h"
+#include "codec/lzw_test_support.h"
+
+namespace {
+
+using codec_test::Bytes;
+using codec_test::compress;
+using codec_test::expand;
+using codec_test::read_file;
+using codec_test::run;
+using codec_test::scratch_dir;
+using codec_test::write_file;
+
+struct Input {
+  const char *label;
+  Bytes data;
+};
+
+std::vector<Input> inputs_for_compress() {
+  return {
+      {"empty", {}},
+      {"one byte", {'x'}},
+      {"text", codec_test::text_bytes(5000, 31)},
+      {"mixed", codec_test::mixed_bytes(300000, 32)},
+      // Random data fills every dictionary many times over.
+      {"random", codec_test::random_bytes(1000000, 33)},
+      {"large mixed", codec_test::mixed_bytes(3000000, 34)},
+  };
+}
+
+TEST(CodecTools, NcompressExpandsOurOutput) {
+  const auto in = scratch_dir() / "ours.Z";
+  const auto out = scratch_dir() / "ours.out";
+  for (const Input &input : inputs_for_compress()) {
+    for (int bits = 9; bits <= 16; ++bits) {
+      write_file(in, compress(input.data, bits));
+      ASSERT_EQ(run("compress -dc < " + in.string() + " > " + out.string()), 0)
+          << input.label << " " << bits;
+      EXPECT_TRUE(read_file(out) == input.data) << input.label << " " << bits;
+    }
+  }
+}
+
+TEST(CodecTools, WeExpandNcompressOutput) {
+  const Input inputs[] = {
+      {"text", codec_test::text_bytes(20000, 35)},
+      {"mixed", codec_test::mixed_bytes(1000000, 36)},
+      {"random", codec_test::random_bytes(400000, 37)},
+  };
+  const auto in = scratch_dir() / "plain";
+  const auto out = scratch_dir() / "theirs.Z";
+  for (const Input &input : inputs) {
+    write_file(in, input.data);
+    // ncompress's 9-bit streams past 256 codes are unreadable even to
+    // ncompress; 9 bits is covered by our own compressor's output.
+    for (int bits = 10; bits <= 16; ++bits) {
+      run("compress -c -b " + std::to_string(bits) + " < " + in.string() + " > " + out.string());
+      Bytes stream = read_file(out);
+      ASSERT_GE(stream.size(), 3u);
+      ASSERT_EQ(stream[2] & 0x1F, bits);
+      EXPECT_TRUE(expand(stream, 2048).data == input.data) << input.label << " " << bits;
+      if (input.data.size() <= 20000) {
+        EXPECT_TRUE(expand(stream, 1).data == input.data) << input.label << " " << bits;
+      }
+    }
+  }
+}
+
+struct GzRead {
+  int opened = 0;
+  Bytes data;
+  int last = 0;
+  std::string error;
+};
+
+GzRead gunzip(const Bytes &stream, int read_size) {
+  codec_test::Expanded e = expand(stream, read_size);
+  return {e.opened, e.data, e.last, e.error};
+}
+
+TEST(CodecTools, WeReadGzipFiles) {
+  const auto plain = scratch_dir() / "file.txt";
+  const auto packed = scratch_dir() / "file.txt.gz";
+  Bytes text = codec_test::text_bytes(200000, 38);
+  Bytes random = codec_test::random_bytes(200000, 39);  // stored blocks
+  struct Case {
+    const char *options;
+    const Bytes *data;
+  };
+  const Case cases[] = {{"-6", &text}, {"-n", &text}, {"-1", &text}, {"-9", &text},
+                        {"-9", &random}};
+  for (const Case &c : cases) {
+    write_file(plain, *c.data);
+    ASSERT_EQ(run(std::string("gzip -f ") + c.options + " " + plain.string()), 0);
+    Bytes stream = read_file(packed);
+    std::filesystem::remove(packed);
+    bool has_name = (stream[3] & 0x08) != 0;
+    EXPECT_EQ(has_name, std::string(c.options) != "-n") << c.options;
+    GzRead blocks = gunzip(stream, 2048);
+    EXPECT_EQ(blocks.opened, 1) << c.options;
+    EXPECT_TRUE(blocks.data == *c.data) << c.options;
+    EXPECT_TRUE(gunzip(stream, 1).data == *c.data) << c.options;
+  }
+
+  write_file(plain, text);
+  ASSERT_EQ(run("gzip -f " + plain.string()), 0);
+  Bytes stream = read_file(packed);
+  // A damaged trailer is not noticed.
+  Bytes damaged = stream;
+  for (std::size_t i = damaged.size() - 8; i < damaged.size(); ++i) damaged[i] = 0;
+  EXPECT_TRUE(gunzip(damaged, 2048).data == text);
+  // A stream cut inside a block is.
+  Bytes cut(stream.begin(), stream.begin() + long(stream.size() / 2));
+  GzRead r = gunzip(cut, 2048);
+  EXPECT_EQ(r.last, -1);
+  EXPECT_EQ(r.error, "unexpected end of file");
+}
+
+}  // namespace
