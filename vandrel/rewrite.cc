@@ -6,6 +6,7 @@
 #include "host/path.h"
 #include "host/temp.h"
 #include "vandrel/convert.h"
+#include "vandrel/copy_pipe.h"
 #include "vandrel/temp_guard.h"
 #include "vandrel/temp_place.h"
 
@@ -15,22 +16,23 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
 constexpr char kMarker[] = "#!encrypt\n";
 constexpr int kMarkerLength = 10;
 constexpr const char *kTempPrefix = "fmt";
-constexpr std::size_t kCopyBlock = 1 << 16;
 
 // Conversion state: the codec callbacks reach the two streams through it.
 std::FILE *input = nullptr;
 std::FILE *output = nullptr;
 
+// The codecs call these for every group of codes, a few bytes at a time;
+// each stream is only ever used by one thread, so the stream functions
+// that take no lock serve.
 int default_read(void *buffer, int count)
 {
-    std::size_t n = std::fread(buffer, 1, std::size_t(count), input);
+    std::size_t n = fread_unlocked(buffer, 1, std::size_t(count), input);
     if (n == 0 && std::ferror(input))
         return -1;
     return int(n);
@@ -38,7 +40,7 @@ int default_read(void *buffer, int count)
 
 int default_write(const void *buffer, int count)
 {
-    return int(std::fwrite(buffer, 1, std::size_t(count), output));
+    return int(fwrite_unlocked(buffer, 1, std::size_t(count), output));
 }
 
 codec_read_fn read_bytes = default_read;
@@ -117,20 +119,14 @@ void finish_codecs()
     codecs_started = false;
 }
 
-// The marker, then every byte of the old content.  Returns false when the
-// copy ended in a read failure.
+// The marker, then every byte of the old content; expanding and
+// compressing overlap when the codecs run.  Returns false when the copy
+// ended in a read failure.
 bool copy_with_marker()
 {
     write_bytes(kMarker, kMarkerLength);
-    std::vector<unsigned char> block(kCopyBlock);
-    for (;;) {
-        int n = read_bytes(block.data(), int(block.size()));
-        if (n == 0)
-            return true;
-        if (n < 0)
-            return false;
-        write_bytes(block.data(), n);
-    }
+    return codecs_started ? pipelined_copy(read_bytes, write_bytes)
+                          : plain_copy(read_bytes, write_bytes);
 }
 
 // Opens the archive for reading; a file that is not a regular file is
@@ -152,10 +148,10 @@ std::FILE *open_archive(const std::string &archive)
     return f;
 }
 
-// Flushes the temporary file to the disk and closes it; false on failure.
+// Flushes and closes the temporary file; false on failure.
 bool close_output()
 {
-    bool ok = !std::ferror(output) && std::fflush(output) == 0 && fsync(fileno(output)) == 0;
+    bool ok = !std::ferror(output) && std::fflush(output) == 0;
     int err = errno;
     if (std::fclose(output) != 0) {
         ok = false;
