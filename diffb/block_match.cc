@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::uint64_t kHashBase = 0x100000001B3ULL;
 constexpr std::uint64_t kHashMix = 0x9E3779B97F4A7C15ULL;
-// Entries of one bucket looked at on each side of the expected offset.
-constexpr int kMaxSeen = 32;
+// Entries of one bucket looked at for one FILE2 offset.
+constexpr int kMaxSeen = 64;
 
 // The polynomial hash sum of p[i] * kHashBase^(len - 1 - i), which the
 // scan of FILE2 keeps rolling; four interleaved sums when len is a
@@ -150,7 +150,7 @@ struct Scanner {
     auto hi = std::lower_bound(first, last, static_cast<std::uint32_t>(target));
     auto lo = hi;
     bool found = false;
-    for (int seen = 0; seen < 2 * kMaxSeen && (lo != first || hi != last); ++seen) {
+    for (int seen = 0; seen < kMaxSeen && (lo != first || hi != last); ++seen) {
       bool take_hi;
       if (lo == first) take_hi = true;
       else if (hi == last) take_hi = false;
@@ -158,8 +158,10 @@ struct Scanner {
       const BlockIndex::Entry &e = take_hi ? *hi++ : *--lo;
       std::size_t off = ix.origin + std::size_t{e.block} * ix.block;
       if (found && least_cost(off, p) >= best.cost) {
-        if (take_hi) hi = last;  // farther blocks on this side cost more
-        else lo = first;
+        // Beyond the continuation, and before the last match's end, the
+        // least cost only grows with the distance: that side is done.
+        if (take_hi && off >= expect) hi = last;
+        if (!take_hi && off < last_a_end) lo = first;
         continue;
       }
       if (e.check != check || std::memcmp(a + off, b + p, ix.block) != 0) continue;
