@@ -225,6 +225,34 @@ inline std::map<std::string, std::string> revision_map(const std::string &err,
     return map;
 }
 
+// For every delta of the SCCS file sfile (in dir), co of the archive's
+// revision gives what get gives.  tolmach_err is tolmach's verbose output,
+// which tells the archive numbers.
+inline void expect_same_revisions(const scratch_dir &dir, const std::string &sfile,
+                                  const std::string &archive, const std::string &tolmach_err)
+{
+    ASSERT_FALSE(archive.empty());
+    // Readers of the archive format that cannot take nested branches in
+    // this node order get a depth-first copy; the archive is kept as is.
+    split_archive parts = split_nodes(archive);
+    std::string readable = has_sub_branches(parts) ? depth_first_copy(archive) : archive;
+    std::string copy = dir / (sfile + ",v");
+    write_file(copy, readable);
+
+    std::vector<std::string> sids = sccs_sids(read_file(dir / sfile));
+    std::map<std::string, std::string> revs = revision_map(tolmach_err, sids);
+    EXPECT_EQ(revs.size(), sids.size()) << tolmach_err;
+    EXPECT_EQ(parts.nodes.size(), sids.size());
+    for (const std::string &sid : sids) {
+        run_result g = run(dir.path, cssc("get") + " -k -p -s -r" + sid + " " + sfile);
+        run_result c = run(dir.path, "co -q -ko -p" + revs[sid] + " '" + copy + "'");
+        EXPECT_EQ(g.status, 0) << g.err;
+        EXPECT_EQ(c.status, 0) << sid << " -> " << revs[sid] << ": " << c.err;
+        EXPECT_EQ(c.out, g.out) << "SCCS " << sid << " as archive revision " << revs[sid];
+    }
+    std::remove(copy.c_str());
+}
+
 } // namespace tt
 
 #endif

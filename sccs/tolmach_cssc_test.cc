@@ -103,27 +103,7 @@ std::string convert_and_compare(const tt::scratch_dir &dir, const cssc_history &
     EXPECT_EQ(t.status, 0) << t.err;
     EXPECT_EQ(t.out, "");
     std::string archive = tt::read_file(dir / ("rcs/" + h.name));
-    EXPECT_FALSE(archive.empty());
-
-    // Readers of the archive format that cannot take nested branches in
-    // this node order get a depth-first copy; the archive is kept as is.
-    tt::split_archive parts = tt::split_nodes(archive);
-    std::string readable = tt::has_sub_branches(parts) ? tt::depth_first_copy(archive) : archive;
-    std::string copy = dir / (h.name + ",v");
-    tt::write_file(copy, readable);
-
-    std::vector<std::string> sids = tt::sccs_sids(tt::read_file(dir / h.sfile()));
-    std::map<std::string, std::string> revs = tt::revision_map(t.err, sids);
-    EXPECT_EQ(revs.size(), sids.size()) << t.err;
-    EXPECT_EQ(parts.nodes.size(), sids.size());
-    for (const std::string &sid : sids) {
-        tt::run_result g = tt::run(dir.path, tt::cssc("get") + " -k -p -s -r" + sid + " " + h.sfile());
-        tt::run_result c = tt::run(dir.path, "co -q -ko -p" + revs[sid] + " '" + copy + "'");
-        EXPECT_EQ(g.status, 0) << g.err;
-        EXPECT_EQ(c.status, 0) << sid << " -> " << revs[sid] << ": " << c.err;
-        EXPECT_EQ(c.out, g.out) << "SCCS " << sid << " as archive revision " << revs[sid];
-    }
-    std::remove(copy.c_str());
+    tt::expect_same_revisions(dir, h.sfile(), archive, t.err);
     return archive;
 }
 
