@@ -458,6 +458,23 @@ TEST_F(Birrow, DamagedArchivesNeverCrash) {
   }
 }
 
+TEST_F(Birrow, LabelsAndLocksThatCannotBeWrittenAreLeftOut) {
+  writer w;
+  w.work_name("a.c");
+  w.raw(std::string("S\x00\x05\x02" "x\x00\x01\x00", 8));  // label with an odd version length
+  w.label("", "1.1").lock("ann  bob", "1.1").lock("carl", "1.1");
+  w.revision("1.1").date({}).owner("ann").full_text("a\n");
+  write("t.arc", w.bytes);
+  run_result r = birrow({"t.arc"});
+  EXPECT_EQ(r.status, 1);  // the unusable version number is an error
+  EXPECT_EQ(r.err,
+            "birrow: file t.arc: unusable version number length 1\n"
+            "birrow warning: t.arc: label \"\" without name left out\n"
+            "birrow warning: t.arc: label \"x\" without revision left out\n");
+  std::string text = read_file(dir / "rcs/a.c");
+  EXPECT_NE(text.find("symbols  ;\nlocks    carl:1.1 ann__bob:1.1;\n"), std::string::npos) << text;
+}
+
 // The sample shipped for the demonstration converts, and its revisions
 // check out as the history that wrote it.
 TEST_F(Birrow, ShippedSampleConverts) {

@@ -13,14 +13,26 @@ namespace {
 
 using revision_list = std::vector<std::unique_ptr<pvcs_revision>>;
 
+// A name of the symbols or locks list as one identifier: blanks left by
+// the cleaning would split it, so trailing ones go and inner ones become
+// "_".
+std::string one_identifier(const std::string &name) {
+  std::string id = name.substr(0, name.find_last_not_of(' ') + 1);
+  for (char &c : id)
+    if (c == ' ') c = '_';
+  return id;
+}
+
 void write_entries(emit_context &ctx, const std::vector<name_entry> &list, const char *what) {
   bool first = true;
   for (const name_entry &e : list) {
-    if (!e.revision) {
-      diag_warning(0, "%s: %s %s has no revision; left out", ctx.in.name.c_str(), what, e.name.c_str());
+    std::string name = one_identifier(e.name);
+    if (!e.revision || name.empty()) {
+      diag_warning(0, "%s: %s \"%s\" without %s left out", ctx.in.name.c_str(), what, e.name.c_str(),
+                   e.revision ? "name" : "revision");
       continue;
     }
-    std::fprintf(ctx.out, "%s%s:%s", first ? "" : " ", e.name.c_str(), e.revision->c_str());
+    std::fprintf(ctx.out, "%s%s:%s", first ? "" : " ", name.c_str(), e.revision->c_str());
     first = false;
   }
 }
@@ -35,7 +47,7 @@ void write_admin(emit_context &ctx) {
   write_entries(ctx, a.labels, "label");
   std::fputs(";\n", out);
   std::fputs("locks    ", out);
-  write_entries(ctx, a.locks, "lock of");
+  write_entries(ctx, a.locks, "lock");
   std::fputs(";", out);
   if (a.strict) std::fputs(" strict;", out);
   std::fputs("\n", out);

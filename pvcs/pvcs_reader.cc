@@ -273,20 +273,23 @@ int read_version(pvcs_input &in, char type, std::string &number) {
   return 1;
 }
 
-int looks_binary(pvcs_input &in, char type, uint32_t n, int *last) {
+int looks_binary(pvcs_input &in, char type, uint32_t n, int *last, uint32_t *line_feeds) {
   int result = 0, line = 0, c = -1;
+  uint32_t feeds = 0;
   for (uint32_t i = 0; i < n; ++i) {
     c = std::getc(in.stream);
     if (c == EOF) {
       short_read(in, type, n, i);
       return -1;
     }
+    if (c == '\n') ++feeds;
     if (result) continue;
     if (c == 0) result = 1;
     line = (c == '\n') ? 0 : line + 1;
     if (line >= kBinaryLine) result = 1;
   }
   if (last) *last = c;
+  if (line_feeds) *line_feeds = feeds;
   return result;
 }
 

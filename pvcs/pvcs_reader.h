@@ -27,8 +27,8 @@ int read_version(pvcs_input &in, char type, std::string &number);
 
 // Consumes n bytes; 1 when they hold a NUL byte or a line of 2048 bytes or
 // more, 0 otherwise, -1 after a short read (reported).  *last receives the
-// last byte consumed (-1 for none).
-int looks_binary(pvcs_input &in, char type, uint32_t n, int *last = nullptr);
+// last byte consumed (-1 for none), *line_feeds their line feeds.
+int looks_binary(pvcs_input &in, char type, uint32_t n, int *last = nullptr, uint32_t *line_feeds = nullptr);
 
 // The archive date of a DOS packed date and time.  With `century` the year
 // has four digits; without it, years before 2000 have two and later ones

@@ -234,6 +234,7 @@ TEST_F(Reader, DeltaPrescanSetsTheModeFlags) {
       {"long line", delta_ops().insert(std::string(2048, 'x')).end(), false, true, false},
       {"open line then copy", delta_ops().insert("x").copy(4, 1).end(), false, false, true},
       {"open line at the end", delta_ops().copy(14, 3).insert("tail").end(), false, false, false},
+      {"wrong line count", delta_ops().copy(4, 1).insert("a\nb\n", 3).end(), false, false, true},
   };
   for (const scan_case &c : cases) {
     writer w;

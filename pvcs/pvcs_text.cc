@@ -187,10 +187,14 @@ int scan_delta(pvcs_input &in, pvcs_archive &archive, const std::string &number,
           break;
         }
         int last = -1;
-        int result = looks_binary(in, 'F', n1, &last);
+        uint32_t feeds = 0;
+        int result = looks_binary(in, 'F', n1, &last, &feeds);
         if (result < 0) return -1;
         archive.binary = (result == 1);
         open_line = (n1 > 0 && last != '\n');
+        // A line count that the inserted text does not bear out cannot be
+        // used for a line-numbered script.
+        if (n2 != feeds + (open_line ? 1u : 0u)) archive.unaligned_insert = true;
         break;
       }
       case 'e':

@@ -19,8 +19,9 @@
 // Reads one delta (the input at its first operation) through its 'e' and
 // sets out_of_order when an operation works before the end of the previous
 // one, binary when inserted text looks binary, and unaligned_insert when a
-// text insertion that ends inside a line is followed by more text.  The
-// delta must end by body_end.  Returns 0, or -1 after reporting.
+// text insertion that ends inside a line is followed by more text or does
+// not hold the lines it counts.  The delta must end by body_end.  Returns
+// 0, or -1 after reporting.
 int scan_delta(pvcs_input &in, pvcs_archive &archive, const std::string &number, int64_t body_end);
 
 // One operation of a delta read from the input: its letter and, for 's',
