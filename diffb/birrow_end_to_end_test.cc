@@ -128,6 +128,13 @@ TEST_F(BirrowEndToEnd, NoDiffbOnPathStopsTheRun) {
       << read_all(dir_ / "err.txt");
 }
 
+// A configured diffbpath names the program when PATH has none.
+TEST_F(BirrowEndToEnd, ConfiguredDiffbPathOverridesPath) {
+  fs::create_directories(dir_ / "empty");
+  std::ofstream(dir_ / "rcs.rc") << "diffbpath = " << DIFFB_PROGRAM << "\n";
+  EXPECT_EQ(run_birrow(dir_, (dir_ / "empty").string()), 0) << read_all(dir_ / "err.txt");
+}
+
 }  // namespace
 
 #endif
