@@ -381,6 +381,66 @@ TEST_F(Vandrel, ArchiveInTheCurrentDirectory)
     EXPECT_TRUE(no_temp_files("rcs"));
 }
 
+// Makes a directory unwritable for this process: by its mode, or for the
+// superuser by the immutable attribute.  Undone by the destructor.
+class LockedDir {
+  public:
+    explicit LockedDir(std::string path) : path_(std::move(path))
+    {
+        if (geteuid() != 0)
+            locked_ = chmod(path_.c_str(), 0555) == 0;
+        else
+            locked_ = vcfix::run("chattr +i " + path_ + " 2>/dev/null") == 0;
+    }
+    ~LockedDir()
+    {
+        if (geteuid() != 0)
+            chmod(path_.c_str(), 0755);
+        else if (locked_)
+            vcfix::run("chattr -i " + path_);
+    }
+    bool locked() const { return locked_ && access(path_.c_str(), W_OK) != 0; }
+
+  private:
+    std::string path_;
+    bool locked_ = false;
+};
+
+TEST_F(Vandrel, FailedRenameKeepsTheConvertedCopy)
+{
+    put("rcs/a.c", old_form);
+    mkdir((dir / "tmp").c_str(), 0755);
+    {
+        LockedDir locked(dir / "rcs");
+        if (!locked.locked())
+            GTEST_SKIP() << "no way to make a directory unwritable here";
+        Outcome r = vandrel({"rcs/a.c"}, {"TMPDIR=" + (dir / "tmp")});
+        EXPECT_EQ(r.status, 1);
+        std::vector<std::string> temps = files_in("tmp");
+        ASSERT_EQ(temps.size(), 1u);
+        EXPECT_EQ(temps[0].substr(0, 3), "fmt");
+        EXPECT_EQ(temps[0].size(), 3u + 4u + 1u + 3u);
+        std::string temp = dir / ("tmp/" + temps[0]);
+        EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n"
+                         "vandrel: Unable to rename temporary file " + temp + " to rcs/a.c\n");
+        EXPECT_EQ(vcfix::read_file(temp), vcfix::kMarker + old_form);
+    }
+    EXPECT_EQ(get("rcs/a.c"), old_form);
+}
+
+TEST_F(Vandrel, NoPlaceForTheTemporaryFile)
+{
+    put("rcs/a.c", old_form);
+    LockedDir locked(dir / "rcs");
+    if (!locked.locked())
+        GTEST_SKIP() << "no way to make a directory unwritable here";
+    Outcome r = vandrel({"a.c"}, {"ROOTDIR=" + (dir / "none")}, "rcs");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive a.c\n"
+                     "vandrel: Unable to create temporary filename\n");
+    EXPECT_EQ(get("rcs/a.c"), old_form);
+}
+
 TEST_F(Vandrel, TwoRunsAtOnceConvertOnce)
 {
     std::vector<std::string> names;
