@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -439,6 +440,34 @@ TEST_F(Vandrel, NoPlaceForTheTemporaryFile)
     EXPECT_EQ(r.err, "vandrel: Converting encrypted archive a.c\n"
                      "vandrel: Unable to create temporary filename\n");
     EXPECT_EQ(get("rcs/a.c"), old_form);
+}
+
+TEST_F(Vandrel, InterruptedRunLeavesNoTemporaryFile)
+{
+    std::string big = old_form;
+    while (big.size() < (6u << 20))
+        big += big;
+    const std::string before = put("rcs/big", vcfix::compress_bytes(big, 16));
+    for (int delay_ms : {5, 40, 120}) {
+        put("rcs/big", before);
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.path().c_str()) == 0) {
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, 2);
+                execl(VANDREL_PATH, VANDREL_PATH, "rcs/big", static_cast<char *>(nullptr));
+            }
+            _exit(127);
+        }
+        usleep(useconds_t(delay_ms) * 1000);
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        EXPECT_TRUE(no_temp_files()) << delay_ms;
+        std::string after = get("rcs/big");
+        if (after != before) {
+            EXPECT_EQ(vcfix::expand_bytes(after), vcfix::kMarker + big) << delay_ms;
+        }
+    }
 }
 
 TEST_F(Vandrel, TwoRunsAtOnceConvertOnce)
