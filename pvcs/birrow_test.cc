@@ -348,6 +348,23 @@ TEST_F(Birrow, UsageErrors) {
   }
 }
 
+TEST_F(Birrow, OptionEndsAndLongNames) {
+  history h;
+  h.work_name = std::string(80, 'w') + ".c";
+  h.revisions = {rev("1.1", "a\n")};
+  write("long.arc", pvcs_fixture::write_history(h));
+  const failing_run cases[] = {
+      {"double dash", {"--", "-x.arc"}, 1, "birrow: input file \"-x.arc\": No such file or directory\n"},
+      {"lone dash", {"-v", "-"}, 1, "birrow: input file \"-\": No such file or directory\n"},
+      {"long working name", {"long.arc"}, 1, "birrow: constructing RCS file name for long.arc: File name too long\n"},
+  };
+  for (const failing_run &c : cases) {
+    run_result r = birrow(c.args);
+    EXPECT_EQ(r.status, c.status) << c.label;
+    EXPECT_EQ(r.err, c.err) << c.label;
+  }
+}
+
 TEST_F(Birrow, EveryBadFileGetsItsMessageAndTheRunGoesOn) {
   history good;
   good.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "a\n")};

@@ -51,9 +51,10 @@ struct pvcs_archive {
   std::optional<std::string> work_name;
   bool out_of_order = false;
   bool binary = false;
-  // A text delta whose inserted text ends inside a line, or whose line
-  // count does not match its text: it cannot be translated line by line,
-  // so the archive needs its full texts.
+  // A text delta that works on parts of lines (an insertion ending inside
+  // a line, a copy or move of bytes without whole lines) or whose inserted
+  // text does not hold the lines it counts: it cannot be translated line by
+  // line, so the archive needs its full texts.
   bool unaligned_insert = false;
   // A revision other than the head is stored in full: its deltatext must
   // be computed from the texts.

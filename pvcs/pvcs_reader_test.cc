@@ -235,6 +235,8 @@ TEST_F(Reader, DeltaPrescanSetsTheModeFlags) {
       {"open line then copy", delta_ops().insert("x").copy(4, 1).end(), false, false, true},
       {"open line at the end", delta_ops().copy(14, 3).insert("tail").end(), false, false, false},
       {"wrong line count", delta_ops().copy(4, 1).insert("a\nb\n", 3).end(), false, false, true},
+      {"part of a line copied", delta_ops().copy(2, 0).set(4, 1).copy(4, 1).end(), false, false, true},
+      {"part of a line passed over", delta_ops().copy(4, 1).set(6, 1).copy(2, 1).end(), false, false, true},
   };
   for (const scan_case &c : cases) {
     writer w;

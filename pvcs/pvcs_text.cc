@@ -152,7 +152,7 @@ int read_delta_op(pvcs_input &in, const std::string &number, int64_t body_end, i
 }
 
 int scan_delta(pvcs_input &in, pvcs_archive &archive, const std::string &number, int64_t body_end) {
-  int64_t p = 0, m = 0;
+  int64_t p = 0, m = 0, l = 0;  // base position, end mark, base line
   bool open_line = false;  // the last insertion ended inside a line
   for (;;) {
     int op;
@@ -164,11 +164,17 @@ int scan_delta(pvcs_input &in, pvcs_archive &archive, const std::string &number,
     }
     switch (op) {
       case 's':
+        // Bytes passed over without whole lines (or lines without bytes)
+        // cannot be deleted by a line-numbered script.
+        if ((n1 > p) != (n2 > l)) archive.unaligned_insert = true;
         p = n1;
+        l = n2;
         break;
       case 'c':
         if (p < m) archive.out_of_order = true;
+        if ((n1 == 0) != (n2 == 0)) archive.unaligned_insert = true;
         p += n1;
+        l += n2;
         m = p;
         break;
       case 'i': {
