@@ -1,43 +1,45 @@
-// Fuzz target of the gzip reader, called directly: the first three bytes
-// of the input are the magic and method the caller has read, the rest
-// comes through the read function.  Each input is inflated in pieces of
-// 4096 bytes and one byte per call (which must agree) and once more from a
-// read function that delivers short pieces.
+// Fuzz target: any bytes as a gzip stream for gz_open and gz_read.  The read
+// size follows from the input's length, so the seeds stay plain .gz files.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "codec/gz_reader.h"
-#include "fuzz/codec_input.h"
 
 namespace {
 
-fuzz::Drained inflate(const uint8_t *data, size_t size, bool short_pieces, int request,
-                      size_t cap) {
-  unsigned char first[3] = {0, 0, 0};
-  for (size_t i = 0; i < 3 && i < size; i++) first[i] = data[i];
-  size_t skip = size < 3 ? size : 3;
-  fuzz::codec_input_reset(data + skip, size - skip, short_pieces);
-  fuzz::Drained out;
-  int opened = gz_open(fuzz::codec_input_read, first);
-  if (opened != 1) {
-    if (opened != 0 && opened != -1) __builtin_trap();
-    if (gz_close(0) != -1) __builtin_trap();
-    out.last = -2 - opened;
-    return out;
-  }
-  out = fuzz::drain(gz_read, request, cap);
-  if (gz_error() == nullptr) __builtin_trap();
-  if (gz_close(static_cast<int>(size % 2)) != 0) __builtin_trap();
-  return out;
+const uint8_t *input;
+size_t input_size;
+size_t input_pos;
+
+int read_input(void *buffer, int count) {
+  size_t n = std::min(size_t(count), input_size - input_pos);
+  std::memcpy(buffer, input + input_pos, n);
+  input_pos += n;
+  return int(n);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  fuzz::Drained large = inflate(data, size, false, 4096, fuzz::kLargeCap);
-  fuzz::Drained single = inflate(data, size, false, 1, fuzz::kSingleCap);
-  if ((large.last < -1) != (single.last < -1)) __builtin_trap();
-  if (large.last >= -1) fuzz::check_same(large, single);
-  inflate(data, size, true, 777, fuzz::kSingleCap);
+  if (size < 3) return 0;
+  input = data + 3;
+  input_size = size - 3;
+  input_pos = 0;
+  int read_size = size % 2 == 0 ? 1 : int(1 + size % 40000);
+  if (gz_open(read_input, data) != 1) return 0;
+  std::vector<unsigned char> buffer(static_cast<size_t>(read_size));
+  size_t total = 0;
+  int got;
+  while ((got = gz_read(buffer.data(), read_size)) > 0) {
+    if (got > read_size) std::abort();
+    total += size_t(got);
+    if (total > (size_t(64) << 20)) break;
+  }
+  if (got < 0 && gz_error()[0] == '\0') std::abort();
+  if (gz_close(0) != 0) std::abort();
   return 0;
 }

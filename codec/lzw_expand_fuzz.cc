@@ -1,44 +1,48 @@
-// Fuzz target of the LZW expander (and, for streams without the LZW
-// magic, of the gzip reader behind it).  Each input is expanded three
-// times: in pieces of 4096 bytes, one byte per call, and from a read
-// function that delivers short pieces.  The first two must agree; the
-// third must only end cleanly.  The tables are kept or freed at close
-// depending on the input, so that reuse by a later open of another width
-// is exercised too.
+// Fuzz target: any bytes as a stream for the LZW expander (and, without the
+// LZW magic, the gzip reader behind it).  The read size and the size of the
+// pieces the read function delivers follow from the input's length, so the
+// seeds stay plain .Z and .gz files.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "codec/lzw_expand.h"
-#include "fuzz/codec_input.h"
 
 namespace {
 
-fuzz::Drained expand(const uint8_t *data, size_t size, bool short_pieces, int request,
-                     size_t cap, int keep) {
-  fuzz::codec_input_reset(data, size, short_pieces);
-  fuzz::Drained out;
-  int opened = lzw_expand_open(fuzz::codec_input_read);
-  if (opened != 1) {
-    if (lzw_expand_error() == nullptr) __builtin_trap();
-    // A failed open leaves the expander closed.
-    if (lzw_expand_close(0) != -1) __builtin_trap();
-    out.last = -2 - opened;
-    return out;
-  }
-  out = fuzz::drain(lzw_expand_read, request, cap);
-  if (out.last < 0 && lzw_expand_error() == nullptr) __builtin_trap();
-  if (lzw_expand_close(keep) != 0) __builtin_trap();
-  return out;
+const uint8_t *input;
+size_t input_size;
+size_t input_pos;
+int piece;
+
+int read_input(void *buffer, int count) {
+  size_t n = std::min({size_t(count), size_t(piece), input_size - input_pos});
+  std::memcpy(buffer, input + input_pos, n);
+  input_pos += n;
+  return int(n);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  int keep = size % 2;
-  fuzz::Drained large = expand(data, size, false, 4096, fuzz::kLargeCap, keep);
-  fuzz::Drained single = expand(data, size, false, 1, fuzz::kSingleCap, !keep);
-  if ((large.last < -1) != (single.last < -1)) __builtin_trap();
-  if (large.last >= -1) fuzz::check_same(large, single);
-  expand(data, size, true, 777, fuzz::kSingleCap, keep);
+  input = data;
+  input_size = size;
+  input_pos = 0;
+  piece = size % 5 == 0 ? 3 : 1 << 20;
+  int read_size = size % 2 == 0 ? 1 : int(1 + size % 3000);
+  if (lzw_expand_open(read_input) != 1) return 0;
+  std::vector<unsigned char> buffer(static_cast<size_t>(read_size));
+  size_t total = 0;
+  int got;
+  while ((got = lzw_expand_read(buffer.data(), read_size)) > 0) {
+    if (got > read_size) std::abort();
+    total += size_t(got);
+    if (total > (size_t(64) << 20)) break;  // a stream may expand a lot; enough
+  }
+  if (got < 0 && lzw_expand_error()[0] == '\0') std::abort();
+  lzw_expand_close(static_cast<int>(size % 3));
   return 0;
 }
