@@ -28,10 +28,13 @@ long lowest_trunk(const sccs_history &hist)
 {
     long low = -1;
     for (std::size_t i = 0; i < hist.deltas.size(); ++i)
-        if (is_trunk(hist.deltas[i]) &&
-            (low < 0 || compare_revisions(hist.deltas[i].sid,
-                                          hist.deltas[static_cast<std::size_t>(low)].sid) < 0))
-            low = static_cast<long>(i);
+        if (is_trunk(hist.deltas[i])) {
+            // Of equal numbers the older delta counts as the lower.
+            const sccs_delta *cur = low < 0 ? nullptr : &hist.deltas[static_cast<std::size_t>(low)];
+            int c = cur ? compare_revisions(hist.deltas[i].sid, cur->sid) : -1;
+            if (c < 0 || (c == 0 && hist.deltas[i].serial < cur->serial))
+                low = static_cast<long>(i);
+        }
     return low;
 }
 
@@ -46,6 +49,9 @@ bool check_links(const sccs_context &ctx, const std::vector<long> &by_serial, st
             return refuse_rev(ctx, "SCCS revision %s has serial number 0 in SCCS file %s", d);
         if (by_serial[d.serial] != static_cast<long>(i))
             return refuse_rev(ctx, "serial number of SCCS revision %s is not unique in SCCS file %s", d);
+    }
+    for (std::size_t i = 0; i < deltas.size(); ++i) {
+        const sccs_delta &d = deltas[i];
         if (d.pred != 0 && (d.pred >= by_serial.size() || by_serial[d.pred] < 0))
             return refuse_rev(ctx, "predecessor of SCCS revision %s names no delta in SCCS file %s", d);
         if (i == low) {

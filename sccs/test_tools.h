@@ -19,12 +19,21 @@
 
 #include <gtest/gtest.h>
 
+#include "common/diag.h"
 #include "sccs/sccs_emit.h"
 #include "sccs/sccs_header.h"
 #include "sccs/sccs_history.h"
 #include "sccs/sccs_map.h"
 
 namespace tt {
+
+// SCCS text written with ^A for the control byte.
+inline std::string sccs_text(std::string text)
+{
+    for (std::size_t at; (at = text.find("^A")) != std::string::npos;)
+        text.replace(at, 2, "\001");
+    return text;
+}
 
 inline std::string read_file(const std::string &path)
 {
@@ -97,8 +106,9 @@ struct memory_result {
 };
 
 inline memory_result convert_memory(const std::string &sccs, const std::string &leader = " * ",
-                                    bool strict = false)
+                                    bool strict = false, bool verbose = false)
 {
+    diag_set_program("tolmach");
     memory_result r;
     std::string input = sccs;
     std::FILE *in = fmemopen(input.data(), input.size(), "r");
@@ -112,6 +122,7 @@ inline memory_result convert_memory(const std::string &sccs, const std::string &
     ctx.out = out;
     ctx.comment_leader = leader;
     ctx.strict_locks = strict;
+    ctx.verbose = verbose;
     testing::internal::CaptureStderr();
     if (read_header(ctx)) {
         ctx.body_pos = ftello(in);

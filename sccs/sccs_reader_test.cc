@@ -1,0 +1,266 @@
+// The header reader, the revision mapping and the deltatext builder on
+// small SCCS texts converted in memory: every structural message, and the
+// archive text of the cases that convert.
+#include <gtest/gtest.h>
+
+#include "sccs/sccs_revision.h"
+#include "sccs/test_tools.h"
+
+namespace {
+
+using tt::sccs_text;
+
+const std::string DELTA_11 = "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac c\n^Ae\n";
+const std::string TAIL = "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
+
+struct failure_case {
+    const char *label;
+    std::string sccs;
+    std::string message;      // after "tolmach: ", without the final newline
+};
+
+class ReaderFailure : public testing::TestWithParam<failure_case> {};
+
+TEST_P(ReaderFailure, ReportsOneErrorNamingTheFile)
+{
+    const failure_case &c = GetParam();
+    tt::memory_result r = tt::convert_memory(sccs_text(c.sccs));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.err, "tolmach: " + c.message + "\n") << c.label;
+}
+
+const failure_case HEADER_FAULTS[] = {
+    {"empty file", "", "input file s.test not in SCCS format"},
+    {"text only", "just\ntext\n", "input file s.test not in SCCS format"},
+    {"checksum only", "^Ah12\n", "bad input file s.test"},
+    {"statistics then no d line", "^Ah1\n^As 1\n^Ac x\n", "missing control d line in SCCS file s.test"},
+    {"statistics at the end", "^As 1\n", "bad input file s.test"},
+    {"d line ends after the user", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe\n",
+     "unexpected end of control d line in SCCS file s.test"},
+    {"d line ends after the type", "^As\n^Ad D", "unexpected end of control d line in SCCS file s.test"},
+    {"letter in the serial", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1x 0\n",
+     "bad control d line in SCCS file s.test"},
+    {"letter in the predecessor", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0x\n",
+     "bad control d line in SCCS file s.test"},
+    {"serial beyond 16 bits", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 70000 0\n",
+     "bad control d line in SCCS file s.test"},
+    {"date without time", "^As\n^Ad D 1.1 93/01/01\n", "bad control d line in SCCS file s.test"},
+    {"time not a digit", "^As\n^Ad D 1.1 93/01/01 x0:00:00 joe 1 0\n",
+     "bad control d line in SCCS file s.test"},
+    {"end after d line", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n",
+     "missing control i, x, g, m, c or e line in SCCS file s.test"},
+    {"end after i line", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ai 2\n",
+     "missing control x, g, m, c or e line in SCCS file s.test"},
+    {"end after x line", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ax 2\n",
+     "missing control g, m, c or e line in SCCS file s.test"},
+    {"end after g line", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ag 2\n",
+     "missing control m, c or e line in SCCS file s.test"},
+    {"end after m line", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Am 7\n",
+     "missing control m, c or e line in SCCS file s.test"},
+    {"end after c line", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac 7\n",
+     "missing control c or e line in SCCS file s.test"},
+    {"no e line", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac 7\n^At\n",
+     "missing control e line in SCCS file s.test"},
+    {"end after the table", DELTA_11, "bad input file s.test"},
+    {"user list never ends", DELTA_11 + "^Au\nann\n", "missing username in SCCS file s.test"},
+    {"user list ends wrongly", DELTA_11 + "^Au\nann\n^At\n", "missing control U line in SCCS file s.test"},
+    {"blank last user line", DELTA_11 + "^Au\n   ", "bad username in SCCS file s.test"},
+    {"end before flags", DELTA_11 + "^Au\n^AU\n", "missing control f or t line in SCCS file s.test"},
+    {"flag without letter", DELTA_11 + "^Af \n", "bad control f line in SCCS file s.test"},
+    {"d flag cut off", DELTA_11 + "^Af d", "unexpected end of d flag line in SCCS file s.test"},
+    {"d flag of three fields", DELTA_11 + "^Af d 1.2.3\n", "bad revision in d flag in SCCS file s.test"},
+    {"empty d flag", DELTA_11 + "^Af d \n", "bad revision in d flag in SCCS file s.test"},
+    {"end after a flag", DELTA_11 + "^Af x\n", "missing control f or t line in SCCS file s.test"},
+    {"no t line", DELTA_11 + "^Af x\n^AT\n", "expecting control t line in SCCS file s.test"},
+    {"description never ends", DELTA_11 + "^At\ntext\n", "missing comment in SCCS file s.test"},
+    {"description ends wrongly", DELTA_11 + "^At\n^Ae\n", "missing control T line in SCCS file s.test"},
+    {"d flag names no delta", DELTA_11 + "^Au\n^AU\n^Af d 1.2\n^At\n^AT\n^AI 1\nx\n^AE 1\n",
+     "bad default revision in d flag in SCCS file s.test\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Header, ReaderFailure, testing::ValuesIn(HEADER_FAULTS));
+
+std::string delta(const char *sid, int serial, int pred)
+{
+    return "^As\n^Ad D " + std::string(sid) + " 93/01/01 00:00:00 joe " + std::to_string(serial) + " " +
+           std::to_string(pred) + "\n^Ae\n";
+}
+
+const failure_case MAPPING_FAULTS[] = {
+    {"three-field SID", delta("1.2.3", 2, 1) + delta("1.1", 1, 0) + TAIL,
+     "bad revision number in SCCS file s.test"},
+    {"field beyond 16 bits", delta("1.70000", 2, 1) + delta("1.1", 1, 0) + TAIL,
+     "bad revision number in SCCS file s.test"},
+    {"branch deltas only", delta("1.1.1.1", 1, 0) + TAIL, "no trunk revisions in SCCS file s.test"},
+    {"branch below the lowest trunk", delta("1.1", 2, 0) + delta("1.1.1.1", 1, 0) + TAIL,
+     "SCCS file s.test has a branch as the lowest revision"},
+    {"trunk grown from a branch", delta("1.2", 3, 2) + delta("1.1.1.1", 2, 1) + delta("1.1", 1, 0) + TAIL,
+     "trunk revision cannot be child of branch in SCCS file s.test"},
+    {"predecessor names no delta", delta("1.2", 2, 9) + delta("1.1", 1, 0) + TAIL,
+     "predecessor of SCCS revision 1.2 names no delta in SCCS file s.test"},
+    {"second root", delta("1.2", 2, 0) + delta("1.1", 1, 0) + TAIL,
+     "SCCS revision 1.2 does not descend from the lowest trunk revision in SCCS file s.test"},
+    {"predecessor newer than its child", delta("1.3", 3, 1) + delta("1.2", 2, 3) + delta("1.1", 1, 0) + TAIL,
+     "SCCS revision 1.2 does not descend from the lowest trunk revision in SCCS file s.test"},
+    {"trunk delta with two trunk children", delta("1.3", 3, 1) + delta("1.2", 2, 1) + delta("1.1", 1, 0) + TAIL,
+     "trunk revision 1.3 is not made from the next lower trunk revision in SCCS file s.test"},
+    {"trunk SID twice", delta("1.1", 2, 1) + delta("1.1", 1, 0) + TAIL,
+     "trunk revision 1.1 occurs twice in SCCS file s.test"},
+    {"serial twice", delta("1.2", 1, 0) + delta("1.1", 1, 0) + TAIL,
+     "serial number of SCCS revision 1.1 is not unique in SCCS file s.test"},
+    {"serial zero", delta("1.1", 0, 0) + TAIL, "SCCS revision 1.1 has serial number 0 in SCCS file s.test"},
+    {"lowest trunk with a predecessor", delta("1.2", 2, 1) + delta("1.1", 1, 2) + TAIL,
+     "lowest trunk revision 1.1 has a predecessor in SCCS file s.test"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Mapping, ReaderFailure, testing::ValuesIn(MAPPING_FAULTS));
+
+const std::string HEAD_AND_ONE = delta("1.2", 2, 1) + delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n";
+
+const failure_case BODY_FAULTS[] = {
+    {"text outside any block", HEAD_AND_ONE + "x\n", "unable to write text for revision 1.2 in file rcs/test"},
+    {"unknown control line", HEAD_AND_ONE + "^AI 1\n^AZ 1\n^AE 1\n",
+     "unable to write text for revision 1.2 in file rcs/test"},
+    {"block never closed", HEAD_AND_ONE + "^AI 1\nx\n", "unable to write text for revision 1.2 in file rcs/test"},
+    {"end of a block never opened", HEAD_AND_ONE + "^AI 1\nx\n^AE 2\n",
+     "unable to write text for revision 1.2 in file rcs/test"},
+    {"end without a serial", HEAD_AND_ONE + "^AI 1\nx\n^AE\n",
+     "unable to write text for revision 1.2 in file rcs/test"},
+    {"block of an unknown serial", HEAD_AND_ONE + "^AI 1\n^AI 7\nx\n^AE 7\n^AE 1\n",
+     "unable to write text for revision 1.2 in file rcs/test"},
+    {"end with nothing open", HEAD_AND_ONE + "^AE 1\n", "unable to write text for revision 1.2 in file rcs/test"},
+    // The head is fine; the reverse delta's look-ahead meets the fault.
+    {"fault inside the target's block", HEAD_AND_ONE + "^AI 1\n^AI 2\nx\n^AQ\n^AE 2\n^AE 1\n",
+     "unable to write text for revision 1.2 in file rcs/test"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Body, ReaderFailure, testing::ValuesIn(BODY_FAULTS));
+
+TEST(Reader, HeaderFieldsAsTheArchiveShowsThem)
+{
+    std::string sccs = "^As\n^Ad R 1.1 93/05/17 10:20:30 joe 1 0\n"
+                       "^Am\n^Am   \n^Am first mr\r\n^Am\n^Am last\n"
+                       "^Ac\n^Ac   \n^Ac  one\r\n^Ac\n^Ac two\n"
+                       "^Ae\n^Au\nann\n  42\nbob x\n\n^AU\n^Af q\n^At\n\n  desc line\r\n\nmore\n^AT\n"
+                       "^AI 1\nbody\n^AE 1\n";
+    tt::memory_result r = tt::convert_memory(sccs_text(sccs));
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.archive, "head     1.1;\nbranch   ;\naccess   bob ann;\nsymbols  ;\nlocks    ;\n"
+                         "comment  @ * @;\n\n\n1.1\ndate     93.05.17.10.20.30;  author joe;  state Exp;\n"
+                         "branches ;\nnext     ;\n\n\ndesc\n@desc line\n\nmore\n@\n\n\n1.1\nlog\n"
+                         "@MR numbers:\nfirst mr\n\nlast\n\none\n\ntwo\n@\ntext\n@body\n@\n");
+}
+
+TEST(Reader, EmptyDeltaTableGivesArchiveWithoutRevisions)
+{
+    tt::memory_result r = tt::convert_memory(sccs_text("^Ah0\n^Au\n^AU\n^At\nabout\n^AT\n"), "", true);
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.archive, "head     ;\nbranch   ;\naccess   ;\nsymbols  ;\nlocks    ; strict;\n"
+                         "comment  @@;\n\n\n\ndesc\n@about\n@\n");
+}
+
+TEST(Reader, DeltaListsDrawOneWarningAndConvert)
+{
+    std::string sccs = "^As\n^Ad D 1.3 93/01/01 00:00:00 joe 3 2\n^Ai 1\n^Ax 2\n^Ag 1\n^Ae\n"
+                       "^As\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Ai\n^Ae\n" +
+                       delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
+    tt::memory_result r = tt::convert_memory(sccs_text(sccs));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.err, "tolmach warning: included, excluded or ignored deltas of SCCS file s.test are not converted\n");
+}
+
+TEST(Reader, DefaultRevisionAndUnchangedRevision)
+{
+    std::string sccs = "^As\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Ae\n" + delta("1.1", 1, 0) +
+                       "^Au\n^AU\n^Af d 1.1\n^Af j\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
+    tt::memory_result r = tt::convert_memory(sccs_text(sccs), " * ", true);
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_NE(r.archive.find("branch   1.1;\n"), std::string::npos);
+    EXPECT_NE(r.archive.find("locks    ;\ncomment"), std::string::npos);
+    // 1.2 changes nothing: the reverse delta to 1.1 is empty.
+    EXPECT_NE(r.archive.find("\n\n1.1\nlog\n@*** empty log message ***\n@\ntext\n@@\n"), std::string::npos)
+        << r.archive;
+}
+
+TEST(Reader, VerboseMappingLines)
+{
+    std::string sccs = delta("1.2.1.2", 5, 4) + delta("1.2.2.1", 4, 2) + delta("1.2.1.1", 3, 2) +
+                       delta("1.2", 2, 1) + delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
+    tt::memory_result r = tt::convert_memory(sccs_text(sccs), "", false, true);
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.err, "SCCS revision 1.2.1.2 becomes RCS revision 1.2.1.2\n"
+                     "SCCS revision 1.2.2.1 becomes RCS revision 1.2.1.1\n"
+                     "SCCS revision 1.2.1.1 becomes RCS revision 1.2.2.1\n"
+                     "SCCS revision 1.2 becomes RCS revision 1.2\n"
+                     "SCCS revision 1.1 becomes RCS revision 1.1\n");
+    tt::memory_result trunk = tt::convert_memory(sccs_text(HEAD_AND_ONE + "^AI 1\nx\n^AE 1\n"), "", false, true);
+    EXPECT_EQ(trunk.err, "SCCS revision numbers preserved in RCS file\n");
+}
+
+TEST(Reader, BranchDeltaWithTwoChildrenNestsTheOlder)
+{
+    std::string sccs = delta("1.1.2.1", 4, 2) + delta("1.1.1.2", 3, 2) + delta("1.1.1.1", 2, 1) +
+                       delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
+    tt::memory_result r = tt::convert_memory(sccs_text(sccs), "", false, true);
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_NE(r.err.find("SCCS revision 1.1.2.1 becomes RCS revision 1.1.1.2\n"), std::string::npos);
+    EXPECT_NE(r.err.find("SCCS revision 1.1.1.2 becomes RCS revision 1.1.1.1.1.1\n"), std::string::npos);
+    EXPECT_NE(r.archive.find("\n1.1.1.1\ndate     93.01.01.00.00.00;  author joe;  state Exp;\n"
+                             "branches 1.1.1.1.1.1;\nnext     1.1.1.2;\n"),
+              std::string::npos);
+}
+
+TEST(Reader, LinesOfAnyLengthStayWhole)
+{
+    std::string longtext(6000, 'x');
+    longtext[2047] = '\001';   // would start a control line if the line were cut
+    std::string sccs = "^As\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Am " + longtext + "\n^Ac " + longtext +
+                       "\n^Ae\n" + delta("1.1", 1, 0) + "^Au\n^AU\n^At\n" + longtext + "\n^AT\n" +
+                       "^AI 1\n" + longtext + "\n^AE 1\n^AI 2\n" + longtext + "@\n^AE 2\n";
+    tt::memory_result r = tt::convert_memory(sccs_text(sccs));
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_NE(r.archive.find("@MR numbers:\n" + longtext + "\n\n" + longtext + "\n@\n"), std::string::npos);
+    EXPECT_NE(r.archive.find("desc\n@" + longtext + "\n@\n"), std::string::npos);
+    EXPECT_NE(r.archive.find("text\n@" + longtext + "\n" + longtext + "@@\n@\n"), std::string::npos);
+    EXPECT_NE(r.archive.find("text\n@d2 1\n@\n"), std::string::npos);
+}
+
+TEST(Revision, ClassifyCompareAndIncrease)
+{
+    struct {
+        const char *rev;
+        rev_class cls;
+    } classes[] = {{"1.2", REV_TRUNK},      {"10.0", REV_TRUNK},       {"1.2.3.4", REV_BRANCH},
+                   {"1.2..", REV_BRANCH},   {"1.2.3.4.5.6", REV_BRANCH}, {"1.2.3", REV_MALFORMED},
+                   {"", REV_MALFORMED},     {"1", REV_MALFORMED},      {".1", REV_MALFORMED},
+                   {"1.", REV_MALFORMED},   {"1.2a", REV_MALFORMED},   {"a.1", REV_MALFORMED},
+                   {"1.2.3.4\n", REV_MALFORMED}};
+    for (const auto &c : classes)
+        EXPECT_EQ(classify_revision(c.rev), c.cls) << c.rev;
+    EXPECT_LT(compare_revisions("1.9", "1.10"), 0);
+    EXPECT_GT(compare_revisions("2.1", "1.99"), 0);
+    EXPECT_EQ(compare_revisions("1.02", "1.2"), 0);
+    EXPECT_LT(compare_revisions("1.2", "1.2.1.1"), 0);
+    EXPECT_GT(compare_revisions("1.2.2.1", "1.2.1.9"), 0);
+    EXPECT_LT(compare_revisions("1.99999999999999999999", "1.100000000000000000000"), 0);
+    EXPECT_TRUE(same_field_count("1.2.1.1", "3.4.5.6"));
+    EXPECT_FALSE(same_field_count("1.2", "1.2.1.1"));
+    EXPECT_EQ(increase_last_field("1.2.1.9"), "1.2.1.10");
+    EXPECT_EQ(increase_last_field("1.99"), "1.100");
+    EXPECT_TRUE(fields_fit("1.65535"));
+    EXPECT_FALSE(fields_fit("1.65536"));
+}
+
+TEST(Dates, CenturyOfTwoDigitYears)
+{
+    EXPECT_EQ(archive_date("93.05.17.10.20.30"), "93.05.17.10.20.30");
+    EXPECT_EQ(archive_date("69.01.01.00.00.00"), "69.01.01.00.00.00");
+    EXPECT_EQ(archive_date("68.12.31.23.59.59"), "2068.12.31.23.59.59");
+    EXPECT_EQ(archive_date("00.01.01.00.00.00"), "2000.01.01.00.00.00");
+    EXPECT_EQ(archive_date("26.12.21.23.54.40"), "2026.12.21.23.54.40");
+    EXPECT_EQ(archive_date("1993.05.17.10.20.30"), "1993.05.17.10.20.30");
+    EXPECT_EQ(archive_date("2026.12.21.23.54.40"), "2026.12.21.23.54.40");
+}
+
+} // namespace
