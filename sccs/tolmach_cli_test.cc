@@ -1,0 +1,258 @@
+// The tolmach program from the command line: options, input names and the
+// SCCS directory fallback, existing archives, protection of new archives,
+// write failures, interrupts, and bad input of every kind.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <sys/stat.h>
+#include <thread>
+
+#include "sccs/test_tools.h"
+
+namespace {
+
+using tt::sccs_text;
+
+const char USAGE[] = "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...\n";
+
+// A small history with two revisions.
+const std::string GOOD = sccs_text(
+    "^Ah0\n^As\n^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac two\n^Ae\n"
+    "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac one\n^Ae\n"
+    "^Au\n^AU\n^At\n^AT\n^AI 1\na\n^AD 2\nb\n^AE 2\n^AE 1\n^AI 2\nc\n^AE 2\n");
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+TEST(TolmachCli, GroupedFlagsConvertVerboselyWithoutLocalConfiguration)
+{
+    tt::scratch_dir dir;
+    tt::write_file(dir / "s.a.c", GOOD);
+    tt::write_file(dir / "rcs.rc", "tolmach = -x\n");   // would be an unknown option
+    tt::run_result r = tt::run_tolmach(dir.path, "-vO s.a.c");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Creating directory \"./rcs\"\ninput file is s.a.c\noutput file is ./rcs/a.c\n"
+                     "SCCS revision numbers preserved in RCS file\n");
+    EXPECT_TRUE(exists(dir / "rcs/a.c"));
+}
+
+TEST(TolmachCli, DefaultOptionsFromTheConfiguration)
+{
+    tt::scratch_dir dir;
+    tt::write_file(dir / "s.a.c", GOOD);
+    tt::write_file(dir / "rcs.rc", "tolmach = -v\n");
+    tt::run_result r = tt::run_tolmach(dir.path, "s.a.c");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("input file is s.a.c\n"), std::string::npos) << r.err;
+}
+
+TEST(TolmachCli, UsageErrors)
+{
+    struct {
+        const char *args;
+        std::string err;
+    } cases[] = {
+        {"-F", std::string("No filename present for -F option.\n") + USAGE},
+        {"-vF", std::string("No filename present for -F option.\n") + USAGE},
+        {"-x s.a.c", std::string("tolmach: Unknown option \"-x\"\n") + USAGE},
+        {"-vq", std::string("tolmach: Unknown option \"-q\"\n") + USAGE},
+        {"", std::string("tolmach: No input file.\n") + USAGE},
+        {"-Fmissing", std::string("tolmach warning: File does not exist; ignoring input file missing\n"
+                                  "tolmach: No input file.\n") + USAGE},
+    };
+    for (const auto &c : cases) {
+        tt::scratch_dir dir;
+        tt::write_file(dir / "s.a.c", GOOD);
+        tt::run_result r = tt::run_tolmach(dir.path, c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+        EXPECT_FALSE(exists(dir / "rcs")) << c.args;
+    }
+}
+
+TEST(TolmachCli, NamesAfterDoubleDashAndLoneDash)
+{
+    tt::scratch_dir dir;
+    tt::write_file(dir / "-s.a", GOOD);
+    tt::run_result r = tt::run_tolmach(dir.path, "-- -s.a");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(exists(dir / "rcs/-s.a"));
+    tt::write_file(dir / "-", GOOD);
+    r = tt::run_tolmach(dir.path, "-v -");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(exists(dir / "rcs/-"));
+}
+
+TEST(TolmachCli, CapitalNamesAndListFiles)
+{
+    tt::scratch_dir dir;
+    tt::write_file(dir / "s.foo.c", GOOD);
+    tt::write_file(dir / "S.BAR.C", GOOD);
+    tt::write_file(dir / "list", "\r\n   S.BAR.C  \r\n\n\x1a\n");
+    tt::run_result r = tt::run_tolmach(dir.path, "-Flist S.FOO.C");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(exists(dir / "rcs/foo.c"));
+    // From a list file the name keeps its case and its prefix.
+    EXPECT_TRUE(exists(dir / "rcs/S.BAR.C"));
+}
+
+TEST(TolmachCli, SccsDirectoryFallback)
+{
+    tt::scratch_dir dir;
+    ASSERT_EQ(tt::run(dir.path, "mkdir -p SCCS src/SCCS src/sccs").status, 0);
+    tt::write_file(dir / "SCCS/s.a", GOOD);
+    tt::write_file(dir / "src/SCCS/s.b", GOOD);
+    tt::write_file(dir / "src/sccs/SCCS/s.c", GOOD);
+    tt::run_result r = tt::run_tolmach(dir.path, "-v s.a src/s.b src/sccs/s.c nodir/s.d s.e");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("input file is SCCS/s.a\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("input file is src/SCCS/s.b\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tolmach: unable to open input file src/sccs/s.c: No such file or directory\n"),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tolmach: directory nodir does not exist\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tolmach: unable to open input file s.e: No such file or directory\n"),
+              std::string::npos) << r.err;
+    EXPECT_TRUE(exists(dir / "rcs/a"));
+    EXPECT_TRUE(exists(dir / "rcs/b"));
+}
+
+TEST(TolmachCli, SecondConversionFindsTheArchiveAndProtectionIsSet)
+{
+    tt::scratch_dir dir;
+    tt::write_file(dir / "s.a.c", GOOD);
+    ASSERT_EQ(tt::run_tolmach(dir.path, "s.a.c").status, 0);
+    struct stat st;
+    ASSERT_EQ(stat((dir / "rcs/a.c").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    tt::run_result r = tt::run_tolmach(dir.path, "s.a.c");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tolmach: file a.c exists already\n");
+}
+
+TEST(TolmachCli, FailedNumberingLeavesAnEmptyProtectedArchive)
+{
+    tt::scratch_dir dir;
+    tt::write_file(dir / "s.b", sccs_text("^As\n^Ad D 1.1.1.1 93/01/01 00:00:00 joe 1 0\n^Ae\n^At\n^AT\n"));
+    tt::write_file(dir / "s.a.c", GOOD);
+    tt::run_result r = tt::run_tolmach(dir.path, "s.b s.a.c");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Creating directory \"./rcs\"\ntolmach: no trunk revisions in SCCS file s.b\n");
+    EXPECT_EQ(tt::read_file(dir / "rcs/b"), "");
+    struct stat st;
+    ASSERT_EQ(stat((dir / "rcs/b").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    EXPECT_TRUE(exists(dir / "rcs/a.c"));
+}
+
+TEST(TolmachCli, WriteFailureIsAnErrorNamingTheOutput)
+{
+    tt::scratch_dir dir;
+    std::string big = "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ae\n^At\n^AT\n^AI 1\n";
+    for (int i = 0; i < 2000; ++i)
+        big += "line " + std::to_string(i) + "\n";
+    tt::write_file(dir / "s.big", sccs_text(big + "^AE 1\n"));
+    ASSERT_EQ(tt::run(dir.path, "mkdir rcs").status, 0);
+    // Files may grow to 4 KB only; the signal is ignored, so writes fail.
+    tt::run_result r = tt::run(dir.path, "trap '' XFSZ; ulimit -f 4; env ROOTDIR=" + dir.path +
+                                             " " TOLMACH_PATH " -O s.big");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tolmach: write error on output file ./rcs/big: File too large\n");
+}
+
+TEST(TolmachCli, InterruptRemovesThePartlyWrittenArchive)
+{
+    tt::scratch_dir dir;
+    // Many revisions over a long body: the conversion takes a while.
+    std::string table, body = "^AI 1\n";
+    const int revisions = 1500;
+    for (int s = revisions; s >= 1; --s)
+        table += "^As\n^Ad D 1." + std::to_string(s) + " 93/01/01 00:00:00 joe " + std::to_string(s) + " " +
+                 std::to_string(s - 1) + "\n^Ae\n";
+    for (int s = 2; s <= revisions; ++s)
+        body += "^AI " + std::to_string(s) + "\nline " + std::to_string(s) + "\n^AE " + std::to_string(s) + "\n";
+    for (int i = 0; i < 3000; ++i)
+        body += "base " + std::to_string(i) + "\n";
+    tt::write_file(dir / "s.slow", sccs_text(table + "^Au\n^AU\n^At\n^AT\n" + body + "^AE 1\n"));
+    std::string pidfile = dir / "pid";
+    std::thread killer([&] {
+        for (int i = 0; i < 2000 && !exists(dir / "rcs/slow"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::string pid = tt::read_file(pidfile);
+        if (!pid.empty())
+            kill(std::stoi(pid), SIGTERM);
+    });
+    tt::run_result r = tt::run(dir.path, "env ROOTDIR=" + dir.path + " " TOLMACH_PATH " -O s.slow & echo $! >pid; wait $!");
+    killer.join();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("\nRCS: cleaning up\n\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(dir / "rcs/slow"));
+}
+
+// Bad input of every kind: each file draws a message, the run goes on with
+// the next one, and the program neither crashes nor hangs.
+TEST(TolmachCli, BadInputNeverStopsTheRun)
+{
+    tt::scratch_dir dir;
+    std::vector<std::string> names;
+    auto add = [&](const std::string &text) {
+        std::string name = "s.bad" + std::to_string(names.size());
+        tt::write_file(dir / name, text);
+        names.push_back(name);
+    };
+    std::mt19937 rng(3);
+    for (int i = 0; i < 6; ++i) {
+        std::string noise(200 + rng() % 3000, '\0');
+        for (char &c : noise)
+            c = static_cast<char>(rng() % 4 == 0 ? 1 : rng() % 256);
+        add(noise);
+    }
+    // Every cut of a good history.
+    for (std::size_t cut = 0; cut < GOOD.size(); cut += 3)
+        add(GOOD.substr(0, cut));
+    // Mangled control lines and absurd numbers.
+    const char *mangles[][2] = {
+        {"^AI 1\n", "^AI 99999999999999999999\n"}, {"^AE 2\n", "^AE x\n"}, {"^AD 2\n", "^AD\n"},
+        {"joe 2 1", "joe 65535 1"}, {"joe 2 1", "joe 2 2"}, {"joe 1 0", "joe 4294967297 0"},
+        {"^AE 1\n", ""}, {"^AI 1\n", "^AE 1\n"}, {"^AT\n", "^AT\n^AE 1\n"}, {"1.2 ", "1.2.3 "},
+        {"^AI 2\nc\n", "^AI 2\nc\n^AE 1\n^AE 1\n"}, {"^AD 2\n", "^AX 2\n"},
+    };
+    for (const auto &m : mangles) {
+        std::string text = GOOD;
+        std::string from = sccs_text(m[0]);
+        std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << m[0];
+        text.replace(at, from.size(), sccs_text(m[1]));
+        add(text);
+    }
+    tt::write_file(dir / "s.good", GOOD);
+    std::string args = "-O";
+    for (const std::string &n : names)
+        args += " " + n;
+    tt::run_result r = tt::run(dir.path, "env ROOTDIR=" + dir.path + " timeout 60 " TOLMACH_PATH " " + args +
+                                             " s.good");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(exists(dir / "rcs/good"));
+    EXPECT_EQ(tt::read_file(dir / "rcs/good").find("head     1.2;\n"), 0u);
+    // Each bad file is named in a message, or (a cut that happens to
+    // leave a whole history) converted completely.
+    for (const std::string &n : names) {
+        std::string base = n.substr(2);
+        bool named = r.err.find(" " + n) != std::string::npos || r.err.find("rcs/" + base + "\n") != std::string::npos ||
+                     r.err.find("rcs/" + base + ":") != std::string::npos;
+        std::string archive = tt::read_file(dir / ("rcs/" + base));
+        bool whole = archive.rfind("head     ", 0) == 0 && archive.size() > 2 &&
+                     archive.compare(archive.size() - 2, 2, "@\n") == 0;
+        EXPECT_TRUE(named || whole) << n;
+    }
+    // Only archives (and their directory) were written.
+    tt::run_result ls = tt::run(dir.path, "ls -A | grep -v '^s\\.' | grep -v -x rcs | grep -v '^[.]run' || true");
+    EXPECT_EQ(ls.out, "");
+}
+
+} // namespace
