@@ -235,6 +235,8 @@ int vc_set_option(const char *name, const char *value)
         return VC_INVALID_CALLER;
     std::string_view n = name ? name : "";
     unsigned flags = strip_prefixes(n);
+    if (n.empty())
+        return vc_set_status(inst, VC_INVALID_ARGUMENT);
     return vc_set_status(inst, config_set(*inst, n, value, flags));
 }
 

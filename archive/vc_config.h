@@ -29,7 +29,7 @@ constexpr const char *kVcDefaultRcsWork = "";
 int vc_read_config(const char *file);
 // Sets an option; the name may carry the prefixes Enforce and No, and
 // value may be null for a switch.  Returns 0, 29 for an enforced option,
-// 28 for a malformed worktoarch entry.
+// 28 for a malformed worktoarch entry, 56 for a missing name.
 int vc_set_option(const char *name, const char *value);
 // The option's value when configured and not empty, else dflt (also when
 // the caller is not registered).

@@ -189,6 +189,16 @@ TEST_F(VcOpen, SameFileNamedAgainIsDroppedOnlyAfterSuccess)
     EXPECT_STREQ(w2, "a.c");
     vc_close_archive(handle);
 
+    std::string too_long(3000, 'x');
+    char n4[] = "rcs/a.c";
+    std::vector<char *> later = {too_long.data(), n4};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(open("rcs/a.c", VC_OPEN_UPDATE, later), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind(": Cannot determine absolute filename for xxxx", 0), 0u) << err;
+    EXPECT_STREQ(n4, "");
+    vc_close_archive(handle);
+
     char o1[] = "rcs/old.c";
     EXPECT_EQ(open("rcs/old.c", VC_OPEN_UPDATE, {o1}), 15);
     EXPECT_STREQ(o1, "rcs/old.c");
@@ -348,6 +358,10 @@ TEST(VcInit, UnregisteredCaller)
               VC_INVALID_CALLER);
     EXPECT_EQ(vc_read_config("rcs.rc"), VC_INVALID_CALLER);
     EXPECT_EQ(vc_set_option("a", "b"), VC_INVALID_CALLER);
+    ASSERT_EQ(vc_init(), 0);
+    EXPECT_EQ(vc_set_option(nullptr, "b"), VC_INVALID_ARGUMENT);
+    EXPECT_EQ(vc_set_option("Enforce", "b"), VC_INVALID_ARGUMENT);
+    EXPECT_EQ(vc_term(), 0);
     EXPECT_STREQ(vc_get_option("rcspath", "dflt"), "dflt");
 }
 

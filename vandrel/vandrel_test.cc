@@ -125,6 +125,14 @@ TEST_F(Vandrel, ConvertsAnOldFormArchive)
     EXPECT_EQ(vcfix::mode_of(dir / "rcs/a.c"), 0440u);
     EXPECT_TRUE(no_temp_files());
 
+    // Write permission on the archive itself is not needed.
+    put("rcs/ro.c", old_form);
+    chmod((dir / "rcs/ro.c").c_str(), 0444);
+    r = vandrel({"rcs/ro.c"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(get("rcs/ro.c"), vcfix::kMarker + old_form);
+    EXPECT_EQ(vcfix::mode_of(dir / "rcs/ro.c"), 0440u);
+
     // A second run changes nothing.
     r = vandrel({"rcs/a.c"});
     EXPECT_EQ(r.status, 0);
