@@ -30,11 +30,15 @@ std::FILE *output = nullptr;
 // The codecs call these for every group of codes, a few bytes at a time;
 // each stream is only ever used by one thread, so the stream functions
 // that take no lock serve.
+int read_errno = 0; // kept where the read failed, which may be another thread
+
 int default_read(void *buffer, int count)
 {
     std::size_t n = fread_unlocked(buffer, 1, std::size_t(count), input);
-    if (n == 0 && std::ferror(input))
+    if (n == 0 && std::ferror(input)) {
+        read_errno = errno;
         return -1;
+    }
     return int(n);
 }
 
@@ -189,12 +193,13 @@ Copy copy_archive(const std::string &archive, const std::string &temp)
         vc_report(status, "%s", archive.c_str());
         return Copy::kFailed;
     }
+    read_errno = 0;
     bool copied = copy_with_marker();
     finish_codecs();
 
     Copy result = Copy::kDone;
     if (std::ferror(input) || !copied) {
-        vc_note_system_error(std::ferror(input) ? errno : 0);
+        vc_note_system_error(read_errno);
         vc_report(VC_ARCHIVE_READ_ERROR, "%s: ", archive.c_str());
         result = Copy::kFailed;
     }
