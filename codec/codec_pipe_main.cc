@@ -5,6 +5,7 @@
 //   codec_pipe -z [-b SIZE]        read a gzip stream
 // SIZE is the number of bytes handed to or asked of the codec per call
 // (default 65536).  Exit status 0, or 1 with the codec's error text.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,22 +32,42 @@ int usage() {
   return 2;
 }
 
+// Reads the input in pieces of 64 KB and hands it to the compressor SIZE
+// bytes a call.
 int compress(int bits, std::vector<char> &buffer) {
   if (lzw_compress_open(write_stdout, bits) != 0) {
     std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error());
     return 1;
   }
+  std::vector<char> in(std::max<std::size_t>(buffer.size(), 1 << 16));
   std::size_t got;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), stdin)) > 0)
-    lzw_compress_write(buffer.data(), int(got));
+  while ((got = std::fread(in.data(), 1, in.size(), stdin)) > 0) {
+    for (std::size_t at = 0; at < got; at += buffer.size())
+      lzw_compress_write(in.data() + at, int(std::min(buffer.size(), got - at)));
+  }
   lzw_compress_close(0);
   return std::ferror(stdin) || std::fflush(stdout) != 0 ? 1 : 0;
 }
 
+// Reads the codec's output SIZE bytes a call and writes it in pieces of
+// 64 KB, so that small calls measure the codec rather than the writes.
 int drain(int (*read)(void *, int), const char *(*error)(), std::vector<char> &buffer) {
+  std::vector<char> out(1 << 16);
+  std::size_t used = 0;
   int got;
-  while ((got = read(buffer.data(), int(buffer.size()))) > 0)
-    std::fwrite(buffer.data(), 1, std::size_t(got), stdout);
+  while ((got = read(buffer.data(), int(buffer.size()))) > 0) {
+    if (used + std::size_t(got) > out.size()) {
+      std::fwrite(out.data(), 1, used, stdout);
+      used = 0;
+    }
+    if (std::size_t(got) > out.size()) {
+      std::fwrite(buffer.data(), 1, std::size_t(got), stdout);
+    } else {
+      std::memcpy(out.data() + used, buffer.data(), std::size_t(got));
+      used += std::size_t(got);
+    }
+  }
+  std::fwrite(out.data(), 1, used, stdout);
   if (got < 0) {
     std::fprintf(stderr, "codec_pipe: %s\n", error());
     return 1;

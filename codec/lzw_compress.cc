@@ -1,13 +1,22 @@
 // LZW compressor of the .Z stream format.
 //
-// The dictionary is an open-addressing hash table.  A slot holds the code of
-// a string and its key: the slot of the string's prefix and its last byte.
+// The dictionary is an open-addressing hash table of hsize slots (twice the
+// codes for 9 to 15 bits, 65536 at 16 bits).  A slot holds the code of a
+// string and its key: the slot of the string's prefix and its last byte.
 // Slots 0 to 256 are reserved (slot i holds code i), so a one-byte string is
 // its own slot and the reserved slots never match a lookup.  The current
 // string is kept as the slot where it was found.
+//
+// A key's first slot and its probe step (odd, so that a probe sequence
+// visits every slot) come from multiplying the key by two odd constants.
+// Shifting the byte into the prefix slot instead, the plain choice, sends
+// every string that ends in a zero byte onto the reserved slots and makes
+// long probe chains in binary data; which slot a string occupies does not
+// change the codes written.
 #include "codec/lzw_compress.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +30,11 @@ namespace {
 // slots carry prefix 256, which no current string ever has.
 constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
 constexpr std::uint32_t kReservedKey = 256;
+
+// Multipliers of the first slot (the top bits of the product) and of the
+// probe step.
+constexpr std::uint32_t kFirstSlotFactor = 0x9E3779B1u;
+constexpr std::uint32_t kStepFactor = 0x85EBCA77u;
 
 constexpr std::uint32_t kClearCode = 256;
 constexpr std::uint32_t kFirstFree = 257;
@@ -40,6 +54,7 @@ struct Compressor {
   std::uint32_t free_ent = 0;
   std::uint32_t hsize = 0;
   std::uint32_t hmask = 0;
+  int hshift = 0;  // 32 - log2(hsize)
   std::uint32_t ent = 0;
   bool have_ent = false;
   std::vector<std::uint32_t> keys;
@@ -129,20 +144,6 @@ void clear_dictionary() {
   g.maxcode = (1u << kLzwMinBits) - 1;
 }
 
-// The string ent + c is not in the dictionary: emit ent and add the new
-// string in slot, or clear a full dictionary.
-void add_string(std::uint32_t slot, std::uint32_t key) {
-  put_code(g.codes[g.ent]);
-  if (g.free_ent < g.maxmaxcode) {
-    std::uint32_t code = g.free_ent++;
-    g.codes[slot] = std::uint16_t(code);
-    g.keys[slot] = key;
-    if (code > g.maxcode) widen();
-  } else {
-    clear_dictionary();
-  }
-}
-
 int saved_space(std::int64_t in, std::int64_t out) {
   std::int64_t diff = in - out;
   if (diff >= 214749) return int(diff / (in / 10000));
@@ -168,6 +169,7 @@ int lzw_compress_open(codec_write_fn write, int maxbits) {
   g.maxmaxcode = dictionary_limit(maxbits);
   g.hsize = hash_size(maxbits);
   g.hmask = g.hsize - 1;
+  g.hshift = 32 - std::countr_zero(g.hsize);
   if (!obtain_tables(g.hsize)) {
     g.error = kLzwCompressNoMemory;
     return -1;
@@ -205,21 +207,30 @@ int lzw_compress_write(const void *buffer, int count) {
   }
   g.bytes_in += count;
 
+  // The loop works on copies of the state; they go back to the record
+  // before anything out of line (a full group, a new width, a clear) runs.
   // The tables do not move while the compressor is open.
-  const std::uint32_t *keys = g.keys.data();
+  std::uint32_t *const keys = g.keys.data();
+  std::uint16_t *const codes = g.codes.data();
   const std::uint32_t hmask = g.hmask;
+  const int hshift = g.hshift;
+  const std::uint32_t maxmaxcode = g.maxmaxcode;
   std::uint32_t ent = g.ent;
+  std::uint32_t free_ent = g.free_ent;
+  std::uint32_t maxcode = g.maxcode;
+  int n_bits = g.n_bits;
+  int offset = g.offset;
   while (p < end) {
     std::uint32_t c = *p++;
     std::uint32_t key = (c << 16) | ent;
-    std::uint32_t i = ((c << 8) ^ ent) & hmask;
+    std::uint32_t i = (key * kFirstSlotFactor) >> hshift;
     std::uint32_t k = keys[i];
     if (k == key) {
       ent = i;
       continue;
     }
     if (k != kEmptySlot) {
-      std::uint32_t disp = ((c << 6) ^ ent) | 1;
+      std::uint32_t disp = ((key * kStepFactor) >> 16) | 1;
       do {
         i = (i - disp) & hmask;
         k = keys[i];
@@ -229,11 +240,43 @@ int lzw_compress_write(const void *buffer, int count) {
         continue;
       }
     }
-    g.ent = ent;
-    add_string(i, key);
+    // A new string: emit ent, then enter ent + c or clear a full dictionary.
+    std::uint32_t code = codes[ent];
+    unsigned char *at = g.group + (offset >> 3);
+    std::uint32_t bits;
+    std::memcpy(&bits, at, sizeof bits);
+    bits |= code << (offset & 7);
+    std::memcpy(at, &bits, sizeof bits);
+    offset += n_bits;
+    bool group_full = offset >= n_bits * 8;
+    if (free_ent < maxmaxcode && free_ent <= maxcode && !group_full) {
+      codes[i] = std::uint16_t(free_ent++);
+      keys[i] = key;
+    } else {
+      g.offset = offset;
+      if (group_full) write_group(n_bits);
+      g.free_ent = free_ent;
+      g.maxcode = maxcode;
+      if (free_ent < maxmaxcode) {
+        std::uint32_t added = g.free_ent++;
+        codes[i] = std::uint16_t(added);
+        keys[i] = key;
+        if (added > g.maxcode) widen();
+      } else {
+        clear_dictionary();
+      }
+      free_ent = g.free_ent;
+      maxcode = g.maxcode;
+      n_bits = g.n_bits;
+      offset = g.offset;
+    }
     ent = c;
   }
   g.ent = ent;
+  g.free_ent = free_ent;
+  g.maxcode = maxcode;
+  g.n_bits = n_bits;
+  g.offset = offset;
   return 0;
 }
 
