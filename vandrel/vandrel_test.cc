@@ -117,6 +117,26 @@ TEST_F(Vandrel, NoArguments)
     EXPECT_EQ(r.err, "vandrel: No files provided\n");
 }
 
+TEST_F(Vandrel, BadInitWithoutACurrentDirectory)
+{
+    std::string gone = dir / "gone";
+    std::string err_file = dir / "err";
+    mkdir(gone.c_str(), 0755);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err >= 0 && chdir(gone.c_str()) == 0 && rmdir(gone.c_str()) == 0) {
+            dup2(err, 2);
+            execl(VANDREL_PATH, VANDREL_PATH, "a.c", static_cast<char *>(nullptr));
+        }
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 1);
+    EXPECT_EQ(vcfix::read_file(err_file), "vandrel: Bad init\n");
+}
+
 TEST_F(Vandrel, ConvertsAnOldFormArchive)
 {
     put("rcs/a.c", old_form);
