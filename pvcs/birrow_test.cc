@@ -192,6 +192,18 @@ TEST_F(Birrow, MovedBlockSwitchesTheWholeArchiveToFullTexts) {
   EXPECT_EQ(a.texts["1.2"].text, "d5 1\na5 1\nline 5\n");
 }
 
+TEST_F(Birrow, UnchangedRevisionHasAnEmptyScriptInBothModes) {
+  for (bool full_text : {false, true}) {
+    history h;
+    h.work_name = full_text ? "full.c" : "translated.c";
+    h.revisions = {rev("1.3", "a\nb\n"), rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
+    if (full_text) h.revisions[2].delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
+    std::string text = convert(h);
+    EXPECT_NE(text.find("\n\n1.2\nlog\n@changed\n@\ntext\n@@\n"), std::string::npos) << text;
+    expect_texts(h, text, true);
+  }
+}
+
 TEST_F(Birrow, DifferenceProgramGetsItsArgumentVector) {
   history h;
   h.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
