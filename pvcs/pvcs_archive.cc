@@ -2,23 +2,11 @@
 // with missing ancestors, and release.
 #include "pvcs/pvcs_archive.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "pvcs/pvcs_temp.h"
 
 namespace {
-
-std::vector<unsigned long> split_fields(const std::string &number) {
-  std::vector<unsigned long> fields;
-  size_t start = 0;
-  while (start <= number.size()) {
-    size_t dot = number.find('.', start);
-    if (dot == std::string::npos) dot = number.size();
-    fields.push_back(std::strtoul(number.substr(start, dot - start).c_str(), nullptr, 10));
-    start = dot + 1;
-  }
-  return fields;
-}
 
 std::string first_fields(const std::string &number, int count) {
   int seen = 0;
@@ -45,17 +33,17 @@ int field_count(const std::string &number) {
 }
 
 int compare_version_fields(const std::string &a, const std::string &b) {
-  std::vector<unsigned long> fa = split_fields(a), fb = split_fields(b);
-  size_t shared = fa.size() < fb.size() ? fa.size() : fb.size();
-  for (size_t i = 0; i < shared; ++i) {
-    if (fa[i] != fb[i]) {
-      int pos = static_cast<int>(i + 1);
-      return fa[i] < fb[i] ? -pos : pos;
-    }
+  size_t i = 0, j = 0;
+  for (int pos = 1;; ++pos) {
+    const bool end_a = i >= a.size(), end_b = j >= b.size();
+    if (end_a || end_b) return end_a && end_b ? 0 : (end_a ? -pos : pos);
+    unsigned long va = 0, vb = 0;
+    for (; i < a.size() && a[i] != '.'; ++i) va = va * 10 + static_cast<unsigned long>(a[i] - '0');
+    for (; j < b.size() && b[j] != '.'; ++j) vb = vb * 10 + static_cast<unsigned long>(b[j] - '0');
+    if (va != vb) return va < vb ? -pos : pos;
+    if (i < a.size()) ++i;
+    if (j < b.size()) ++j;
   }
-  if (fa.size() == fb.size()) return 0;
-  int pos = static_cast<int>(shared + 1);
-  return fa.size() < fb.size() ? -pos : pos;
 }
 
 pvcs_revision &add_revision(pvcs_archive &archive, const std::string &number) {
@@ -66,13 +54,13 @@ pvcs_revision &add_revision(pvcs_archive &archive, const std::string &number) {
   for (int level = total < 2 ? total : 2;; ++level) {
     std::string prefix = first_fields(number, level);
     const bool descending = (list == &archive.revisions);
-    size_t at = 0;
-    int c = 1;
-    for (; at < list->size(); ++at) {
-      c = compare_version_fields((*list)[at]->number, prefix);
-      if (c == 0 || (descending ? c < 0 : c > 0)) break;
-    }
-    if (at == list->size() || c != 0) {
+    // The lists are sorted, so the place is found by halving.
+    auto place = std::partition_point(list->begin(), list->end(), [&](const std::unique_ptr<pvcs_revision> &n) {
+      int c = compare_version_fields(n->number, prefix);
+      return descending ? c > 0 : c < 0;
+    });
+    size_t at = static_cast<size_t>(place - list->begin());
+    if (at == list->size() || compare_version_fields((*list)[at]->number, prefix) != 0) {
       auto node = std::make_unique<pvcs_revision>();
       node->number = prefix;
       list->insert(list->begin() + static_cast<long>(at), std::move(node));
