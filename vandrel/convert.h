@@ -21,6 +21,7 @@ int convert_archive(const char *name, int remaining_count, char *later[]);
 // Rewrites the archive through a temporary file and renames it over the
 // archive, then gives it mode.  Returns 0 or 1.  A conversion that fails
 // before the rename leaves the archive as it was and no temporary file.
+// An archive name that is a symbolic link converts the file it points to.
 int rewrite_with_marker(const std::string &archive, unsigned mode);
 
 // The whole program: the exit status for the arguments.

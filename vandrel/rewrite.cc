@@ -11,6 +11,7 @@
 #include "vandrel/temp_place.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -180,17 +181,17 @@ void close_streams()
 }
 
 // Copies the archive into the open temporary file, closing both streams.
-Copy copy_archive(const std::string &archive, const std::string &temp)
+Copy copy_archive(const std::string &shown, const std::string &temp)
 {
     if (already_marked()) {
         close_streams();
-        vc_report(0, "%s: Archive has new encryption format.", archive.c_str());
+        vc_report(0, "%s: Archive has new encryption format.", shown.c_str());
         return Copy::kAlreadyMarked;
     }
     if (int status = setup_codecs()) {
         close_streams();
         vc_note_system_error(0);
-        vc_report(status, "%s", archive.c_str());
+        vc_report(status, "%s", shown.c_str());
         return Copy::kFailed;
     }
     read_errno = 0;
@@ -200,7 +201,7 @@ Copy copy_archive(const std::string &archive, const std::string &temp)
     Copy result = Copy::kDone;
     if (std::ferror(input) || !copied) {
         vc_note_system_error(read_errno);
-        vc_report(VC_ARCHIVE_READ_ERROR, "%s: ", archive.c_str());
+        vc_report(VC_ARCHIVE_READ_ERROR, "%s: ", shown.c_str());
         result = Copy::kFailed;
     }
     std::fclose(input);
@@ -222,10 +223,26 @@ int drop_temp(const std::string &temp, int result)
     return result;
 }
 
+// The file the archive name stands for: a symbolic link is followed, so
+// that the file it points to is converted and the link stays a link.
+std::string target_of(const std::string &archive)
+{
+    struct stat st;
+    if (lstat(host_path(archive.c_str()).c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return archive;
+    char *real = realpath(host_path(archive.c_str()).c_str(), nullptr);
+    if (!real)
+        return archive;
+    std::string target = real;
+    std::free(real);
+    return target;
+}
+
 } // namespace
 
-int rewrite_with_marker(const std::string &archive, unsigned mode)
+int rewrite_with_marker(const std::string &archive_name, unsigned mode)
 {
+    const std::string archive = target_of(archive_name);
     std::string dir = temp_directory(archive);
     std::string temp;
     int fd = dir.empty() ? -1 : host_temp_create(kTempPrefix, dir.c_str(), &temp);
@@ -243,7 +260,7 @@ int rewrite_with_marker(const std::string &archive, unsigned mode)
     if (!output || !input)
         return drop_temp(temp, vc_report(0, "Unable to open file"));
 
-    switch (copy_archive(archive, temp)) {
+    switch (copy_archive(archive_name, temp)) {
     case Copy::kAlreadyMarked:
         return drop_temp(temp, 0);
     case Copy::kFailed:
@@ -254,7 +271,7 @@ int rewrite_with_marker(const std::string &archive, unsigned mode)
     temp_guard_release();
     if (host_rename(temp.c_str(), archive.c_str()) != 0)
         return vc_report(0, "Unable to rename temporary file %s to %s", temp.c_str(),
-                         archive.c_str());
+                         archive_name.c_str());
     host_chmod(archive.c_str(), mode);
     return 0;
 }

@@ -239,6 +239,22 @@ TEST_F(Vandrel, RefusesOtherKindsOfFile)
     EXPECT_TRUE(no_temp_files());
 }
 
+TEST_F(Vandrel, SymbolicLinkConvertsTheFileItPointsTo)
+{
+    mkdir((dir / "store").c_str(), 0755);
+    put("store/a.c", old_form);
+    ASSERT_EQ(symlink("../store/a.c", (dir / "rcs/a.c").c_str()), 0);
+    Outcome r = vandrel({"rcs/a.c"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n");
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "rcs/a.c").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(get("store/a.c"), vcfix::kMarker + old_form);
+    EXPECT_EQ(vcfix::mode_of(dir / "store/a.c"), 0440u);
+    EXPECT_TRUE(no_temp_files("store"));
+}
+
 TEST_F(Vandrel, WorkingFileNameMapsToItsArchive)
 {
     put("rcs/a.c", old_form);
