@@ -5,6 +5,8 @@
 #   our compressor       vs  compress -b 16 -c
 #   our expander         vs  compress -dc        (on compress's own output)
 #   our gzip reading     vs  gzip -dc            (on a gzip -6 file)
+# and, as the re-encryption tool copies a compressed archive, expanding and
+# compressing again one byte per call against compress -dc | compress -c.
 # Each command runs 3 times, the best time counts; the ratio is ours / theirs
 # (below 1 means ours is faster).  The results are checked byte for byte.
 # BUILD_DIR (default build-bench) is configured and codec_pipe built in it.
@@ -94,3 +96,7 @@ cmp -s ours.out data || { echo "our expander (1 byte a call) does not give the i
 ours=$(best_ms "$pipe -c 16 -b 1 < data > ours.Z")
 row "compress, 1 byte a call" "$ours" "$compress_theirs"
 compress -dc < ours.Z | cmp -s - data || { echo "compress -d does not give the input back (1 byte a call)" >&2; exit 1; }
+ours=$(best_ms "$pipe -r 16 < theirs.Z > again.Z")
+theirs=$(best_ms "compress -dc < theirs.Z | compress -b 16 -c > again2.Z")
+row "re-compress, 1 byte" "$ours" "$theirs"
+compress -dc < again.Z | cmp -s - data || { echo "re-compressed stream does not expand to the input" >&2; exit 1; }

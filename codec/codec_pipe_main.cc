@@ -3,6 +3,9 @@
 //   codec_pipe -c BITS [-b SIZE]   compress with maximum code width BITS
 //   codec_pipe -d [-b SIZE]        expand a .Z stream (or a gzip stream)
 //   codec_pipe -z [-b SIZE]        read a gzip stream
+//   codec_pipe -r BITS             expand a .Z stream and compress it again
+//                                  one byte per call, as the re-encryption
+//                                  tool copies a compressed archive
 // SIZE is the number of bytes handed to or asked of the codec per call
 // (default 65536).  Exit status 0, or 1 with the codec's error text.
 #include <algorithm>
@@ -28,7 +31,7 @@ int write_stdout(const void *buffer, int count) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: codec_pipe -c bits | -d | -z [-b size]\n");
+  std::fprintf(stderr, "usage: codec_pipe -c bits | -d | -z | -r bits [-b size]\n");
   return 2;
 }
 
@@ -62,6 +65,8 @@ int drain(int (*read)(void *, int), const char *(*error)(), std::vector<char> &b
     }
     if (std::size_t(got) > out.size()) {
       std::fwrite(buffer.data(), 1, std::size_t(got), stdout);
+    } else if (got == 1) {
+      out[used++] = buffer[0];
     } else {
       std::memcpy(out.data() + used, buffer.data(), std::size_t(got));
       used += std::size_t(got);
@@ -85,6 +90,24 @@ int expand(std::vector<char> &buffer) {
   return status;
 }
 
+int recompress(int bits) {
+  if (lzw_expand_open(read_stdin) != 1) {
+    std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
+    return 1;
+  }
+  if (lzw_compress_open(write_stdout, bits) != 0) {
+    std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error());
+    return 1;
+  }
+  unsigned char byte;
+  int got;
+  while ((got = lzw_expand_read(&byte, 1)) > 0) lzw_compress_write(&byte, 1);
+  lzw_compress_close(0);
+  if (got < 0) std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
+  lzw_expand_close(0);
+  return got < 0 || std::fflush(stdout) != 0 ? 1 : 0;
+}
+
 int gunzip(std::vector<char> &buffer) {
   unsigned char first[3] = {0, 0, 0};
   if (std::fread(first, 1, 3, stdin) != 3 || gz_open(read_stdin, first) != 1) {
@@ -106,6 +129,9 @@ int main(int argc, char **argv) {
     if (std::strcmp(argv[i], "-c") == 0 && i + 1 < argc) {
       mode = 'c';
       bits = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
+      mode = 'r';
+      bits = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "-d") == 0) {
       mode = 'd';
     } else if (std::strcmp(argv[i], "-z") == 0) {
@@ -121,6 +147,7 @@ int main(int argc, char **argv) {
   switch (mode) {
     case 'c': return compress(bits, buffer);
     case 'd': return expand(buffer);
+    case 'r': return recompress(bits);
     default: return gunzip(buffer);
   }
 }

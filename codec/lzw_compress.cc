@@ -192,7 +192,35 @@ int lzw_compress_open(codec_write_fn write, int maxbits) {
   return 0;
 }
 
+namespace {
+
+// One byte that extends the current string where it first looks: the
+// common case of callers that write a byte at a time.
+inline bool extends_in_first_slot(unsigned char byte) {
+  std::uint32_t key = (std::uint32_t(byte) << 16) | g.ent;
+  std::uint32_t i = (key * kFirstSlotFactor) >> g.hshift;
+  if (g.keys[i] != key) return false;
+  g.ent = i;
+  ++g.bytes_in;
+  return true;
+}
+
+[[gnu::noinline]] int write_slow(const void *buffer, int count);
+
+}  // namespace
+
 int lzw_compress_write(const void *buffer, int count) {
+  if (count == 1 && g.open && g.have_ent &&
+      extends_in_first_slot(*static_cast<const unsigned char *>(buffer))) {
+    g.error = kLzwCompressOk;
+    return 0;
+  }
+  return write_slow(buffer, count);
+}
+
+namespace {
+
+int write_slow(const void *buffer, int count) {
   if (!g.open) {
     g.error = kLzwCompressNotOpen;
     return -1;
@@ -279,6 +307,8 @@ int lzw_compress_write(const void *buffer, int count) {
   g.offset = offset;
   return 0;
 }
+
+}  // namespace
 
 int lzw_compress_close(int keep) {
   if (!g.open) {

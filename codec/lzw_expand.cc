@@ -260,7 +260,10 @@ bool grow_stack(std::size_t needed) {
 
 int copy_from_stack(unsigned char *out, int room) {
   int n = int(std::min<std::size_t>(std::size_t(room), g.stack_end - g.stack_pos));
-  std::memcpy(out, g.stack.data() + g.stack_pos, std::size_t(n));
+  if (n == 1)
+    *out = g.stack[g.stack_pos];
+  else
+    std::memcpy(out, g.stack.data() + g.stack_pos, std::size_t(n));
   g.stack_pos += std::size_t(n);
   return n;
 }
@@ -390,7 +393,9 @@ int lzw_expand_open(codec_read_fn read) {
   return 1;
 }
 
-int lzw_expand_read(void *buffer, int count) {
+namespace {
+
+[[gnu::noinline]] int read_slow(void *buffer, int count) {
   if (g.mode == Mode::kGzip) return gz_read(buffer, count);
   if (g.mode == Mode::kClosed) {
     expand_set_error(kExpandNotOpen);
@@ -413,6 +418,25 @@ int lzw_expand_read(void *buffer, int count) {
   int more = expand_codes(out + placed, count - placed);
   if (more < 0) return -1;
   return placed + more;
+}
+
+}  // namespace
+
+int lzw_expand_read(void *buffer, int count) {
+  // Bytes of a string already on the stack: the common case of callers
+  // that read a byte at a time.
+  if (g.mode == Mode::kLzw && !g.failed && count > 0 &&
+      std::size_t(count) <= g.stack_end - g.stack_pos) {
+    unsigned char *out = static_cast<unsigned char *>(buffer);
+    if (count == 1) {
+      *out = g.stack[g.stack_pos++];
+      return 1;
+    }
+    std::memcpy(out, g.stack.data() + g.stack_pos, std::size_t(count));
+    g.stack_pos += std::size_t(count);
+    return count;
+  }
+  return read_slow(buffer, count);
 }
 
 int lzw_expand_close(int keep) {
