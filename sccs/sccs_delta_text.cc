@@ -38,6 +38,7 @@ struct weave_pass {
     std::vector<signed char> roles;          // by serial
     std::vector<weave_block> stack;
     long line_no = 0;                        // base text lines gone by
+    unsigned char rules[2][2][5] = {};       // flags (in_change << 1 | mark) by kind, applied, below
 };
 
 std::vector<unsigned long> fields_of(std::string_view rev)
@@ -93,16 +94,10 @@ delta_role role_of(const weave_pass &w, unsigned serial)
     return serial < w.roles.size() ? static_cast<delta_role>(w.roles[serial]) : ROLE_NONE;
 }
 
-// Sets the flags of block b from the block below it.  With own_rule the
-// target's own blocks take theirs regardless of what lies below.
-void set_flags(const weave_pass &w, weave_block &b, const weave_block *below, bool own_rule)
+// The flags of a block that is not the target's own, from its kind,
+// whether its revision is applied, and the block below it.
+void table_flags(bool branch, weave_block &b, bool applied, const weave_block *below)
 {
-    if (own_rule && b.serial == w.target) {
-        b.in_change = true;
-        b.mark = (b.kind == BLOCK_INSERT) == w.branch;
-        return;
-    }
-    bool applied = role_of(w, b.serial) == ROLE_APPLIED;
     bool insert = b.kind == BLOCK_INSERT;
     if (insert && !applied) {
         b.in_change = false;
@@ -115,35 +110,70 @@ void set_flags(const weave_pass &w, weave_block &b, const weave_block *below, bo
         b.mark = insert || !applied ? below->mark : false;
     } else if (insert) {
         bool m = below->mark;
-        b.in_change = w.branch ? !m : m;
-        b.mark = w.branch ? m : true;
+        b.in_change = branch ? !m : m;
+        b.mark = branch ? m : true;
     } else if (!applied) {
         b.in_change = true;
         b.mark = below->mark;
     } else {
         bool m = below->mark;
-        b.in_change = w.branch ? m : !m;
-        b.mark = w.branch ? m : false;
+        b.in_change = branch ? m : !m;
+        b.mark = branch ? m : false;
     }
 }
 
-// The serial of an I, D or E line: blanks, then decimal digits.
-bool serial_of(const sccs_line &line, unsigned &serial)
+// Index of the state of the block below: none, or its two flags.
+int below_state(const weave_block *below)
 {
-    std::string_view s = line.text();
-    std::size_t pos = 2;
-    while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t'))
-        ++pos;
-    if (pos >= s.size() || s[pos] < '0' || s[pos] > '9')
-        return false;
-    unsigned long value = 0;
-    for (; pos < s.size() && s[pos] >= '0' && s[pos] <= '9'; ++pos) {
-        value = value * 10 + static_cast<unsigned long>(s[pos] - '0');
-        if (value > REV_FIELD_MAX)
-            return false;
+    return below ? 1 + (below->in_change << 1 | below->mark) : 0;
+}
+
+// The table of the flag rule for every kind, applied state and state of
+// the block below, worked out once per pass.
+void fill_rules(weave_pass &w)
+{
+    for (int kind = 0; kind < 2; ++kind)
+        for (int applied = 0; applied < 2; ++applied)
+            for (int state = 0; state < 5; ++state) {
+                weave_block below{BLOCK_INSERT, 0, (state - 1) >> 1 != 0, ((state - 1) & 1) != 0};
+                weave_block b{static_cast<block_kind>(kind), 0, false, false};
+                table_flags(w.branch, b, applied != 0, state == 0 ? nullptr : &below);
+                w.rules[kind][applied][state] = static_cast<unsigned char>(b.in_change << 1 | b.mark);
+            }
+}
+
+// Sets the flags of block b from the block below it.  With own_rule the
+// target's own blocks take theirs regardless of what lies below.
+void set_flags(const weave_pass &w, weave_block &b, const weave_block *below, bool own_rule)
+{
+    if (own_rule && b.serial == w.target) {
+        b.in_change = true;
+        b.mark = (b.kind == BLOCK_INSERT) == w.branch;
+        return;
     }
-    serial = static_cast<unsigned>(value);
-    return true;
+    bool applied = role_of(w, b.serial) == ROLE_APPLIED;
+    unsigned char f = w.rules[b.kind][applied][below_state(below)];
+    b.in_change = (f & 2) != 0;
+    b.mark = (f & 1) != 0;
+}
+
+// The serial of an I, D or E line: blanks, then decimal digits.
+inline bool serial_of(const sccs_line &line, unsigned &serial)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(line.data) + 2;
+    const unsigned char *end = reinterpret_cast<const unsigned char *>(line.data) + line.len;
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    const unsigned char *digits = p;
+    while (p < end && *p == '0')
+        ++p;
+    unsigned value = 0;
+    // Six digits at most: more can only be a serial above 16 bits.
+    const unsigned char *stop = end - p > 6 ? p + 6 : end;
+    for (unsigned d; p < stop && (d = *p - unsigned('0')) < 10; ++p)
+        value = value * 10 + d;
+    serial = value;
+    return p != digits && value <= REV_FIELD_MAX && (p == end || *p - unsigned('0') >= 10);
 }
 
 // Pushes the block that an I or D line opens.
@@ -161,14 +191,8 @@ bool push_block(const weave_pass &w, std::vector<weave_block> &stack, const sccs
 // Ends the block with this serial.  A block closed below the top is taken
 // out and the flags of every block above it are computed again, from the
 // lowest upwards, the target's own blocks keeping their own rule.
-bool close_block(const weave_pass &w, std::vector<weave_block> &stack, unsigned serial)
+bool close_below(const weave_pass &w, std::vector<weave_block> &stack, unsigned serial)
 {
-    if (stack.empty())
-        return false;
-    if (stack.back().serial == serial) {
-        stack.pop_back();
-        return true;
-    }
     std::size_t i = stack.size() - 1;
     while (i-- > 0)
         if (stack[i].serial == serial)
@@ -181,17 +205,26 @@ bool close_block(const weave_pass &w, std::vector<weave_block> &stack, unsigned 
     return true;
 }
 
+inline bool close_block(const weave_pass &w, std::vector<weave_block> &stack, unsigned serial)
+{
+    if (stack.empty())
+        return false;
+    if (stack.back().serial == serial) {
+        stack.pop_back();
+        return true;
+    }
+    return close_below(w, stack, serial);
+}
+
 // Counts the lines of the block just opened that fall inside the target's
 // change, reading ahead on a copy of the stack, then returns the input to
 // where it was.  -1 when the body is malformed or cannot be repositioned.
 long count_block(weave_pass &w, unsigned serial)
 {
-    std::FILE *in = w.ctx.in;
+    sccs_input &in = w.ctx.in;
     sccs_line &line = w.ctx.ahead;
     std::vector<weave_block> copy = w.stack;
-    off_t pos = ftello(in);
-    if (pos < 0)
-        return -1;
+    off_t pos = input_tell(in);
     long k = 0;
     bool ok = true;
     line.pushback = false;
@@ -214,8 +247,7 @@ long count_block(weave_pass &w, unsigned serial)
         else
             ok = close_block(w, copy, s);
     }
-    std::clearerr(in);
-    if (fseeko(in, pos, SEEK_SET) != 0)
+    if (!input_seek(in, pos))
         return -1;
     return ok ? k : -1;
 }
@@ -265,9 +297,10 @@ bool build_delta_text(sccs_context &ctx, std::size_t d, std::size_t p, bool head
     w.branch = classify_revision(ctx.hist.deltas[d].rcs_rev) == REV_BRANCH;
     w.head = head;
     assign_roles(w, w.branch || head ? d : p);
+    fill_rules(w);
 
-    std::FILE *in = ctx.in;
-    if (fseeko(in, ctx.body_pos, SEEK_SET) != 0)
+    sccs_input &in = ctx.in;
+    if (!input_seek(in, ctx.body_pos))
         return false;
     ctx.line.pushback = false;
     while (read_line(in, ctx.line)) {
@@ -287,5 +320,5 @@ bool build_delta_text(sccs_context &ctx, std::size_t d, std::size_t p, bool head
         if (!ok)
             return false;
     }
-    return !std::ferror(in) && w.stack.empty();
+    return !in.failed && w.stack.empty();
 }

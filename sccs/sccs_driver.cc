@@ -101,10 +101,7 @@ bool ends_in_sccs_dir(const std::string &dir)
 
 std::FILE *open_read(const std::string &name)
 {
-    std::FILE *in = std::fopen(host_path(name.c_str()).c_str(), "r");
-    if (in)
-        std::setvbuf(in, nullptr, _IOFBF, STREAM_BUFFER);
-    return in;
+    return std::fopen(host_path(name.c_str()).c_str(), "r");
 }
 
 // Opens the input named in the context, falling back into an SCCS
@@ -121,14 +118,14 @@ bool open_sccs_input(sccs_context &ctx)
             return false;
         }
     }
-    ctx.in = open_read(listed);
-    if (ctx.in)
+    ctx.in.file = open_read(listed);
+    if (ctx.in.file)
         return true;
     int err = errno;
     if (dir.empty() || !ends_in_sccs_dir(dir)) {
         std::string second = dir + "SCCS/" + listed.substr(base);
-        ctx.in = open_read(second);
-        if (ctx.in) {
+        ctx.in.file = open_read(second);
+        if (ctx.in.file) {
             ctx.input_name = second;
             return true;
         }
@@ -217,11 +214,9 @@ void convert_opened(sccs_context &ctx)
     if (ctx.verbose)
         std::fprintf(stderr, "input file is %s\noutput file is %s\n", ctx.input_name.c_str(),
                      ctx.output_path.c_str());
-    ctx.body_pos = ftello(ctx.in);
+    ctx.body_pos = input_tell(ctx.in);
     ctx.comment_leader = comment_leader(ctx.working_name.c_str());
-    if (ctx.body_pos < 0)
-        diag_error(1, "unable to read input file %s", ctx.input_name.c_str());
-    else if (map_revisions(ctx) && write_archive_header(ctx))
+    if (map_revisions(ctx) && write_archive_header(ctx))
         write_deltatexts(ctx);
 }
 
@@ -236,8 +231,8 @@ void convert_file(const run_state &run, const std::string &name)
         return;
     convert_opened(ctx);
     ctx.hist = sccs_history();
-    std::fclose(ctx.in);
-    ctx.in = nullptr;
+    std::fclose(ctx.in.file);
+    ctx.in.file = nullptr;
     if (ctx.out)
         close_output(ctx);
 }

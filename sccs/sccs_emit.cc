@@ -151,7 +151,7 @@ bool write_deltatext(sccs_context &ctx, std::size_t d, std::size_t p, bool head)
     errno = 0;
     bool ok = build_delta_text(ctx, d, p, head);
     put_text(out, "@\n");
-    if (fseeko(ctx.in, ctx.body_pos, SEEK_SET) != 0)
+    if (!input_seek(ctx.in, ctx.body_pos))
         ok = false;
     return ok;
 }

@@ -35,7 +35,7 @@ struct sccs_history {
 // Everything one conversion works on; released before the next input.
 struct sccs_context {
     std::string input_name;                  // as listed, or the fallback really opened
-    std::FILE *in = nullptr;
+    sccs_input in;                           // the open history file
     std::string working_name;
     std::string output_path;
     std::FILE *out = nullptr;

@@ -2,13 +2,15 @@
 // reader, the revision mapping and the archive writer, whose deltatexts
 // are built from the weave one revision after the other (build_delta_text
 // with its look-ahead and repositioning).  The input is the SCCS file,
-// read from memory; the archive goes to a memory stream.
+// read from memory; the archive goes to a memory stream and, when it is
+// complete, must parse and rebuild every revision (fuzz/archive_check.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "common/diag.h"
+#include "fuzz/archive_check.h"
 #include "fuzz/fuzz_input.h"
 #include "sccs/sccs_emit.h"
 #include "sccs/sccs_header.h"
@@ -31,16 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ctx.comment_leader = " * ";
   ctx.verbose = size % 3 == 0;
   ctx.strict_locks = size % 2 == 0;
-  ctx.in = input.get();
+  ctx.in.file = input.get();
   ctx.out = open_memstream(&text, &text_size);
   if (ctx.out == nullptr) std::abort();
   if (read_header(ctx)) {
-    ctx.body_pos = ftello(ctx.in);
-    if (ctx.body_pos < 0) __builtin_trap();
+    ctx.body_pos = input_tell(ctx.in);
     if (map_revisions(ctx)) {
       for (const sccs_delta &d : ctx.hist.deltas)
         if (d.rcs_rev.empty()) __builtin_trap();  // a revision left without a number
-      if (write_archive_header(ctx)) write_deltatexts(ctx);
+      if (write_archive_header(ctx) && write_deltatexts(ctx)) {
+        std::fflush(ctx.out);
+        fuzz::check_archive(text, text_size);
+      }
     }
   }
   std::fclose(ctx.out);

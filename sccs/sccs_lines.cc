@@ -1,36 +1,101 @@
-// Whole-line input with pushback.
+// Whole-line input with pushback over a window of the file.
 #include "sccs/sccs_lines.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <sys/types.h>
+#include <cstring>
 
 #include "common/diag.h"
 
-sccs_line::~sccs_line() { std::free(data); }
+namespace {
 
-bool read_line(std::FILE *in, sccs_line &line)
+constexpr std::size_t WINDOW = 256 * 1024;
+
+// Moves the unread rest to the front and reads more after it; false when
+// nothing more could be read.
+bool refill(sccs_input &in)
 {
-    if (line.pushback) {
-        line.pushback = false;
-        return true;
+    if (in.at_end)
+        return false;
+    if (in.cur > 0) {
+        std::memmove(in.buf.data(), in.buf.data() + in.cur, in.len - in.cur);
+        in.start += static_cast<off_t>(in.cur);
+        in.len -= in.cur;
+        in.cur = 0;
     }
-    errno = 0;
-    ssize_t n = getline(&line.data, &line.cap, in);
-    if (n < 0) {
-        if (errno == ENOMEM)
+    if (in.buf.size() < WINDOW)
+        in.buf.resize(WINDOW);
+    if (in.len == in.buf.size()) {
+        // A line longer than the window: the window grows to hold it.
+        std::size_t bigger = in.buf.size() * 2;
+        if (bigger < in.buf.size())
             diag_fatal(1, 0, "Insufficient memory for operation");
-        line.len = 0;
+        in.buf.resize(bigger);
+    }
+    std::size_t n = std::fread(in.buf.data() + in.len, 1, in.buf.size() - in.len, in.file);
+    in.len += n;
+    if (n == 0) {
+        in.at_end = true;
+        in.failed = std::ferror(in.file) != 0;
         return false;
     }
-    line.len = static_cast<std::size_t>(n);
     return true;
 }
 
-bool read_control_line(std::FILE *in, sccs_line &line)
+} // namespace
+
+bool read_line_refill(sccs_input &in, sccs_line &line)
+{
+    std::size_t scanned = in.len;
+    for (;;) {
+        const char *base = in.buf.data();
+        const void *nl = in.len > scanned ? std::memchr(base + scanned, '\n', in.len - scanned) : nullptr;
+        if (nl) {
+            std::size_t end = static_cast<std::size_t>(static_cast<const char *>(nl) - base) + 1;
+            line.data = base + in.cur;
+            line.len = end - in.cur;
+            in.cur = end;
+            return true;
+        }
+        std::size_t held = in.len - in.cur;
+        if (!refill(in)) {
+            if (in.cur == in.len) {
+                line.len = 0;
+                return false;
+            }
+            line.data = in.buf.data() + in.cur;
+            line.len = in.len - in.cur;
+            in.cur = in.len;
+            return true;
+        }
+        scanned = in.cur + held;
+    }
+}
+
+bool read_control_line(sccs_input &in, sccs_line &line)
 {
     while (read_line(in, line))
         if (line.is_control())
             return true;
     return false;
+}
+
+off_t input_tell(const sccs_input &in)
+{
+    return in.start + static_cast<off_t>(in.cur);
+}
+
+bool input_seek(sccs_input &in, off_t pos)
+{
+    if (pos >= in.start && pos <= in.start + static_cast<off_t>(in.len)) {
+        in.cur = static_cast<std::size_t>(pos - in.start);
+        in.failed = false;
+        return true;
+    }
+    std::clearerr(in.file);
+    if (pos < 0 || fseeko(in.file, pos, SEEK_SET) != 0)
+        return false;
+    in.start = pos;
+    in.len = in.cur = 0;
+    in.at_end = false;
+    in.failed = false;
+    return true;
 }

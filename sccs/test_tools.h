@@ -118,14 +118,14 @@ inline memory_result convert_memory(const std::string &sccs, const std::string &
     sccs_context ctx;
     ctx.input_name = "s.test";
     ctx.output_path = "rcs/test";
-    ctx.in = in;
+    ctx.in.file = in;
     ctx.out = out;
     ctx.comment_leader = leader;
     ctx.strict_locks = strict;
     ctx.verbose = verbose;
     testing::internal::CaptureStderr();
     if (read_header(ctx)) {
-        ctx.body_pos = ftello(in);
+        ctx.body_pos = input_tell(ctx.in);
         r.ok = map_revisions(ctx) && write_archive_header(ctx) && write_deltatexts(ctx);
     }
     r.err = testing::internal::GetCapturedStderr();
