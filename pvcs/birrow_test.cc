@@ -210,7 +210,8 @@ TEST_F(Birrow, DifferenceProgramGetsItsArgumentVector) {
   h.revisions[1].delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
   write("t.arc", pvcs_fixture::write_history(h));
   ASSERT_TRUE(pvcs_testing::write_script(dir / "mydiff", "#!/bin/sh\nfor a; do echo \"[$a]\" >> " + dir / "args" +
-                                                           "; done\nexec /usr/bin/diff \"$@\"\n"));
+                                                           "; done\nfor f in /proc/$$/fd/*; do readlink $f; done >> " +
+                                                           dir / "fds" + "\nexec /usr/bin/diff \"$@\"\n"));
   run_result r = birrow({"-hv", "-R" + dir / "mydiff", "t.arc"});
   ASSERT_EQ(r.status, 0) << r.err;
   // -h's rest is ignored, so -v did not apply: no progress notes.
@@ -218,6 +219,13 @@ TEST_F(Birrow, DifferenceProgramGetsItsArgumentVector) {
   std::string args = read_file(dir / "args");
   EXPECT_EQ(args.substr(0, 13), "[-nh]\n[--]\n[/") << args;
   EXPECT_NE(args.find(dir / "tmp/p1"), std::string::npos) << args;
+  // The child inherits none of the converter's own files.
+  std::string fds = read_file(dir / "fds");
+  EXPECT_EQ(fds.find("t.arc"), std::string::npos) << fds;
+  EXPECT_EQ(fds.find("rcs/hello.c"), std::string::npos) << fds;
+  size_t first = fds.find(dir / "tmp/p1");
+  EXPECT_NE(first, std::string::npos) << fds;  // standard output
+  EXPECT_EQ(fds.find(dir / "tmp/p1", first + 1), std::string::npos) << fds;
   EXPECT_TRUE(list_dir(dir / "tmp").empty());
   std::string text = read_file(dir / "rcs/hello.c");
   EXPECT_EQ(check_out(text, "1.1"), "b\na\n");

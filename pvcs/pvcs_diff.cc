@@ -18,7 +18,7 @@ std::string program_or(const std::optional<std::string> &path, const char *fallb
 // The text program's output must be an edit script: empty, or starting
 // with one of its commands.
 bool looks_like_script(const std::string &out_file) {
-  std::FILE *f = std::fopen(out_file.c_str(), "rb");
+  std::FILE *f = std::fopen(out_file.c_str(), "rbe");
   if (!f) return false;
   int c = std::getc(f);
   std::fclose(f);
@@ -55,7 +55,7 @@ int diff_step(const pvcs_archive &archive, const pvcs_revision &base, const pvcs
     run_diffb("-n", base.temp_name, rev.temp_name, out_file, settings.diffbpath);
   else
     run_diff(settings.diff_options, base.temp_name, rev.temp_name, out_file, true, settings.diffpath);
-  std::FILE *f = std::fopen(out_file.c_str(), "rb");
+  std::FILE *f = std::fopen(out_file.c_str(), "rbe");
   if (!f) {
     diag_error(1, "opening diff output file %s", out_file.c_str());
     pvcs_temp_remove(out_file);

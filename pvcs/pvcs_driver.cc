@@ -84,7 +84,7 @@ std::FILE *create_output(const std::string &name) {
 }
 
 int convert(const std::string &input_name, open_files &files, pvcs_archive &archive) {
-  files.input = std::fopen(host_path(input_name.c_str()).c_str(), "rb");
+  files.input = std::fopen(host_path(input_name.c_str()).c_str(), "rbe");
   if (!files.input) {
     diag_error(1, "input file \"%s\"", input_name.c_str());
     return -1;

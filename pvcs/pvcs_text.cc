@@ -77,7 +77,7 @@ int rebuild_from_delta(pvcs_input &in, const pvcs_revision *base, pvcs_revision 
     diag_error(0, "%s: no base text for the delta of rev %s", in.name.c_str(), rev.number.c_str());
     return -1;
   }
-  std::FILE *from = std::fopen(base->temp_name.c_str(), "rb");
+  std::FILE *from = std::fopen(base->temp_name.c_str(), "rbe");
   if (!from) {
     int saved = errno;
     diag_flush(file);
@@ -226,7 +226,7 @@ int build_revision_text(pvcs_input &in, const pvcs_revision *base, pvcs_revision
     diag_error(1, "creating temp name for rev %s", rev.number.c_str());
     return -1;
   }
-  std::FILE *file = std::fopen(rev.temp_name.c_str(), "wb");
+  std::FILE *file = std::fopen(rev.temp_name.c_str(), "wbe");
   if (!file) {
     diag_error(1, "creating temp file %s for rev %s", rev.temp_name.c_str(), rev.number.c_str());
     return -1;
