@@ -142,14 +142,14 @@ int complete_group() {
     g.finished = true;
     return kNoCode;
   }
-  g.group_have += got;
+  g.group_have += std::min(got, g.group_size - g.group_have);
   return 0;
 }
 
 // Starts the next group, wider after the dictionary outgrew the width and
 // back at 9 bits after a clear code.  Returns as complete_group does.
 int start_group() {
-  if (g.free_ent > g.maxcode) {
+  if (g.free_ent > g.maxcode && g.n_bits < g.maxbits) {
     ++g.n_bits;
     g.maxcode = (1u << g.n_bits) - 1;
   }
