@@ -1,7 +1,9 @@
 #include "vandrel/copy_pipe.h"
 
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,7 +18,7 @@ struct Block {
     int used = 0;
 };
 
-// Full blocks travel from the reader to the writer; empty ones go back.
+// Full blocks travel from a producer to a consumer; empty ones go back.
 class BlockQueue {
   public:
     BlockQueue()
@@ -38,7 +40,7 @@ class BlockQueue {
         full_.push_back(std::move(b));
         changed_.notify_all();
     }
-    // The reader has ended: failed tells how.
+    // The producer has ended: failed tells how.
     void finish(bool failed)
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -46,7 +48,7 @@ class BlockQueue {
         failed_ = failed;
         changed_.notify_all();
     }
-    // The next full block; false when the reader has ended and none is left.
+    // The next full block; false when the producer has ended and none is left.
     bool take_full(Block *out)
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -94,17 +96,32 @@ void read_blocks(codec_read_fn read, BlockQueue &queue)
     }
 }
 
+void write_blocks(codec_write_fn write, BlockQueue &queue)
+{
+    Block b;
+    while (queue.take_full(&b)) {
+        write(b.bytes.data(), b.used);
+        queue.give_empty(std::move(b));
+    }
+}
+
+// The output stage: the block being filled by the caller, and the thread
+// that writes the full ones.
+struct OutputStage {
+    BlockQueue queue;
+    Block current;
+    std::thread writer;
+};
+
+std::unique_ptr<OutputStage> output_stage;
+
 } // namespace
 
 bool pipelined_copy(codec_read_fn read, codec_write_fn write)
 {
     BlockQueue queue;
     std::thread reader(read_blocks, read, std::ref(queue));
-    Block b;
-    while (queue.take_full(&b)) {
-        write(b.bytes.data(), b.used);
-        queue.give_empty(std::move(b));
-    }
+    write_blocks(write, queue);
     reader.join();
     return !queue.failed();
 }
@@ -118,4 +135,43 @@ bool plain_copy(codec_read_fn read, codec_write_fn write)
             return n == 0;
         write(block.data(), n);
     }
+}
+
+void output_thread_start(codec_write_fn sink)
+{
+    output_stage = std::make_unique<OutputStage>();
+    output_stage->current = output_stage->queue.take_empty();
+    output_stage->writer = std::thread(write_blocks, sink, std::ref(output_stage->queue));
+}
+
+int output_thread_write(const void *buffer, int count)
+{
+    OutputStage &s = *output_stage;
+    const unsigned char *p = static_cast<const unsigned char *>(buffer);
+    int left = count;
+    while (left > 0) {
+        int room = int(s.current.bytes.size()) - s.current.used;
+        int n = left < room ? left : room;
+        std::memcpy(s.current.bytes.data() + s.current.used, p, std::size_t(n));
+        s.current.used += n;
+        p += n;
+        left -= n;
+        if (s.current.used == int(s.current.bytes.size())) {
+            s.queue.give_full(std::move(s.current));
+            s.current = s.queue.take_empty();
+        }
+    }
+    return count;
+}
+
+void output_thread_finish()
+{
+    if (!output_stage)
+        return;
+    OutputStage &s = *output_stage;
+    if (s.current.used > 0)
+        s.queue.give_full(std::move(s.current));
+    s.queue.finish(false);
+    s.writer.join();
+    output_stage.reset();
 }

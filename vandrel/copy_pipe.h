@@ -1,8 +1,8 @@
-// Copying a byte stream from a reader to a writer with the two sides
-// running at the same time: a second thread reads blocks while the calling
-// thread writes the ones already read.  Used when the reader is the LZW
-// expander and the writer the LZW compressor, two independent codecs, so
-// that expanding and compressing an archive overlap.
+// Copying a byte stream from a reader to a writer with the stages running
+// at the same time.  When an archive is expanded and compressed again, one
+// thread reads and expands blocks, the calling thread compresses them, and
+// a third thread writes the compressed bytes out: the expander and the
+// compressor are independent codecs, each only ever used by one thread.
 #ifndef VANDREL_COPY_PIPE_H
 #define VANDREL_COPY_PIPE_H
 
@@ -14,5 +14,12 @@ bool pipelined_copy(codec_read_fn read, codec_write_fn write);
 
 // The same in the calling thread alone.
 bool plain_copy(codec_read_fn read, codec_write_fn write);
+
+// Output handed to a thread of its own: after output_thread_start(sink),
+// output_thread_write queues bytes that the thread passes to sink in order;
+// output_thread_finish hands over the rest and waits until all is written.
+void output_thread_start(codec_write_fn sink);
+int output_thread_write(const void *buffer, int count);
+void output_thread_finish();
 
 #endif

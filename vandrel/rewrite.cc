@@ -23,6 +23,8 @@ namespace {
 constexpr char kMarker[] = "#!encrypt\n";
 constexpr int kMarkerLength = 10;
 constexpr const char *kTempPrefix = "fmt";
+// Large stream buffers keep the system calls few on archives of many MB.
+constexpr std::size_t kStreamBuffer = 1 << 20;
 
 // Conversion state: the codec callbacks reach the two streams through it.
 std::FILE *input = nullptr;
@@ -43,9 +45,22 @@ int default_read(void *buffer, int count)
     return int(n);
 }
 
+int write_errno = 0; // kept where the write failed, which may be another thread
+
+int stream_write(const void *buffer, int count)
+{
+    std::size_t n = fwrite_unlocked(buffer, 1, std::size_t(count), output);
+    if (n < std::size_t(count) && !write_errno)
+        write_errno = errno;
+    return int(n);
+}
+
+// While the codecs run, the compressed bytes go to the output thread.
+bool output_threaded = false;
+
 int default_write(const void *buffer, int count)
 {
-    return int(fwrite_unlocked(buffer, 1, std::size_t(count), output));
+    return output_threaded ? output_thread_write(buffer, count) : stream_write(buffer, count);
 }
 
 codec_read_fn read_bytes = default_read;
@@ -110,6 +125,8 @@ int setup_codecs()
     read_bytes = lzw_expand_read;
     write_bytes = lzw_compress_write;
     codecs_started = true;
+    output_thread_start(stream_write);
+    output_threaded = true;
     return VC_SUCCESS;
 }
 
@@ -118,6 +135,8 @@ void finish_codecs()
     if (!codecs_started)
         return;
     lzw_compress_close(0);
+    output_thread_finish();
+    output_threaded = false;
     lzw_expand_close(0);
     read_bytes = default_read;
     write_bytes = default_write;
@@ -156,8 +175,12 @@ std::FILE *open_archive(const std::string &archive)
 // Flushes and closes the temporary file; false on failure.
 bool close_output()
 {
-    bool ok = !std::ferror(output) && std::fflush(output) == 0;
-    int err = errno;
+    int err = write_errno;
+    bool ok = !std::ferror(output);
+    if (ok && std::fflush(output) != 0) {
+        ok = false;
+        err = errno;
+    }
     if (std::fclose(output) != 0) {
         ok = false;
         err = errno;
@@ -183,6 +206,7 @@ void close_streams()
 // Copies the archive into the open temporary file, closing both streams.
 Copy copy_archive(const std::string &shown, const std::string &temp)
 {
+    read_errno = write_errno = 0;
     if (already_marked()) {
         close_streams();
         vc_report(0, "%s: Archive has new encryption format.", shown.c_str());
@@ -194,7 +218,6 @@ Copy copy_archive(const std::string &shown, const std::string &temp)
         vc_report(status, "%s", shown.c_str());
         return Copy::kFailed;
     }
-    read_errno = 0;
     bool copied = copy_with_marker();
     finish_codecs();
 
@@ -257,6 +280,10 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
         close(fd);
     else
         input = open_archive(archive);
+    if (output && input) {
+        setvbuf(output, nullptr, _IOFBF, kStreamBuffer);
+        setvbuf(input, nullptr, _IOFBF, kStreamBuffer);
+    }
     if (!output || !input)
         return drop_temp(temp, vc_report(0, "Unable to open file"));
 
