@@ -20,31 +20,19 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRCS_TESTS=OFF 
 cmake --build "$build" --target codec_pipe -j2 >/dev/null
 pipe=$build/codec/codec_pipe
 
-python3 - "$work/data" <<'PY'
-import os, sys
-def collect(paths, limit):
-    out = bytearray()
-    for p in paths:
-        try:
-            with open(p, 'rb') as f:
-                out += f.read()
-        except OSError:
-            pass
-        if len(out) >= limit:
-            break
-    return bytes(out[:limit])
-half = 25 << 20
-lib = '/usr/lib/x86_64-linux-gnu'
-text = collect(sorted(os.path.join(d, f) for d, _, fs in os.walk('/usr/include')
-                      for f in fs if f.endswith('.h')), half)
-binary = collect(sorted(os.path.join(lib, f) for f in os.listdir(lib)
-                        if '.so' in f and os.path.isfile(os.path.join(lib, f))
-                        and not os.path.islink(os.path.join(lib, f))), half)
-with open(sys.argv[1], 'wb') as out:
-    for at in range(0, half, 1 << 20):
-        out.write(text[at:at + (1 << 20)])
-        out.write(binary[at:at + (1 << 20)])
-PY
+# 25 MB of headers and 25 MB of shared libraries, interleaved a MB at a time.
+mb=$((1 << 20))
+set +o pipefail  # head ends the cat pipelines early on purpose
+find /usr/include -type f -name '*.h' -print0 | sort -z | xargs -0 cat 2>/dev/null |
+  head -c $((25 * mb)) > "$work/text"
+find /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -name '*.so*' -print0 | sort -z |
+  xargs -0 cat 2>/dev/null | head -c $((25 * mb)) > "$work/binary"
+set -o pipefail
+for i in $(seq 0 24); do
+  dd if="$work/text" bs=$mb skip="$i" count=1 status=none
+  dd if="$work/binary" bs=$mb skip="$i" count=1 status=none
+done > "$work/data"
+rm -f "$work/text" "$work/binary"
 
 # best_ms COMMAND: the best wall time of 3 runs, in milliseconds.
 best_ms() {
