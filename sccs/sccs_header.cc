@@ -23,6 +23,18 @@ bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// A user name must be a word of the archive text (author, access list):
+// printable, no blank, none of , : ; @.
+bool is_archive_word(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (c < 0x21 || c > 0x7e || c == ',' || c == ':' || c == ';' || c == '@')
+            return false;
+    return true;
+}
+
 std::size_t skip_spaces(std::string_view s, std::size_t pos)
 {
     while (pos < s.size() && is_space(s[pos]))
@@ -120,6 +132,8 @@ d_line_result parse_d_line(std::string_view s, sccs_delta &d)
     if (pos >= s.size())
         return D_LINE_SHORT;
     d.user = take_until(s, pos, at_space);
+    if (!is_archive_word(d.user))
+        return pos >= s.size() ? D_LINE_SHORT : D_LINE_BAD;
 
     pos = skip_spaces(s, pos);
     if (pos >= s.size())
@@ -278,7 +292,10 @@ bool read_user_list(sccs_context &ctx)
             return fault(ctx, "bad username in SCCS file %s");
         if (is_letter(s[pos])) {
             auto stop = [](char c) { return is_space(c) || is_line_end(c); };
-            ctx.hist.users.emplace_back(take_until(s, pos, stop));
+            std::string_view name = take_until(s, pos, stop);
+            if (!is_archive_word(name))
+                return fault(ctx, "bad username in SCCS file %s");
+            ctx.hist.users.emplace_back(name);
         }
     }
 }
