@@ -183,6 +183,10 @@ bool push_block(const weave_pass &w, std::vector<weave_block> &stack, const sccs
     weave_block b{line.key() == 'I' ? BLOCK_INSERT : BLOCK_DELETE, 0, false, false};
     if (!serial_of(line, b.serial) || role_of(w, b.serial) == ROLE_NONE)
         return false;
+    // A delta's blocks never lie inside each other: such a body is damaged.
+    for (const weave_block &open : stack)
+        if (open.serial == b.serial)
+            return false;
     set_flags(w, b, stack.empty() ? nullptr : &stack.back(), own_rule);
     stack.push_back(b);
     return true;

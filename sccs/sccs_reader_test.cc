@@ -131,6 +131,8 @@ const failure_case BODY_FAULTS[] = {
      "unable to write text for revision 1.2 in file rcs/test"},
     {"block of an unknown serial", HEAD_AND_ONE + "^AI 1\n^AI 7\nx\n^AE 7\n^AE 1\n",
      "unable to write text for revision 1.2 in file rcs/test"},
+    {"block inside a block of the same delta", HEAD_AND_ONE + "^AI 1\n^AI 2\nx\n^AD 2\ny\n^AE 2\n^AE 2\n^AE 1\n",
+     "unable to write text for revision 1.2 in file rcs/test"},
     {"end with nothing open", HEAD_AND_ONE + "^AE 1\n", "unable to write text for revision 1.2 in file rcs/test"},
     // The head is fine; the reverse delta's look-ahead meets the fault.
     {"fault inside the target's block", HEAD_AND_ONE + "^AI 1\n^AI 2\nx\n^AQ\n^AE 2\n^AE 1\n",
