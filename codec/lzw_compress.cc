@@ -144,6 +144,37 @@ void clear_dictionary() {
   g.maxcode = (1u << kLzwMinBits) - 1;
 }
 
+// Looks up the string ent + c (its key).  Returns true with slot where it
+// is, or false with slot the empty slot where it would go.
+inline bool find_string(const std::uint32_t *keys, std::uint32_t key, int hshift,
+                        std::uint32_t hmask, std::uint32_t &slot) {
+  std::uint32_t i = (key * kFirstSlotFactor) >> hshift;
+  std::uint32_t k = keys[i];
+  if (k != key && k != kEmptySlot) {
+    std::uint32_t disp = ((key * kStepFactor) >> 16) | 1;
+    do {
+      i = (i - disp) & hmask;
+      k = keys[i];
+    } while (k != key && k != kEmptySlot);
+  }
+  slot = i;
+  return k == key;
+}
+
+// The string ent + c is not in the dictionary: emit ent and enter the new
+// string in its empty slot, or clear a full dictionary.
+void add_string(std::uint32_t slot, std::uint32_t key) {
+  put_code(g.codes[g.ent]);
+  if (g.free_ent < g.maxmaxcode) {
+    std::uint32_t code = g.free_ent++;
+    g.codes[slot] = std::uint16_t(code);
+    g.keys[slot] = key;
+    if (code > g.maxcode) widen();
+  } else {
+    clear_dictionary();
+  }
+}
+
 int saved_space(std::int64_t in, std::int64_t out) {
   std::int64_t diff = in - out;
   if (diff >= 214749) return int(diff / (in / 10000));
@@ -192,35 +223,7 @@ int lzw_compress_open(codec_write_fn write, int maxbits) {
   return 0;
 }
 
-namespace {
-
-// One byte that extends the current string where it first looks: the
-// common case of callers that write a byte at a time.
-inline bool extends_in_first_slot(unsigned char byte) {
-  std::uint32_t key = (std::uint32_t(byte) << 16) | g.ent;
-  std::uint32_t i = (key * kFirstSlotFactor) >> g.hshift;
-  if (g.keys[i] != key) return false;
-  g.ent = i;
-  ++g.bytes_in;
-  return true;
-}
-
-[[gnu::noinline]] int write_slow(const void *buffer, int count);
-
-}  // namespace
-
 int lzw_compress_write(const void *buffer, int count) {
-  if (count == 1 && g.open && g.have_ent &&
-      extends_in_first_slot(*static_cast<const unsigned char *>(buffer))) {
-    g.error = kLzwCompressOk;
-    return 0;
-  }
-  return write_slow(buffer, count);
-}
-
-namespace {
-
-int write_slow(const void *buffer, int count) {
   if (!g.open) {
     g.error = kLzwCompressNotOpen;
     return -1;
@@ -235,80 +238,26 @@ int write_slow(const void *buffer, int count) {
   }
   g.bytes_in += count;
 
-  // The loop works on copies of the state; they go back to the record
-  // before anything out of line (a full group, a new width, a clear) runs.
   // The tables do not move while the compressor is open.
-  std::uint32_t *const keys = g.keys.data();
-  std::uint16_t *const codes = g.codes.data();
-  const std::uint32_t hmask = g.hmask;
+  const std::uint32_t *const keys = g.keys.data();
   const int hshift = g.hshift;
-  const std::uint32_t maxmaxcode = g.maxmaxcode;
+  const std::uint32_t hmask = g.hmask;
   std::uint32_t ent = g.ent;
-  std::uint32_t free_ent = g.free_ent;
-  std::uint32_t maxcode = g.maxcode;
-  int n_bits = g.n_bits;
-  int offset = g.offset;
   while (p < end) {
     std::uint32_t c = *p++;
     std::uint32_t key = (c << 16) | ent;
-    std::uint32_t i = (key * kFirstSlotFactor) >> hshift;
-    std::uint32_t k = keys[i];
-    if (k == key) {
-      ent = i;
-      continue;
-    }
-    if (k != kEmptySlot) {
-      std::uint32_t disp = ((key * kStepFactor) >> 16) | 1;
-      do {
-        i = (i - disp) & hmask;
-        k = keys[i];
-      } while (k != key && k != kEmptySlot);
-      if (k == key) {
-        ent = i;
-        continue;
-      }
-    }
-    // A new string: emit ent, then enter ent + c or clear a full dictionary.
-    std::uint32_t code = codes[ent];
-    unsigned char *at = g.group + (offset >> 3);
-    std::uint32_t bits;
-    std::memcpy(&bits, at, sizeof bits);
-    bits |= code << (offset & 7);
-    std::memcpy(at, &bits, sizeof bits);
-    offset += n_bits;
-    bool group_full = offset >= n_bits * 8;
-    if (free_ent < maxmaxcode && free_ent <= maxcode && !group_full) {
-      codes[i] = std::uint16_t(free_ent++);
-      keys[i] = key;
+    std::uint32_t slot;
+    if (find_string(keys, key, hshift, hmask, slot)) {
+      ent = slot;
     } else {
-      g.offset = offset;
-      if (group_full) write_group(n_bits);
-      g.free_ent = free_ent;
-      g.maxcode = maxcode;
-      if (free_ent < maxmaxcode) {
-        std::uint32_t added = g.free_ent++;
-        codes[i] = std::uint16_t(added);
-        keys[i] = key;
-        if (added > g.maxcode) widen();
-      } else {
-        clear_dictionary();
-      }
-      free_ent = g.free_ent;
-      maxcode = g.maxcode;
-      n_bits = g.n_bits;
-      offset = g.offset;
+      g.ent = ent;
+      add_string(slot, key);
+      ent = c;
     }
-    ent = c;
   }
   g.ent = ent;
-  g.free_ent = free_ent;
-  g.maxcode = maxcode;
-  g.n_bits = n_bits;
-  g.offset = offset;
   return 0;
 }
-
-}  // namespace
 
 int lzw_compress_close(int keep) {
   if (!g.open) {
