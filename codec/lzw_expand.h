@@ -13,18 +13,13 @@
 //
 // States of the expander record:
 //
-//              lzw_expand_open: LZW header ok
-//   CLOSED ------------------------------------> OPEN (LZW) --+
-//     |  ^                                        |   ^       | lzw_expand_read:
-//     |  |                                        |   +-------+ bytes of strings
-//     |  |    lzw_expand_close                    |
-//     |  +----------------------------- FINISHED <+ input ended (no short
-//     |  +----------------------------- FAILED  <-+ group pending): reads give 0
-//     |  |                                          corrupt stream / no memory /
-//     |  +------------------------ OPEN (gzip)      read failure: reads give -1
-//     |                                ^            until close
-//     +--------------------------------+
-//        not 0x1F 0x9D: gz_open succeeded
+//   CLOSED   --lzw_expand_open, LZW header ok------------> READING
+//   CLOSED   --lzw_expand_open, gzip stream, gz_open ok--> GZIP
+//   READING  --lzw_expand_read, bytes of strings---------> READING
+//   READING  --input ended, no short group pending-------> FINISHED (reads give 0)
+//   READING  --corrupt stream, no memory, read failure---> FAILED   (reads give -1)
+//   GZIP     --lzw_expand_read / close: gz_read / gz_close
+//   READING, FINISHED, FAILED, GZIP --lzw_expand_close---> CLOSED
 //
 //   A failed open (bad header, width outside 9..16, no memory, gzip header
 //   refused) leaves the expander CLOSED with the error set.
