@@ -90,13 +90,7 @@ Bytes concat(const Bytes &a, const Bytes &b) {
 const Bytes kMarkerBytes(kMarker, kMarker + 10);
 
 // The path of vandrel: beside this test's folder in the build tree.
-fs::path vandrel_program() {
-#ifdef VANDREL_PROGRAM
-  return fs::path(VANDREL_PROGRAM);
-#else
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vandrel" / "vandrel";
-#endif
-}
+fs::path vandrel_program() { return fs::path(VANDREL_PROGRAM); }
 
 struct TextRead {
   int status = 0;
@@ -238,7 +232,7 @@ TEST_F(CipherArchive, MarkedFormsOpenWithTheRightPasswordOnly) {
 // by vandrel; the converted plain file is gzip-compressed as a third form.
 TEST_F(CipherArchive, OldFormConvertedByVandrelOpensWithThePassword) {
   fs::path vandrel = vandrel_program();
-  if (access(vandrel.c_str(), X_OK) != 0) GTEST_SKIP() << "vandrel is not built at " << vandrel;
+  ASSERT_EQ(access(vandrel.c_str(), X_OK), 0) << "vandrel is not built at " << vandrel;
 
   Bytes old_form = encipher(ci_archive(), kPassword);
   fs::path plain = put("old.txt", old_form);
