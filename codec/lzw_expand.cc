@@ -29,9 +29,10 @@ constexpr std::uint32_t kClearCode = 256;
 // Every code that a stream of at most 16 bits can carry indexes the tables.
 constexpr std::size_t kTableEntries = std::size_t(1) << kLzwMaxBits;
 
-// No string is longer than the number of codes that can be assigned; a
-// longer one means the stream is corrupt.
-constexpr std::uint32_t kMaxString = kTableEntries - 256;
+// Each entry is one byte longer than a string before it, so no string is
+// longer than 65281 bytes (entry 65535 of a stream without block mode, whose
+// entries start at 256 with 2 bytes); a longer one means a corrupt stream.
+constexpr std::uint32_t kMaxString = kTableEntries - 255;
 
 constexpr std::size_t kStackStart = 2000;
 constexpr std::size_t kStackStep = 1000;
