@@ -103,6 +103,15 @@ TEST(CodecTools, WeReadGzipFiles) {
     std::filesystem::remove(packed);
     bool has_name = (stream[3] & 0x08) != 0;
     EXPECT_EQ(has_name, std::string(c.options) != "-n") << c.options;
+    if (c.data == &random) {
+      // Random data is kept in stored blocks (block type 0 in bits 1 and 2).
+      std::size_t data_at = 10;
+      if (has_name)
+        while (data_at < stream.size() && stream[data_at++] != 0) {
+        }
+      ASSERT_LT(data_at, stream.size());
+      EXPECT_EQ((stream[data_at] >> 1) & 3, 0);
+    }
     GzRead blocks = gunzip(stream, 2048);
     EXPECT_EQ(blocks.opened, 1) << c.options;
     EXPECT_TRUE(blocks.data == *c.data) << c.options;
