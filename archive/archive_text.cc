@@ -12,10 +12,19 @@
 namespace {
 
 // A missing or unexpected element: the end of the text where an element is
-// required gives 218, anything else 31.
+// required, or a word that the end of the text may have cut short, gives
+// 218, anything else 31.
 int syntax_fault(ArchiveScanner &s) {
   if (s.status != 0) return s.status;
-  return scan_fault(s, scan_peek(s).kind == ArchiveTokenKind::end ? kArchiveUnexpectedEof : kArchiveParseError);
+  const ArchiveToken &t = scan_peek(s);
+  bool cut = t.kind == ArchiveTokenKind::end || (t.kind == ArchiveTokenKind::word && t.at_end);
+  return scan_fault(s, cut ? kArchiveUnexpectedEof : kArchiveParseError);
+}
+
+// A fault at the revision number just taken; a number that ran to the end
+// of the text may be a cut one, so the fault is the end of the text.
+int number_fault(ArchiveScanner &s, int status) {
+  return scan_fault(s, s.token.at_end ? kArchiveUnexpectedEof : status);
 }
 
 bool next_is(ArchiveScanner &s, ArchiveTokenKind kind) { return scan_peek(s).kind == kind; }
@@ -100,8 +109,8 @@ int entry_format(ArchiveScanner &s, ArchiveHeader &header) {
 int delta_node(ArchiveScanner &s, ArchiveHeader &header) {
   ArchiveDelta delta;
   if (int st = must_number(s, delta.revision)) return st;
-  if (header.delta_index.count(delta.revision)) return scan_fault(s, kArchiveHeaderCorrupted);
-  if (!header.named.count(delta.revision)) return scan_fault(s, kArchiveRevisionCorrupted);
+  if (header.delta_index.count(delta.revision)) return number_fault(s, kArchiveHeaderCorrupted);
+  if (!header.named.count(delta.revision)) return number_fault(s, kArchiveRevisionCorrupted);
   int st = must_keyword(s, "date");
   if (!st) st = must_number(s, delta.date);
   if (!st) st = must_semicolon(s);
@@ -130,7 +139,7 @@ int deltatext(ArchiveScanner &s, ArchiveHeader &header, ArchiveDeltaText &text) 
   if (int st = must_number(s, text.revision)) return st;
   auto found = header.delta_index.find(text.revision);
   if (found == header.delta_index.end() || header.deltas[found->second].has_text) {
-    return scan_fault(s, kArchiveDeltaRecordCorrupted);
+    return number_fault(s, kArchiveDeltaRecordCorrupted);
   }
   header.deltas[found->second].has_text = true;
   if (maybe_keyword(s, "ext")) {
@@ -142,6 +151,16 @@ int deltatext(ArchiveScanner &s, ArchiveHeader &header, ArchiveDeltaText &text) 
   // "crypt" in place of "text" is the old enciphered form: not read.
   if (int st = must_keyword(s, "text")) return st;
   return must_string(s, text.text);
+}
+
+// The admin section ends only where a delta node, the archive extension or
+// the description begins.  Its entries are optional from "strict" on, so
+// without this look at the next element a text cut after any complete
+// entry, or inside the word of a later one, would read as a whole admin
+// section.
+int must_end_admin(ArchiveScanner &s) {
+  if (next_is_number(s) || next_is_word(s, "ext") || next_is_word(s, "desc")) return 0;
+  return syntax_fault(s);
 }
 
 }  // namespace
@@ -165,6 +184,7 @@ int archive_read_admin(ArchiveScanner &s, ArchiveHeader &header) {
     if (!st) st = must_semicolon(s);
   }
   if (!st && maybe_keyword(s, "format")) st = entry_format(s, header);
+  if (!st) st = must_end_admin(s);
   if (!st && !header.head.empty()) header.named.insert(header.head);
   return st;
 }

@@ -10,7 +10,9 @@
 //   33  a deltatext for a revision without a delta node, a second
 //       deltatext for one revision, or a delta node without deltatext
 //   34  a delta node whose number no earlier entry names
-//   218 end of file inside an element, or where one is required
+//   218 end of file inside an element, or where one is required; a fault
+//       at a word that runs to the end of the text counts as this too,
+//       since the word may be a cut one
 // and the source's own status when reading the bytes fails.
 //
 // Reading order: archive_read_admin, then archive_read_tree (together:
@@ -50,6 +52,7 @@ enum class ArchiveTokenKind { none, word, string, colon, semicolon, end };
 struct ArchiveToken {
   ArchiveTokenKind kind = ArchiveTokenKind::none;
   std::string text;  // the word, or the @-string's content with @@ undone
+  bool at_end = false;  // a word that runs to the end of the text: it may be cut short
 };
 
 struct ArchiveScanner {
@@ -115,6 +118,9 @@ struct ArchiveDeltaText {
 // reading and is returned.
 using ArchiveDeltaTextFn = int (*)(void *context, const ArchiveDeltaText &text);
 
+// Reads the admin section; the element after it, which must begin a delta
+// node, the archive extension or the description, is looked at but not
+// taken, so that a text ending after any admin entry gives 218.
 int archive_read_admin(ArchiveScanner &scanner, ArchiveHeader &header);
 int archive_read_tree(ArchiveScanner &scanner, ArchiveHeader &header);
 int archive_read_header(ArchiveScanner &scanner, ArchiveHeader &header);

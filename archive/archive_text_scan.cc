@@ -59,11 +59,13 @@ void scan_word(ArchiveScanner &s) {
     }
     s.token.text += static_cast<char>(s.buffer[s.pos++]);
   }
+  s.token.at_end = peek_byte(s) < 0 && s.status == 0;
 }
 
 void scan_token(ArchiveScanner &s) {
   s.token.kind = ArchiveTokenKind::none;
   s.token.text.clear();
+  s.token.at_end = false;
   int c = peek_byte(s);
   while (is_blank(c)) {
     ++s.pos;

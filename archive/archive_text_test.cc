@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,12 +159,40 @@ TEST(ArchiveText, FaultsGiveTheirStatuses) {
   for (const Case &c : cases) EXPECT_EQ(parse(c.text).status, c.status) << c.label;
 }
 
+int read_admin_only(const std::string &text) {
+  ArchiveMemorySource memory{reinterpret_cast<const unsigned char *>(text.data()), text.size(), 0};
+  ArchiveScanner scanner;
+  archive_scanner_init(scanner, archive_memory_source(memory));
+  ArchiveHeader header;
+  return archive_read_admin(scanner, header);
+}
+
+int read_whole(const std::string &text) { return parse(text).status; }
+
+// Every text cut short inside the part a reader reads is a fault, never 0:
+// 218 for the end inside an element (a word cut into no keyword included)
+// or where one is required; 33 for deltatexts missing after a whole one.
 TEST(ArchiveText, EveryCutOfAnArchiveIsAFault) {
-  std::string whole = kCiArchive;
-  ASSERT_EQ(parse(whole).status, 0);
-  // The final line feed after the last @-string is optional.
-  for (std::size_t n = 0; n + 1 < whole.size(); ++n) {
-    EXPECT_NE(parse(whole.substr(0, n)).status, 0) << n << " bytes";
+  const std::string whole = kCiArchive;
+  const std::size_t admin_end = whole.find("1.2\ndate");
+  struct Case {
+    const char *label;
+    int (*read)(const std::string &);
+    std::size_t cuts;  // texts of 0 to cuts - 1 bytes
+    std::vector<int> statuses;
+  };
+  const Case cases[] = {
+      // The final line feed after the last @-string is optional.
+      {"whole archive", read_whole, whole.size() - 1, {33, 218}},
+      {"admin section alone", read_admin_only, admin_end + 1, {218}},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(c.read(whole), 0) << c.label;
+    for (std::size_t n = 0; n < c.cuts; ++n) {
+      int status = c.read(whole.substr(0, n));
+      EXPECT_TRUE(std::find(c.statuses.begin(), c.statuses.end(), status) != c.statuses.end())
+          << c.label << ", " << n << " bytes: " << status;
+    }
   }
 }
 

@@ -5,10 +5,12 @@
 
 #include "archive/vc_record.h"
 
-// Reads the header of the archive once; later calls return 0 at once.
-// Returns 0, 21 for an encrypted archive without a password, 22 when the
-// expander fails, 31 for a parse error, 212 for a read error, 218 when the
-// file ends inside the admin section.
-int vc_read_header(VcArchive &rec);
+// Reads the admin section of the archive of handle (rec is its record)
+// once, through the archive-text reader; later calls return 0 at once.
+// Returns 0, 21 for an encrypted archive without a password (or whose
+// deciphered admin section does not parse), 22 when the expander fails,
+// 31 for a parse error, 212 for a read error, 218 when the file ends
+// inside the admin section.
+int vc_read_header(VcArchive &rec, int handle);
 
 #endif

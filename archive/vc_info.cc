@@ -24,7 +24,7 @@ int vc_archive_info(int handle, int request, void *answer, std::size_t answer_si
         return vc_set_status(inst, VC_INVALID_REQUEST);
     if (!answer || answer_size < sizeof(std::uint16_t))
         return vc_set_status(inst, VC_BUFFER_TOO_SMALL);
-    if (int status = vc_read_header(*rec))
+    if (int status = vc_read_header(*rec, handle))
         return vc_set_status(inst, status);
     std::uint16_t mode = std::uint16_t(rec->status.st_mode & 07777);
     if (rec->strict)
