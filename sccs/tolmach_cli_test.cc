@@ -134,6 +134,17 @@ TEST(TolmachCli, SecondConversionFindsTheArchiveAndProtectionIsSet)
     EXPECT_EQ(r.err, "tolmach: file a.c exists already\n");
 }
 
+TEST(TolmachCli, NoDirectoryCanTakeTheArchive)
+{
+    tt::scratch_dir dir;
+    tt::write_file(dir / "s.a.c", GOOD);
+    tt::write_file(dir / "file", "");
+    tt::run_result r = tt::run(dir.path, "env RCSPATH=file/sub/%f ROOTDIR=" + dir.path + " " TOLMACH_PATH " -O s.a.c");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("tolmach: unable to open output file a.c"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(dir / "rcs"));
+}
+
 TEST(TolmachCli, FailedNumberingLeavesAnEmptyProtectedArchive)
 {
     tt::scratch_dir dir;
@@ -180,9 +191,11 @@ TEST(TolmachCli, InterruptRemovesThePartlyWrittenArchive)
     tt::write_file(dir / "s.slow", sccs_text(table + "^Au\n^AU\n^At\n^AT\n" + body + "^AE 1\n"));
     std::string pidfile = dir / "pid";
     std::thread killer([&] {
-        for (int i = 0; i < 2000 && !exists(dir / "rcs/slow"); ++i)
+        std::string pid;
+        for (int i = 0; i < 4000 && (pid.empty() || !exists(dir / "rcs/slow")); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::string pid = tt::read_file(pidfile);
+            pid = tt::read_file(pidfile);
+        }
         if (!pid.empty())
             kill(std::stoi(pid), SIGTERM);
     });
