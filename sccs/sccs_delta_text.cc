@@ -37,6 +37,7 @@ struct weave_pass {
     unsigned target = 0;                     // serial of the target revision
     std::vector<signed char> roles;          // by serial
     std::vector<weave_block> stack;
+    std::vector<weave_block> ahead_stack;    // the look-ahead's copy
     long line_no = 0;                        // base text lines gone by
     unsigned char rules[2][2][5] = {};       // flags (in_change << 1 | mark) by kind, applied, below
 };
@@ -73,19 +74,26 @@ bool is_applied(const std::vector<unsigned long> &x, const std::vector<unsigned 
 
 void assign_roles(weave_pass &w, std::size_t t)
 {
-    const std::vector<sccs_delta> &deltas = w.ctx.hist.deltas;
-    std::vector<long> by_serial = index_serials(w.ctx.hist);
-    std::vector<unsigned long> target = fields_of(deltas[t].rcs_rev);
+    sccs_context &ctx = w.ctx;
+    const std::vector<sccs_delta> &deltas = ctx.hist.deltas;
+    if (ctx.rev_fields.size() != deltas.size()) {
+        ctx.rev_fields.clear();
+        for (const sccs_delta &d : deltas)
+            ctx.rev_fields.push_back(fields_of(d.rcs_rev));
+        ctx.delta_of_serial = index_serials(ctx.hist);
+    }
+    const std::vector<long> &by_serial = ctx.delta_of_serial;
+    const std::vector<unsigned long> &target = ctx.rev_fields[t];
     w.target = deltas[t].serial;
     w.roles.assign(by_serial.size(), ROLE_NONE);
     for (std::size_t s = 0; s < by_serial.size(); ++s) {
         if (by_serial[s] < 0)
             continue;
-        const sccs_delta &x = deltas[static_cast<std::size_t>(by_serial[s])];
-        if (x.serial == w.target)
+        std::size_t x = static_cast<std::size_t>(by_serial[s]);
+        if (deltas[x].serial == w.target)
             w.roles[s] = ROLE_TARGET;
         else
-            w.roles[s] = is_applied(fields_of(x.rcs_rev), target, w.branch) ? ROLE_APPLIED : ROLE_OTHER;
+            w.roles[s] = is_applied(ctx.rev_fields[x], target, w.branch) ? ROLE_APPLIED : ROLE_OTHER;
     }
 }
 
@@ -227,7 +235,8 @@ long count_block(weave_pass &w, unsigned serial)
 {
     sccs_input &in = w.ctx.in;
     sccs_line &line = w.ctx.ahead;
-    std::vector<weave_block> copy = w.stack;
+    std::vector<weave_block> &copy = w.ahead_stack;
+    copy = w.stack;
     off_t pos = input_tell(in);
     long k = 0;
     bool ok = true;

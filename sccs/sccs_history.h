@@ -45,6 +45,12 @@ struct sccs_context {
     bool joint_edit = false;                 // the j flag
     sccs_history hist;
 
+    // Worked out from the archive numbers by the first deltatext and kept
+    // for the others: the fields of every delta's number, and the delta of
+    // every serial.
+    std::vector<std::vector<unsigned long>> rev_fields;
+    std::vector<long> delta_of_serial;
+
     // Run-wide settings that the numbering and writing read.
     bool verbose = false;
     bool strict_locks = false;
