@@ -168,6 +168,19 @@ void set_flags(const weave_pass &w, weave_block &b, const weave_block *below, bo
 // The serial of an I, D or E line: blanks, then decimal digits.
 inline bool serial_of(const sccs_line &line, unsigned &serial)
 {
+    // The usual form, one blank and the digits before the line feed.
+    const unsigned char *text = reinterpret_cast<const unsigned char *>(line.data);
+    if (line.len >= 5 && line.len <= 9 && text[2] == ' ' && text[3] != '0' && text[line.len - 1] == '\n') {
+        unsigned v = 0;
+        const unsigned char *q = text + 3;
+        const unsigned char *e = text + line.len - 1;
+        while (q < e && *q - unsigned('0') < 10)
+            v = v * 10 + (*q++ - unsigned('0'));
+        if (q == e && v <= REV_FIELD_MAX) {
+            serial = v;
+            return true;
+        }
+    }
     const unsigned char *p = reinterpret_cast<const unsigned char *>(line.data) + 2;
     const unsigned char *end = reinterpret_cast<const unsigned char *>(line.data) + line.len;
     while (p < end && (*p == ' ' || *p == '\t'))
