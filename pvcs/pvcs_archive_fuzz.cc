@@ -1,7 +1,8 @@
 // Fuzz target of birrow's reading of a PVCS archive: the record reader
 // with its delta pre-scan, then, for an archive in translation mode, the
 // archive writer that turns every delta into an edit script (to a memory
-// stream).  An archive in full-text mode has every revision's text rebuilt
+// stream), which must parse and rebuild every revision when complete
+// (fuzz/archive_check.h).  An archive in full-text mode has every revision's text rebuilt
 // in temporary files in the writer's order, without running the difference
 // program.  The input is the PVCS archive, read from memory.
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "common/diag.h"
+#include "fuzz/archive_check.h"
 #include "fuzz/fuzz_input.h"
 #include "pvcs/pvcs_archive.h"
 #include "pvcs/pvcs_emit.h"
@@ -68,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       std::FILE *out = open_memstream(&text, &text_size);
       if (out == nullptr) std::abort();
       emit_context ctx{in, archive, out, "fuzz.c", false};
-      emit_archive(ctx);
+      if (emit_archive(ctx) == 0) {
+        std::fflush(out);
+        fuzz::check_archive(text, text_size);
+      }
       std::fclose(out);
       std::free(text);
     } else {
