@@ -18,8 +18,15 @@
 
 namespace fuzz {
 
+// The archive being checked, shown with a fault.
+inline std::string &archive_shown() {
+  static std::string text;
+  return text;
+}
+
 [[noreturn]] inline void archive_fault(const char *what, const std::string &rev) {
-  std::fprintf(stderr, "archive check: %s (revision %s)\n", what, rev.c_str());
+  std::fprintf(stderr, "%s\narchive check: %s (revision %s)\n", archive_shown().c_str(), what,
+               rev.c_str());
   __builtin_trap();
 }
 
@@ -131,12 +138,12 @@ inline void check_archive(const char *text, size_t size) {
   ArchiveMemorySource memory{reinterpret_cast<const unsigned char *>(text), size, 0};
   ArchiveScanner scanner;
   archive_scanner_init(scanner, archive_memory_source(memory));
+  archive_shown().assign(text, size);
   ArchiveCheck c;
   int status = archive_read_header(scanner, c.header);
   if (status == 0) status = archive_read_deltatexts(scanner, c.header, keep_text, &c);
   if (status != 0) {
-    std::fprintf(stderr, "archive check: status %d reading\n%.*s\n", status,
-                 static_cast<int>(size), text);
+    std::fprintf(stderr, "archive check: status %d reading\n", status);
     archive_fault("the archive written does not parse", "");
   }
   if (c.header.head.empty()) {
