@@ -109,9 +109,14 @@ enum class Existing { none, opened, unopenable };
 
 Existing open_existing(const char *path, int lock)
 {
-    int fd = host_open(path, O_RDONLY, lock ? HOST_DENY_ALL : HOST_DENY_WRITE);
+    // Without O_NONBLOCK, a FIFO at the path would hold the open until
+    // some writer came; the stream reads in blocking mode again.
+    int fd = host_open(path, O_RDONLY | O_NONBLOCK, lock ? HOST_DENY_ALL : HOST_DENY_WRITE);
     if (fd < 0)
         return denied(errno) ? Existing::unopenable : Existing::none;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     struct stat st;
     if (host_fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);

@@ -250,6 +250,16 @@ TEST_F(FindArchiveTest, DirectoryInPlaceOfTheArchive)
     EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/foo.c: Is a directory\n");
 }
 
+TEST_F(FindArchiveTest, FifoInPlaceOfTheArchiveDoesNotHang)
+{
+    ASSERT_EQ(mkdir("rcs", 0755), 0);
+    ASSERT_EQ(mkfifo("rcs/foo.c", 0644), 0);
+    use("%d/rcs/%f");
+    std::string err;
+    EXPECT_EQ(find(0, 1, "foo.c", &err), 1);
+    EXPECT_EQ(err, "");
+}
+
 TEST_F(FindArchiveTest, UnwritableDirectoryIsPassedOver)
 {
     if (geteuid() == 0)
@@ -279,7 +289,7 @@ TEST(CommentLeader, Table)
         {"x.c", " * "},      {"X.C", " * "},       {"main.cpp", "//"},    {"a.ASM", "; "},
         {"run.bat", "REM "}, {"f.f", "C     "},    {"f.for", "C     "},  {"doc.me", "\\\" "},
         {"doc.ms", "\\\" "}, {"p.red", "% "},      {"y.yr", " * "},       {"x.fmt", "*"},
-        {"Makefile", "# "},  {"x.txt", ""},        {"x.", ""},            {"a.b.sh", "# "},
+        {"Makefile", "# "},  {"x.txt", ""},        {"x.", "# "},          {"a.b.sh", "# "},
         {"dir.c/README", "# "}, {"src\\x.h", " * "}, {"", "# "},
     };
     for (const auto &c : cases) {

@@ -184,7 +184,7 @@ void apply_option_line(const std::string &key, const char *file)
 
 void read_file(const char *path)
 {
-    std::FILE *in = std::fopen(host_path(path).c_str(), "r");
+    std::FILE *in = host_fopen_read(path);
     if (!in) {
         if (errno != ENOENT)
             diag_system("cannot open file \"%s\"", path);

@@ -319,6 +319,10 @@ TEST_F(ConfigTest, UnreadableFileIsReportedAndSkipped)
     config_load(bad.c_str(), (dir_ / "none.rc").c_str(), true, PROG_TOLMACH);
     EXPECT_EQ(GetCapturedStderr(), "tolmach: cannot open file \"" + bad + "\": Not a directory\n");
     EXPECT_EQ(rcs_config->user_name, "unknown");
+
+    CaptureStderr();
+    config_load((dir_ / "none.rc").c_str(), sub.c_str(), true, PROG_TOLMACH);
+    EXPECT_EQ(GetCapturedStderr(), "tolmach: cannot open file \"" + sub + "\": Is a directory\n");
 }
 
 TEST_F(ConfigTest, ProgramOptionLists)

@@ -1,6 +1,7 @@
 #include "common/inputlist.h"
 
 #include "common/diag.h"
+#include "host/file.h"
 #include "host/path.h"
 
 #include <cstdio>
@@ -43,7 +44,7 @@ std::string piece_name(const std::string &piece)
 
 void read_list_file(const std::string &list, std::vector<std::string> *names)
 {
-    std::FILE *in = std::fopen(host_path(list.c_str()).c_str(), "r");
+    std::FILE *in = host_fopen_read(list.c_str());
     if (!in) {
         diag_warning(0, "File does not exist; ignoring input file %s", list.c_str());
         return;

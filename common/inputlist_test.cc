@@ -3,6 +3,7 @@
 #include "common/tempdir_test.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,11 @@ TEST(InputList, MissingListFileWarnsOnceAndCounts)
     EXPECT_EQ(err, "tolmach warning: File does not exist; ignoring input file " + (dir / "none") + "\n");
     EXPECT_EQ(diag_warning_count(), warnings + 1);
     EXPECT_EQ(diag_error_count(), errors);
+
+    // A directory in place of a list file cannot be read as one.
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+    EXPECT_EQ(build({dir / "sub"}, {}, &err), Names{});
+    EXPECT_EQ(err, "tolmach warning: File does not exist; ignoring input file " + (dir / "sub") + "\n");
 }
 
 TEST(InputList, FreeListFiles)

@@ -45,14 +45,16 @@ const char *comment_leader(const char *work_name)
     for (const char *p = base; *p; ++p)
         if (*p == '/' || *p == '\\')
             base = p + 1;
+    // No "." and a final "." both give the empty suffix.
     const char *dot = std::strrchr(base, '.');
-    if (!dot) {
+    const char *suffix = dot ? dot + 1 : "";
+    if (!*suffix) {
         current = kNoSuffixLeader;
         return current;
     }
     current = "";
     for (const Leader &l : kLeaders)
-        if (ascii_equal_blind(dot + 1, l.suffix)) {
+        if (ascii_equal_blind(suffix, l.suffix)) {
             current = l.leader;
             break;
         }

@@ -36,6 +36,18 @@ int host_stat(const char *name, struct stat *st)
     return stat(host_path(name).c_str(), st);
 }
 
+std::FILE *host_fopen_read(const char *name)
+{
+    std::FILE *in = std::fopen(host_path(name).c_str(), "r");
+    struct stat st;
+    if (in && fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(in);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return in;
+}
+
 int host_fstat(int fd, struct stat *st)
 {
     return fstat(fd, st);

@@ -5,6 +5,7 @@
 #ifndef HOST_FILE_H
 #define HOST_FILE_H
 
+#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -18,6 +19,11 @@ bool host_is_dir(const char *name);
 int host_access(const char *name, int how);
 
 int host_stat(const char *name, struct stat *st);
+
+// Opens a file for reading as a stream.  A directory is refused with
+// EISDIR, as DOS refuses to open one, instead of opening and then failing
+// on the first read.
+std::FILE *host_fopen_read(const char *name);
 int host_fstat(int fd, struct stat *st);
 
 // DOS attributes.
