@@ -3,6 +3,7 @@
 #include "host/process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +27,26 @@ bool executable_file(const std::string &path) {
 bool has_drive(const std::string &name) {
   return name.size() >= 2 && name[1] == ':' &&
          ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+// Caught signals go back to their default action; ignored ones stay
+// ignored, as the exec would leave them.
+void default_caught_signals() {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction sa;
+    if (::sigaction(sig, nullptr, &sa) != 0) continue;
+    if (!(sa.sa_flags & SA_SIGINFO) && (sa.sa_handler == SIG_DFL || sa.sa_handler == SIG_IGN)) continue;
+    ::signal(sig, SIG_DFL);
+  }
+}
+
+// The output file as standard output.  When the file already is
+// descriptor 1 (standard output was closed), dup2 does nothing and the
+// close-on-exec flag must be cleared instead.
+bool redirect_stdout(int out) {
+  if (out != STDOUT_FILENO) return ::dup2(out, STDOUT_FILENO) >= 0;
+  int flags = ::fcntl(out, F_GETFD);
+  return flags >= 0 && ::fcntl(out, F_SETFD, flags & ~FD_CLOEXEC) == 0;
 }
 
 }  // namespace
@@ -79,16 +100,24 @@ int host_run_redirected(const std::vector<std::string> &argv, const char *out_na
   for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
   args.push_back(nullptr);
 
+  // Signals stay blocked across the fork, so that no handler of this
+  // program (which may remove its files) runs in the child before the exec.
+  sigset_t all, saved_mask;
+  ::sigfillset(&all);
+  ::sigprocmask(SIG_SETMASK, &all, &saved_mask);
   pid_t pid = ::fork();
   if (pid == 0) {
     // Child: only async-signal-safe calls until the exec.
-    if (::dup2(out, STDOUT_FILENO) >= 0) ::execv(program.c_str(), args.data());
+    default_caught_signals();
+    ::sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+    if (redirect_stdout(out)) ::execv(program.c_str(), args.data());
     int error = errno;
     ssize_t ignored = ::write(report[1], &error, sizeof error);
     (void)ignored;
     ::_exit(127);
   }
   int saved = errno;
+  ::sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
   ::close(out);
   ::close(report[1]);
   if (pid < 0) {

@@ -90,4 +90,18 @@ TEST(Process, ProgramSearch) {
   EXPECT_EQ(host_find_program(""), "");
 }
 
+TEST(Process, OutputFileTakesTheSlotOfAClosedStandardOutput) {
+  scratch s;
+  std::string out = s.dir + "/out";
+  // With standard output closed, the output file is opened as descriptor 1
+  // itself and must still reach the child.
+  EXPECT_EXIT(
+      {
+        ::close(STDOUT_FILENO);
+        int status = host_run_redirected({"printf", "seen"}, out.c_str());
+        ::_exit(status == 0 && slurp(out) == "seen" ? 0 : 2);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
