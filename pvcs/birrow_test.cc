@@ -405,8 +405,9 @@ TEST_F(Birrow, EveryBadFileGetsItsMessageAndTheRunGoesOn) {
   write("junk.arc", std::string("\x1f\x9d\x90junk", 7));
   write("empty.arc", "");
   ::mkdir((dir / "adir").c_str(), 0755);
+  ASSERT_EQ(::mkfifo((dir / "pipe.arc").c_str(), 0644), 0);  // no writer: opening it must not wait
   run_result r = birrow({"missing.arc", "dots.arc", "past.arc", "late.arc", "junk.arc", "empty.arc", "adir",
-                         "good.arc"});
+                         "pipe.arc", "good.arc"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "birrow: input file \"missing.arc\": No such file or directory\n"
@@ -415,7 +416,8 @@ TEST_F(Birrow, EveryBadFileGetsItsMessageAndTheRunGoesOn) {
             "birrow: late.arc: rev 1.1.1.1 copies past the end of its base\n"
             "birrow: junk.arc: unknown record type '\x1f'; compressed?\n"
             "birrow: empty.arc: no revisions!?\n"
-            "birrow: input file \"adir\": Is a directory\n");
+            "birrow: input file \"adir\": Is a directory\n"
+            "birrow: input file \"pipe.arc\": Invalid argument\n");
   // Failed conversions leave nothing behind; the good one is complete.
   EXPECT_EQ(list_dir(dir / "rcs"), std::vector<std::string>{"hello.c"});
   EXPECT_TRUE(list_dir(dir / "tmp").empty());

@@ -83,19 +83,32 @@ std::FILE *create_output(const std::string &name) {
   return f;
 }
 
+// Opens the input for binary reading.  Only a plain file is read: the open
+// does not wait (a pipe without a writer would block it), and anything that
+// is not a plain file is refused before a byte is read.
+std::FILE *open_input(const std::string &name, struct stat &st) {
+  int fd = ::open(host_path(name.c_str()).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  int error = 0;
+  if (host_fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode))
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    error = errno;
+  std::FILE *f = error ? nullptr : ::fdopen(fd, "rb");
+  if (!f) {
+    if (!error) error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return f;
+}
+
 int convert(const std::string &input_name, open_files &files, pvcs_archive &archive) {
-  files.input = std::fopen(host_path(input_name.c_str()).c_str(), "rbe");
-  if (!files.input) {
-    diag_error(1, "input file \"%s\"", input_name.c_str());
-    return -1;
-  }
   struct stat st;
-  if (host_fstat(fileno(files.input), &st) != 0) {
-    diag_error(1, "input file \"%s\"", input_name.c_str());
-    return -1;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  files.input = open_input(input_name, st);
+  if (!files.input) {
     diag_error(1, "input file \"%s\"", input_name.c_str());
     return -1;
   }
