@@ -1,39 +1,14 @@
 #include "common/utcdate.h"
 
-#include <cstdlib>
-#include <ctime>
+#include "common/tz_test.h"
+
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 
 namespace {
 
-// Sets TZ for one scope and puts the old value back afterwards.
-struct scoped_tz {
-    std::optional<std::string> old;
-    explicit scoped_tz(const char *zone)
-    {
-        if (const char *v = std::getenv("TZ"))
-            old = v;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~scoped_tz()
-    {
-        if (old)
-            setenv("TZ", old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-};
-
-// US eastern time by the rules of today, for every year: summer time from
-// the second Sunday of March 02:00 to the first Sunday of November 02:00.
-constexpr const char eastern[] = "EST5EDT,M3.2.0,M11.1.0";
-// Australian eastern time: summer time from the first Sunday of October
-// 02:00 to the first Sunday of April 03:00 (offsets east of UTC).
-constexpr const char sydney[] = "AEST-10AEDT,M10.1.0,M4.1.0/3";
+constexpr const char *eastern = tz_eastern;
+constexpr const char *sydney = tz_sydney;
 
 TEST(UtcDate, ConvertsLocalTimesOfAZone)
 {

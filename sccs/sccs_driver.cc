@@ -227,6 +227,7 @@ void convert_file(const run_state &run, const std::string &name)
     ctx.input_name = name;
     ctx.verbose = run.verbose;
     ctx.strict_locks = config_value(OPT_STRICTLOCKS) != 0;
+    ctx.rcscompat = config_value(OPT_RCSCOMPAT) != 0;
     if (!open_sccs_input(ctx))
         return;
     convert_opened(ctx);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/diag.h"
+#include "common/utcdate.h"
 #include "sccs/sccs_delta_text.h"
 #include "sccs/sccs_map.h"
 #include "common/rcsformat.h"
@@ -120,7 +121,7 @@ void write_node(sccs_context &ctx, const delta_links &links, std::size_t x)
     std::FILE *out = ctx.out;
     const sccs_delta &d = ctx.hist.deltas[x];
     std::fprintf(out, "\n%s\ndate     %s;  author %s;  state Exp;\nbranches ", d.rcs_rev.c_str(),
-                 archive_date(d.date).c_str(), d.user.c_str());
+                 archive_date(d.date, ctx.rcscompat).c_str(), d.user.c_str());
     const char *sep = "";
     for (std::size_t b : branches_of(ctx.hist, links, x)) {
         std::fprintf(out, "%s%s", sep, ctx.hist.deltas[b].rcs_rev.c_str());
@@ -176,10 +177,82 @@ bool write_branch_texts(sccs_context &ctx, const delta_links &links, std::size_t
     return true;
 }
 
+// A date field as the reader builds it: six numbers joined by dots, the
+// year of two or four digits, the others of one or two.  A two-digit year
+// stands for 1969 to 2068; short_year tells that it had two digits.
+bool parse_date_field(std::string_view text, rcs_date &date, bool &short_year)
+{
+    int value[6];
+    for (int i = 0; i < 6; ++i) {
+        std::size_t dot = text.find('.');
+        if ((dot == std::string_view::npos) != (i == 5))
+            return false;
+        std::string_view f = text.substr(0, dot);
+        bool width_ok = i == 0 ? f.size() == 2 || f.size() == 4 : !f.empty() && f.size() <= 2;
+        if (!width_ok)
+            return false;
+        if (i == 0)
+            short_year = f.size() == 2;
+        value[i] = 0;
+        for (char c : f) {
+            if (c < '0' || c > '9')
+                return false;
+            value[i] = value[i] * 10 + (c - '0');
+        }
+        text.remove_prefix(i == 5 ? text.size() : dot + 1);
+    }
+    if (short_year)
+        value[0] += value[0] <= 68 ? 2000 : 1900;
+    date = {value[0], value[1], value[2], value[3], value[4], value[5]};
+    return true;
+}
+
+// The date field converted from local time to UTC, or an empty text when
+// it is no valid time.
+std::string utc_archive_date(std::string_view sccs_date)
+{
+    rcs_date local, utc;
+    bool short_year = false;
+    if (!parse_date_field(sccs_date, local, short_year) || !utc_from_local(local, utc))
+        return "";
+    if (short_year && utc.year >= 1969 && utc.year <= 1999)
+        utc.year -= 1900;
+    return rcs_format_date(utc);
+}
+
+// Depth first from the head: a revision, the rest of its list, then its
+// branches in ascending order.  An explicit stack keeps long histories off
+// the call stack; each delta is taken once.
+std::vector<std::size_t> depth_first_order(const sccs_history &hist, std::size_t head)
+{
+    delta_links links = link_deltas(hist);
+    std::vector<bool> taken(hist.deltas.size(), false);
+    std::vector<std::size_t> order, pending{head};
+    while (!pending.empty()) {
+        std::size_t x = pending.back();
+        pending.pop_back();
+        if (taken[x])
+            continue;
+        taken[x] = true;
+        order.push_back(x);
+        std::vector<std::size_t> branches = branches_of(hist, links, x);
+        pending.insert(pending.end(), branches.rbegin(), branches.rend());
+        std::size_t next = next_of(hist, links, x);
+        if (next != NO_REV)
+            pending.push_back(next);
+    }
+    return order;
+}
+
 } // namespace
 
-std::string archive_date(std::string_view sccs_date)
+std::string archive_date(std::string_view sccs_date, bool utc)
 {
+    if (utc) {
+        std::string converted = utc_archive_date(sccs_date);
+        if (!converted.empty())
+            return converted;
+    }
     std::size_t dot = sccs_date.find('.');
     std::string_view year = sccs_date.substr(0, dot);
     bool two_digits = year.size() == 2 && year[0] >= '0' && year[0] <= '9' && year[1] >= '0' &&
@@ -189,7 +262,7 @@ std::string archive_date(std::string_view sccs_date)
     return std::string(sccs_date);
 }
 
-std::vector<std::size_t> archive_node_order(const sccs_history &hist)
+std::vector<std::size_t> archive_node_order(const sccs_history &hist, bool depth_first)
 {
     std::vector<std::size_t> order = trunk_descending(hist);
     std::vector<std::size_t> branch;
@@ -199,7 +272,16 @@ std::vector<std::size_t> archive_node_order(const sccs_history &hist)
     std::sort(branch.begin(), branch.end(),
               [&](std::size_t a, std::size_t b) { return rev_less(hist, a, b); });
     order.insert(order.end(), branch.begin(), branch.end());
-    return order;
+    if (!depth_first || order.empty())
+        return order;
+    std::vector<std::size_t> walk = depth_first_order(hist, order.front());
+    std::vector<bool> walked(hist.deltas.size(), false);
+    for (std::size_t x : walk)
+        walked[x] = true;
+    for (std::size_t x : order)
+        if (!walked[x])
+            walk.push_back(x);
+    return walk;
 }
 
 bool write_archive_header(sccs_context &ctx)
@@ -221,7 +303,7 @@ bool write_archive_header(sccs_context &ctx)
     write_admin(ctx, default_index);
 
     delta_links links = link_deltas(ctx.hist);
-    for (std::size_t x : archive_node_order(ctx.hist))
+    for (std::size_t x : archive_node_order(ctx.hist, ctx.rcscompat))
         write_node(ctx, links, x);
 
     put_text(out, "\n\ndesc\n@");

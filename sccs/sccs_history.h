@@ -54,6 +54,7 @@ struct sccs_context {
     // Run-wide settings that the numbering and writing read.
     bool verbose = false;
     bool strict_locks = false;
+    bool rcscompat = false;                  // depth-first nodes, dates in UTC
     std::string comment_leader;
 };
 

@@ -238,15 +238,17 @@ inline std::map<std::string, std::string> revision_map(const std::string &err,
 
 // For every delta of the SCCS file sfile (in dir), co of the archive's
 // revision gives what get gives.  tolmach_err is tolmach's verbose output,
-// which tells the archive numbers.
+// which tells the archive numbers.  With as_written the RCS tools read the
+// archive exactly as tolmach wrote it.
 inline void expect_same_revisions(const scratch_dir &dir, const std::string &sfile,
-                                  const std::string &archive, const std::string &tolmach_err)
+                                  const std::string &archive, const std::string &tolmach_err,
+                                  bool as_written = false)
 {
     ASSERT_FALSE(archive.empty());
     // Readers of the archive format that cannot take nested branches in
     // this node order get a depth-first copy; the archive is kept as is.
     split_archive parts = split_nodes(archive);
-    std::string readable = has_sub_branches(parts) ? depth_first_copy(archive) : archive;
+    std::string readable = has_sub_branches(parts) && !as_written ? depth_first_copy(archive) : archive;
     std::string copy = dir / (sfile + ",v");
     write_file(copy, readable);
 

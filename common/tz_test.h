@@ -1,0 +1,40 @@
+// Test support: TZ set for one scope, and the zones the date tests use.
+#ifndef COMMON_TZ_TEST_H
+#define COMMON_TZ_TEST_H
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+// Sets TZ (for this process and the programs it starts) and puts the old
+// value back at the end of the scope.
+struct scoped_tz {
+    std::optional<std::string> old;
+    explicit scoped_tz(const char *zone)
+    {
+        if (const char *v = std::getenv("TZ"))
+            old = v;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~scoped_tz()
+    {
+        if (old)
+            setenv("TZ", old->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    scoped_tz(const scoped_tz &) = delete;
+    scoped_tz &operator=(const scoped_tz &) = delete;
+};
+
+// US eastern time by the rules of today, for every year: summer time from
+// the second Sunday of March 02:00 to the first Sunday of November 02:00.
+inline constexpr const char tz_eastern[] = "EST5EDT,M3.2.0,M11.1.0";
+// Australian eastern time: summer time from the first Sunday of October
+// 02:00 to the first Sunday of April 03:00 (offsets east of UTC).
+inline constexpr const char tz_sydney[] = "AEST-10AEDT,M10.1.0,M4.1.0/3";
+
+#endif

@@ -1,0 +1,101 @@
+// Test histories made with the real SCCS tools: a history built edit by
+// edit in a scratch directory, and random changes of line lists.
+#ifndef SCCS_CSSC_HISTORY_H
+#define SCCS_CSSC_HISTORY_H
+
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "sccs/test_tools.h"
+
+namespace tt {
+
+// Builds an SCCS history with the CSSC tools in a scratch directory.
+struct cssc_history {
+    const scratch_dir &dir;
+    std::string name;                          // working-file name
+    std::vector<std::string> lines;            // content of the last edit
+
+    std::string sfile() const { return "s." + name; }
+
+    static std::string text_of(const std::vector<std::string> &lines)
+    {
+        std::string t;
+        for (const std::string &l : lines)
+            t += l + "\n";
+        return t;
+    }
+
+    static std::string quote(const std::string &s)
+    {
+        std::string q = "'";
+        for (char c : s)
+            q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    }
+
+    void create(const std::vector<std::string> &content, const std::string &comment,
+                const std::string &admin_args)
+    {
+        write_file(dir / name, text_of(content));
+        run_result r = run(dir.path, cssc("admin") + " -i" + name + " -y" + quote(comment) +
+                                                 " " + admin_args + " " + sfile());
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::remove((dir / name).c_str());
+    }
+
+    // Checks out sid for editing, writes content and makes the delta;
+    // returns the SID of the new delta.
+    std::string edit(const std::string &sid, bool branch, const std::vector<std::string> &content,
+                     const std::string &comment, const std::string &mrs = "")
+    {
+        std::string get = cssc("get") + " -e" + (branch ? " -b" : "") +
+                          (sid.empty() ? "" : " -r" + sid) + " " + sfile();
+        run_result g = run(dir.path, get);
+        EXPECT_EQ(g.status, 0) << g.err;
+        std::smatch m;
+        std::string created;
+        if (std::regex_search(g.out, m, std::regex("new delta ([0-9.]+)")))
+            created = m[1];
+        std::remove((dir / name).c_str());
+        write_file(dir / name, text_of(content));
+        std::string delta = cssc("delta") + " -y" + quote(comment) +
+                            (mrs.empty() ? "" : " -m" + quote(mrs)) + " " + sfile();
+        run_result d = run(dir.path, delta);
+        EXPECT_EQ(d.status, 0) << d.err;
+        return created;
+    }
+};
+
+inline std::vector<std::string> numbered(const std::string &prefix, int n)
+{
+    std::vector<std::string> v;
+    for (int i = 1; i <= n; ++i)
+        v.push_back(prefix + std::to_string(i));
+    return v;
+}
+
+// A random change: deletions, insertions and replacements of runs.
+inline std::vector<std::string> mutate(std::vector<std::string> lines, std::mt19937 &rng, int tag)
+{
+    int changes = 1 + static_cast<int>(rng() % 4);
+    for (int c = 0; c < changes; ++c) {
+        std::size_t at = lines.empty() ? 0 : rng() % (lines.size() + 1);
+        std::size_t del = lines.empty() ? 0 : rng() % 4;
+        if (at + del > lines.size())
+            del = lines.size() - at;
+        lines.erase(lines.begin() + static_cast<long>(at), lines.begin() + static_cast<long>(at + del));
+        std::size_t ins = rng() % 4;
+        for (std::size_t k = 0; k < ins; ++k)
+            lines.insert(lines.begin() + static_cast<long>(at + k),
+                         "r" + std::to_string(tag) + "." + std::to_string(c) + "." + std::to_string(k) +
+                             (rng() % 5 == 0 ? " @at@" : ""));
+    }
+    return lines;
+}
+
+} // namespace tt
+
+#endif

@@ -1,0 +1,282 @@
+// The rcscompat setting of tolmach: delta nodes depth first and dates in
+// UTC, so that the RCS tools read the archive as it is written.  Histories
+// with branches of branches are made by the SCCS tools, their delta times
+// set to known local times of a known zone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/tz_test.h"
+#include "sccs/cssc_history.h"
+#include "sccs/sccs_emit.h"
+#include "sccs/test_tools.h"
+
+namespace {
+
+TEST(RcsCompat, DatesInUtcKeepTheirForm)
+{
+    scoped_tz tz(tz_eastern);
+    struct {
+        const char *field, *today, *utc;
+    } cases[] = {
+        {"98.01.15.10.00.00", "98.01.15.10.00.00", "98.01.15.15.00.00"},
+        {"99.12.31.22.30.00", "99.12.31.22.30.00", "2000.01.01.03.30.00"},
+        {"24.07.04.12.00.00", "2024.07.04.12.00.00", "2024.07.04.16.00.00"},
+        {"24.03.10.02.30.00", "2024.03.10.02.30.00", "2024.03.10.07.30.00"},  // skipped hour
+        {"24.11.03.01.30.00", "2024.11.03.01.30.00", "2024.11.03.05.30.00"},  // repeated hour
+        {"69.12.31.20.00.00", "69.12.31.20.00.00", "70.01.01.01.00.00"},
+        {"1995.06.15.12.00.00", "1995.06.15.12.00.00", "1995.06.15.16.00.00"},
+        {"68.12.31.23.00.00", "2068.12.31.23.00.00", "2069.01.01.04.00.00"},
+        {"9.1.2.3.4.5", "9.1.2.3.4.5", "9.1.2.3.4.5"},  // a one-digit year is no date
+        // No valid time: written as without the setting.
+        {"99.13.01.00.00.00", "99.13.01.00.00.00", "99.13.01.00.00.00"},
+        {"26.02.29.00.00.00", "2026.02.29.00.00.00", "2026.02.29.00.00.00"},
+        {"99.01.01.24.00.00", "99.01.01.24.00.00", "99.01.01.24.00.00"},
+        {"99.01.01.00.00", "99.01.01.00.00", "99.01.01.00.00"},
+        {"99.01.01.00.00.00.00", "99.01.01.00.00.00.00", "99.01.01.00.00.00.00"},
+        {"99.01.01.00.00.", "99.01.01.00.00.", "99.01.01.00.00."},
+        {"99.01.01.00.x0.00", "99.01.01.00.x0.00", "99.01.01.00.x0.00"},
+        {"", "", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(archive_date(c.field), c.today) << c.field;
+        EXPECT_EQ(archive_date(c.field, true), c.utc) << c.field;
+    }
+    // East of UTC a date of early 1969 falls into 1968, which two digits
+    // would turn into 2068: it gets four.
+    scoped_tz east(tz_sydney);
+    EXPECT_EQ(archive_date("69.01.01.05.00.00", true), "1968.12.31.18.00.00");
+}
+
+// Local times given to the deltas (SCCS form), the UTC time the RCS tools
+// show for each, and the archive date tolmach writes.
+struct delta_time {
+    const char *sccs, *rlog, *archive;
+};
+const delta_time times[] = {
+    {"98/01/15 10:00:00", "1998/01/15 15:00:00", "98.01.15.15.00.00"},
+    {"99/12/31 22:30:00", "2000/01/01 03:30:00", "2000.01.01.03.30.00"},
+    {"24/03/10 02:30:00", "2024/03/10 07:30:00", "2024.03.10.07.30.00"},
+    {"24/11/03 01:30:00", "2024/11/03 05:30:00", "2024.11.03.05.30.00"},
+    {"24/07/04 12:00:00", "2024/07/04 16:00:00", "2024.07.04.16.00.00"},
+    {"24/12/31 20:00:00", "2025/01/01 01:00:00", "2025.01.01.01.00.00"},
+    {"69/12/31 20:00:00", "1970/01/01 01:00:00", "70.01.01.01.00.00"},
+    {"26/12/21 23:54:40", "2026/12/22 04:54:40", "2026.12.22.04.54.40"},
+};
+constexpr std::size_t time_count = sizeof times / sizeof times[0];
+
+// Gives the deltas of the SCCS file, in table order, the times above in
+// turn and mends the checksum.  Returns the time index of every SID.
+std::map<std::string, std::size_t> set_delta_times(const tt::scratch_dir &dir, const std::string &sfile)
+{
+    std::string text = tt::read_file(dir / sfile);
+    std::regex d_line("(\001d [A-Z] ([0-9.]+) )[0-9/]+ [0-9:]+ ");
+    std::map<std::string, std::size_t> of_sid;
+    std::string out;
+    auto last = text.cbegin();
+    for (std::sregex_iterator it(text.begin(), text.end(), d_line), end; it != end; ++it) {
+        std::size_t k = of_sid.size() % time_count;
+        of_sid[(*it)[2]] = k;
+        out.append(last, (*it)[0].first);
+        out += (*it)[1].str() + times[k].sccs + " ";
+        last = (*it)[0].second;
+    }
+    out.append(last, text.cend());
+    tt::write_file(dir / sfile, out);
+    tt::run_result z = tt::run(dir.path, tt::cssc("admin") + " -z " + sfile);
+    EXPECT_EQ(z.status, 0) << z.err;
+    return of_sid;
+}
+
+// Branches from the trunk, from the middle of a branch and from the
+// middle of such a branch again: three levels of nesting in the archive.
+// Every text has a date keyword for the RCS tools to expand.
+void nested_history(tt::cssc_history &h)
+{
+    auto dated = [](std::vector<std::string> lines) {
+        lines.insert(lines.begin(), "$Date$");
+        return lines;
+    };
+    h.create(dated(tt::numbered("l", 6)), "one", "-fb");
+    EXPECT_EQ(h.edit("", false, dated(tt::numbered("m", 6)), "two"), "1.2");
+    EXPECT_EQ(h.edit("1.2", true, dated({"b1", "m2", "m3"}), "branch one"), "1.2.1.1");
+    EXPECT_EQ(h.edit("1.2.1.1", false, dated({"b1", "b2", "m3"}), "branch two"), "1.2.1.2");
+    EXPECT_EQ(h.edit("1.2.1.1", false, dated({"b1", "c1", "m3", "c2"}), "from the middle"), "1.2.2.1");
+    EXPECT_EQ(h.edit("1.2.2.1", false, dated({"c1", "m3", "c2"}), "on the sub-branch"), "1.2.2.2");
+    EXPECT_EQ(h.edit("1.2.2.1", false, dated({"e1", "c1", "m3"}), "from its middle"), "1.2.3.1");
+    EXPECT_EQ(h.edit("1.2.3.1", false, dated({"e1", "e2", "@at@"}), "deepest"), "1.2.3.2");
+    EXPECT_EQ(h.edit("1.1", true, dated({"f1"}), "from the first"), "1.1.1.1");
+    EXPECT_EQ(h.edit("1.2", true, dated({"d1"}), "third branch"), "1.2.4.1");
+    EXPECT_EQ(h.edit("", false, dated(tt::numbered("n", 4)), "three"), "1.3");
+}
+
+// A random tree of trunk and branch deltas.
+void random_history(tt::cssc_history &h)
+{
+    std::vector<std::string> v = tt::numbered("base ", 15);
+    h.create(v, "start", "-fb");
+    std::mt19937 rng(23);
+    std::map<std::string, std::vector<std::string>> texts{{"1.1", v}};
+    std::vector<std::string> sids{"1.1"};
+    for (int i = 0; i < 24; ++i) {
+        std::string from = sids[rng() % sids.size()];
+        std::vector<std::string> next = tt::mutate(texts[from], rng, i);
+        std::string made = h.edit(from, rng() % 3 == 0, next, "edit " + std::to_string(i));
+        ASSERT_FALSE(made.empty());
+        texts[made] = next;
+        sids.push_back(made);
+    }
+}
+
+struct conversion {
+    std::string archive;
+    std::string err;   // verbose output
+};
+
+// Runs tolmach with the given local and system configuration files (none
+// when empty) under the eastern zone; the archive is removed afterwards.
+conversion convert(const tt::scratch_dir &dir, const tt::cssc_history &h, const std::string &local_rc,
+                   const std::string &system_rc = "")
+{
+    std::remove((dir / "rcs.rc").c_str());
+    std::remove((dir / ".noroot/etc/rcs.rc").c_str());
+    if (!local_rc.empty())
+        tt::write_file(dir / "rcs.rc", local_rc);
+    if (!system_rc.empty()) {
+        tt::run(dir.path, "mkdir -p .noroot/etc");
+        tt::write_file(dir / ".noroot/etc/rcs.rc", system_rc);
+    }
+    scoped_tz tz(tz_eastern);
+    tt::run_result t = tt::run_tolmach(dir.path, "-v " + h.sfile());
+    EXPECT_EQ(t.status, 0) << t.err;
+    conversion c{tt::read_file(dir / ("rcs/" + h.name)), t.err};
+    std::remove((dir / ("rcs/" + h.name)).c_str());
+    return c;
+}
+
+// The date rlog shows for every revision it lists (it leaves out some
+// revisions of branches of branches, archives made by the RCS tools
+// themselves included), and the count of revisions it found.
+std::map<std::string, std::string> rlog_dates(const tt::scratch_dir &dir, const std::string &archive,
+                                              std::size_t &total)
+{
+    std::string copy = dir / "log,v";
+    tt::write_file(copy, archive);
+    tt::run_result r = tt::run(dir.path, "rlog '" + copy + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::remove(copy.c_str());
+    std::smatch m;
+    total = std::regex_search(r.out, m, std::regex("\ntotal revisions: ([0-9]+);"))
+                ? std::stoul(m[1].str())
+                : 0;
+    std::map<std::string, std::string> dates;
+    std::regex re("\nrevision ([0-9.]+)\ndate: ([0-9/]+ [0-9:]+);");
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), re), end; it != end; ++it)
+        dates[(*it)[1]] = (*it)[2];
+    return dates;
+}
+
+// The date that check-out expands in a revision's text, or an empty text.
+std::string expanded_date(const tt::scratch_dir &dir, const std::string &archive, const std::string &rev)
+{
+    std::string copy = dir / "kv,v";
+    tt::write_file(copy, archive);
+    tt::run_result r = tt::run(dir.path, "co -q -kkv -p" + rev + " '" + copy + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::remove(copy.c_str());
+    std::smatch m;
+    return std::regex_search(r.out, m, std::regex("\\$Date: ([0-9/]+ [0-9:]+) \\$")) ? m[1].str() : "";
+}
+
+// Converts with rcscompat on under the eastern zone: the RCS tools read
+// every revision of the archive as written, and show the delta times as
+// the same instants in UTC.  every_text_dated: every text has the date
+// keyword, so check-out shows every revision's time.
+void expect_readable_as_written(void (*build)(tt::cssc_history &), const char *name, bool every_text_dated)
+{
+    tt::scratch_dir dir;
+    tt::cssc_history h{dir, name, {}};
+    build(h);
+    std::map<std::string, std::size_t> time_of = set_delta_times(dir, h.sfile());
+
+    conversion on = convert(dir, h, "rcscompat\n");
+    tt::split_archive parts = tt::split_nodes(on.archive);
+    ASSERT_TRUE(tt::has_sub_branches(parts));
+    EXPECT_EQ(tt::depth_first_copy(on.archive), on.archive) << "nodes depth first";
+    tt::expect_same_revisions(dir, h.sfile(), on.archive, on.err, true);
+
+    std::vector<std::string> sids = tt::sccs_sids(tt::read_file(dir / h.sfile()));
+    std::map<std::string, std::string> rev_of = tt::revision_map(on.err, sids);
+    std::size_t total = 0;
+    std::map<std::string, std::string> shown = rlog_dates(dir, on.archive, total);
+    EXPECT_EQ(total, sids.size());
+    std::size_t top_level = 0;
+    for (const std::string &sid : sids) {
+        const delta_time &t = times[time_of[sid]];
+        const std::string &rev = rev_of[sid];
+        std::string what = "SCCS " + sid + " at " + t.sccs + ", revision " + rev;
+        EXPECT_NE(on.archive.find("\n" + rev + "\ndate     " + t.archive + ";  author "), std::string::npos)
+            << what;
+        if (std::count(rev.begin(), rev.end(), '.') <= 3) {
+            ++top_level;
+            EXPECT_EQ(shown.count(rev), 1u) << what;
+        }
+        if (shown.count(rev)) {
+            EXPECT_EQ(shown[rev], t.rlog) << what;
+        }
+        if (every_text_dated) {
+            EXPECT_EQ(expanded_date(dir, on.archive, rev), t.rlog) << what;
+        }
+    }
+    EXPECT_GE(shown.size(), top_level);
+}
+
+TEST(RcsCompat, RcsToolsReadNestedBranchesAsWritten)
+{
+    expect_readable_as_written(nested_history, "nest.c", true);
+}
+
+TEST(RcsCompat, RcsToolsReadARandomTreeAsWritten)
+{
+    expect_readable_as_written(random_history, "tree.txt", false);
+}
+TEST(RcsCompat, OffByDefaultAndEnforceable)
+{
+    tt::scratch_dir dir;
+    tt::cssc_history h{dir, "nest.c", {}};
+    nested_history(h);
+    set_delta_times(dir, h.sfile());
+    std::string plain = convert(dir, h, "").archive;
+    std::string compat = convert(dir, h, "rcscompat\n").archive;
+    ASSERT_FALSE(plain.empty());
+    EXPECT_NE(plain, compat);
+    // The newest delta comes first in the SCCS table and has the first time.
+    EXPECT_NE(plain.find("\n1.3\ndate     98.01.15.10.00.00;"), std::string::npos) << "local time";
+    EXPECT_NE(compat.find("\n1.3\ndate     98.01.15.15.00.00;"), std::string::npos) << "UTC";
+    EXPECT_NE(tt::depth_first_copy(plain), plain) << "branch nodes in ascending order";
+    struct {
+        const char *local_rc, *system_rc;
+        bool on;
+    } cases[] = {
+        {"norcscompat\n", "", false},
+        {"# nothing\n", "", false},
+        {"RcsCompat\n", "", true},
+        {"", "rcscompat\n", true},
+        {"norcscompat\n", "rcscompat\n", false},
+        {"rcscompat\n", "enforcenorcscompat\n", false},
+        {"norcscompat\n", "enforcercscompat\n", true},
+    };
+    for (const auto &c : cases) {
+        std::string archive = convert(dir, h, c.local_rc, c.system_rc).archive;
+        EXPECT_TRUE(archive == (c.on ? compat : plain))
+            << "local \"" << c.local_rc << "\", system \"" << c.system_rc << "\"";
+    }
+}
+
+} // namespace
