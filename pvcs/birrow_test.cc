@@ -501,7 +501,8 @@ TEST_F(Birrow, LabelsAndLocksThatCannotBeWrittenAreLeftOut) {
   writer w;
   w.work_name("a.c");
   w.raw(std::string("S\x00\x05\x02" "x\x00\x01\x00", 8));  // label with an odd version length
-  w.label("", "1.1").lock("ann  bob", "1.1").lock("carl", "1.1");
+  w.label("", "1.1").lock("ann  bob", "1.1").lock("carl", "1.1").lock("d\x01" "e\xe9", "1.1");
+  w.access("ann\x7f" "x bob\x02 c\xff");  // bytes that no archive word may hold
   w.revision("1.1").date({}).owner("ann").full_text("a\n");
   write("t.arc", w.bytes);
   run_result r = birrow({"t.arc"});
@@ -511,7 +512,10 @@ TEST_F(Birrow, LabelsAndLocksThatCannotBeWrittenAreLeftOut) {
             "birrow warning: t.arc: label \"\" without name left out\n"
             "birrow warning: t.arc: label \"x\" without revision left out\n");
   std::string text = read_file(dir / "rcs/a.c");
-  EXPECT_NE(text.find("symbols  ;\nlocks    carl:1.1 ann__bob:1.1;\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("access   ann_x bob_ c_;\nsymbols  ;\nlocks    d_e_:1.1 carl:1.1 ann__bob:1.1;\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(check_out(text, "1.1"), "a\n");
 }
 
 // The sample shipped for the demonstration converts, and its revisions

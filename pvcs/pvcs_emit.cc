@@ -13,13 +13,27 @@ namespace {
 
 using revision_list = std::vector<std::unique_ptr<pvcs_revision>>;
 
+// A byte that no archive word may hold (a control character, DEL, or a
+// byte above 0x7E) becomes "_", so that the words stay readable.
+char word_char(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return (u < 0x21 || u > 0x7E) ? '_' : c;
+}
+
+// The access list with its blank-separated words made readable.
+std::string access_words(const std::string &access) {
+  std::string words = access;
+  for (char &c : words)
+    if (c != ' ') c = word_char(c);
+  return words;
+}
+
 // A name of the symbols or locks list as one identifier: blanks left by
 // the cleaning would split it, so trailing ones go and inner ones become
 // "_".
 std::string one_identifier(const std::string &name) {
   std::string id = name.substr(0, name.find_last_not_of(' ') + 1);
-  for (char &c : id)
-    if (c == ' ') c = '_';
+  for (char &c : id) c = word_char(c);
   return id;
 }
 
@@ -42,7 +56,7 @@ void write_admin(emit_context &ctx) {
   std::FILE *out = ctx.out;
   std::fprintf(out, "head     %s;\n", a.revisions.front()->number.c_str());
   std::fputs("branch   ;\n", out);
-  std::fprintf(out, "access   %s;\n", a.access.c_str());
+  std::fprintf(out, "access   %s;\n", access_words(a.access).c_str());
   std::fputs("symbols  ", out);
   write_entries(ctx, a.labels, "label");
   std::fputs(";\n", out);
