@@ -31,6 +31,10 @@ void install()
             sigaddset(&sa.sa_mask, other);
         sigaction(sig, &sa, nullptr);
     }
+    // A write past the file size limit then fails like any other write
+    // failure and is reported, instead of ending the run with the
+    // temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     installed = true;
 }
 

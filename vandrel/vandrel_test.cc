@@ -518,7 +518,9 @@ TEST_F(Vandrel, InterruptedRunLeavesNoTemporaryFile)
 
 TEST_F(Vandrel, WriteFailureLeavesTheArchive)
 {
-    // A file size limit makes every write past 4096 bytes fail.
+    // A file size limit makes every write past 4096 bytes fail, also when
+    // the signal of that limit is left at its default (ending the run).
+    for (bool default_signal : {false, true})
     for (const char *name : {"rcs/plain", "rcs/z"}) {
         std::string big = old_form;
         while (big.size() < 40000)
@@ -530,7 +532,7 @@ TEST_F(Vandrel, WriteFailureLeavesTheArchive)
         if (pid == 0) {
             struct rlimit limit = {4096, 4096};
             setrlimit(RLIMIT_FSIZE, &limit);
-            signal(SIGXFSZ, SIG_IGN);
+            signal(SIGXFSZ, default_signal ? SIG_DFL : SIG_IGN);
             int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err >= 0 && chdir(dir.path().c_str()) == 0) {
                 dup2(err, 2);
