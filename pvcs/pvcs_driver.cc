@@ -117,6 +117,7 @@ int convert(const std::string &input_name, open_files &files, pvcs_archive &arch
   in.name = input_name;
   in.size = st.st_size;
   in.century = pvcs_config().century;
+  in.utc = pvcs_config().rcscompat;
   if (read_pvcs_archive(in, archive) != 0) return -1;
   std::string output_name;
   if (pvcs_output_name(archive, input_name, output_name) != 0) return -1;
@@ -254,6 +255,7 @@ int birrow_main(int argc, char **argv) {
     if (!rcs_config->diff_path.empty()) settings.diffpath = rcs_config->diff_path;
     if (!rcs_config->diffb_path.empty()) settings.diffbpath = rcs_config->diffb_path;
     settings.century = rcs_config->option_value[OPT_CENTURY] != 0;
+    settings.rcscompat = rcs_config->option_value[OPT_RCSCOMPAT] != 0;
   }
   std::vector<std::string> inputs = pvcs_parse_options(argc, argv);
   if (inputs.empty()) {

@@ -12,6 +12,7 @@ struct pvcs_input {
   std::string name;
   int64_t size = 0;
   bool century = true;  // four-digit years in check-in dates
+  bool utc = false;     // check-in dates converted to UTC (rcscompat)
 };
 
 // Current read offset, or -1.

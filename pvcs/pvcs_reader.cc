@@ -7,6 +7,7 @@
 
 #include "common/diag.h"
 #include "common/rcsformat.h"
+#include "common/utcdate.h"
 #include "pvcs/pvcs_text.h"
 
 namespace {
@@ -88,7 +89,7 @@ int handle_date(reading &r) {
   std::string b;
   if (read_counted(r.in, 'D', 4, b) != 0) return -1;
   auto byte = [&](int i) { return static_cast<unsigned>(static_cast<unsigned char>(b[static_cast<size_t>(i)])); };
-  r.current->date = pvcs_date_text(byte(0) * 256 + byte(1), byte(2) * 256 + byte(3), r.in.century);
+  r.current->date = pvcs_date_text(byte(0) * 256 + byte(1), byte(2) * 256 + byte(3), r.in.century, r.in.utc);
   return 0;
 }
 
@@ -293,14 +294,19 @@ int looks_binary(pvcs_input &in, char type, uint32_t n, int *last, uint32_t *lin
   return result;
 }
 
-std::string pvcs_date_text(unsigned date_word, unsigned time_word, bool century) {
+std::string pvcs_date_text(unsigned date_word, unsigned time_word, bool century, bool utc) {
   rcs_date date;
-  date.year = rcs_century_year(1980 + static_cast<int>(date_word >> 9), century);
+  date.year = 1980 + static_cast<int>(date_word >> 9);
   date.month = static_cast<int>((date_word >> 5) & 15);
   date.day = static_cast<int>(date_word & 31);
   date.hour = static_cast<int>(time_word >> 11);
   date.minute = static_cast<int>((time_word >> 5) & 63);
   date.second = static_cast<int>((time_word & 31) * 2);
+  if (utc) {
+    rcs_date converted;
+    if (utc_from_local(date, converted)) date = converted;
+  }
+  date.year = rcs_century_year(date.year, century);
   return rcs_format_date(date);
 }
 

@@ -32,8 +32,10 @@ int looks_binary(pvcs_input &in, char type, uint32_t n, int *last = nullptr, uin
 
 // The archive date of a DOS packed date and time.  With `century` the year
 // has four digits; without it, years before 2000 have two and later ones
-// keep all four.
-std::string pvcs_date_text(unsigned date_word, unsigned time_word, bool century);
+// keep all four.  With utc (the rcscompat setting) the local time is first
+// converted to UTC (common/utcdate.h) and the year rule applies to the
+// converted year; a date that is no valid time stays as it is.
+std::string pvcs_date_text(unsigned date_word, unsigned time_word, bool century, bool utc = false);
 
 void clean_words(std::string &text);
 void clean_identifier(std::string &text);

@@ -11,6 +11,7 @@ struct pvcs_settings {
   std::optional<std::string> diffpath;  // text difference program; "diff" when none
   std::optional<std::string> diffbpath; // binary difference program; "diffb" when none
   bool century = true;                  // four-digit years in check-in dates
+  bool rcscompat = false;               // check-in dates in UTC
 };
 
 pvcs_settings &pvcs_config();
