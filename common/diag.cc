@@ -65,10 +65,27 @@ std::string prefix(bool warning)
     return out;
 }
 
+// Exhausted memory is reported without allocating: the message is
+// written piece by piece to the unbuffered standard error stream.
+[[noreturn]] void fatal_no_memory(const char *text)
+{
+    const char *name = program_name ? program_name : "";
+    std::fputs(name, stderr);
+    std::fputs(*name ? ": " : "", stderr);
+    std::fputs(text, stderr);
+    std::fputs("\n", stderr);
+    std::fputs(name, stderr);
+    std::fputs(*name ? " aborted\n" : "aborted\n", stderr);
+    std::fflush(stderr);
+    if (abort_hook)
+        abort_hook();
+    std::exit(1);
+}
+
 // The C++ allocations of the converters run out the same way as xalloc.
 void out_of_memory()
 {
-    diag_fatal(1, 0, "Insufficient memory for operation");
+    fatal_no_memory("Insufficient memory for operation");
 }
 
 void report(bool warning, int err, int with_system, const char *fmt, va_list ap)
@@ -212,7 +229,7 @@ void *xalloc(std::size_t size)
 {
     void *block = std::malloc(size ? size : 1);
     if (!block)
-        diag_fatal(1, 0, "Insufficient memory for operation");
+        fatal_no_memory("Insufficient memory for operation");
     return block;
 }
 
@@ -221,7 +238,7 @@ char *xstrdup(const char *text)
     size_t n = std::strlen(text) + 1;
     char *copy = static_cast<char *>(std::malloc(n));
     if (!copy)
-        diag_fatal(1, 0, "Insufficient memory in strdup()");
+        fatal_no_memory("Insufficient memory in strdup()");
     std::memcpy(copy, text, n);
     return copy;
 }

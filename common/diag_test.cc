@@ -11,6 +11,17 @@ extern "C" const char *__asan_default_options()
     return "allocator_may_return_null=1";
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DIAG_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DIAG_TEST_ASAN 1
+#endif
+#endif
+#ifndef DIAG_TEST_ASAN
+#define DIAG_TEST_ASAN 0
+#endif
+
 namespace {
 
 using testing::internal::CaptureStderr;
@@ -155,6 +166,13 @@ TEST_F(DiagTest, MemoryRoutines)
     xfree(block);
     EXPECT_EXIT(xalloc(SIZE_MAX / 2), testing::ExitedWithCode(1),
                 "tolmach: Insufficient memory for operation\ntolmach aborted\n$");
+    // The C++ allocations end the same way, through the new handler (which
+    // the sanitizer's allocator does not call).
+#if !DIAG_TEST_ASAN
+    volatile std::size_t huge = SIZE_MAX / 2;
+    EXPECT_EXIT(::operator delete(::operator new(huge)), testing::ExitedWithCode(1),
+                "^tolmach: Insufficient memory for operation\ntolmach aborted\n$");
+#endif
 }
 
 } // namespace
