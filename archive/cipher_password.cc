@@ -37,6 +37,7 @@ int check_admin(VcArchive &rec, int handle) {
 
 int vc_attach_password(int handle, char *password) {
   VcInstance *inst = vc_find_caller();
+  if (!password) return inst ? vc_set_status(inst, VC_INVALID_ARGUMENT) : VC_INVALID_CALLER;
   VcArchive *rec = inst ? vc_record(*inst, handle) : nullptr;
   if (!rec) {
     cipher_wipe(password, std::strlen(password));

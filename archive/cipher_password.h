@@ -10,7 +10,7 @@
 // the admin section is deciphered and parsed: when it does not parse the
 // key record is dropped again and the status is 21 "Incorrect password".
 // Returns 0; 8 for a caller that is not registered; 7 for an invalid
-// handle; 56 for an empty password (it has no salt characters to hash
+// handle; 56 for a missing or empty password (an empty one has no salt characters to hash
 // with, so it is refused rather than hashed with an undefined salt); 201
 // when memory runs out; 21; or 22, 211, 212 when the archive cannot be
 // read.  On any status but 0 the handle has no password.

@@ -276,6 +276,7 @@ TEST_F(CipherArchive, PasswordIsClearedAndEmptyOneRefused) {
     EXPECT_EQ(vc_attach_password(c.handle, buffer), c.status) << "case " << i;
     for (char ch : buffer) EXPECT_EQ(ch, '\0');
   }
+  EXPECT_EQ(vc_attach_password(handle, nullptr), VC_INVALID_ARGUMENT);
   EXPECT_EQ(vc_detach_password(0), VC_INVALID_HANDLE);
 }
 
