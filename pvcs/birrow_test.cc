@@ -434,10 +434,14 @@ TEST_F(Birrow, FailingDifferenceProgramIsFatalAndLeavesNothing) {
   write("t.arc", pvcs_fixture::write_history(h));
   ASSERT_TRUE(pvcs_testing::write_script(dir / "exit2", "#!/bin/sh\nexit 2\n"));
   ASSERT_TRUE(pvcs_testing::write_script(dir / "normal", "#!/bin/sh\necho 1c1\nexit 1\n"));
-  for (const char *program : {"exit2", "normal", "no-such-diff"}) {
+  // A program that ran carries no system error; one that cannot start does.
+  const std::pair<const char *, const char *> programs[] = {
+      {"exit2", ""}, {"normal", ""}, {"no-such-diff", ": No such file or directory"}};
+  for (const auto &[program, system_text] : programs) {
     run_result r = birrow({"-R" + dir / program, "t.arc", "t.arc"});
     EXPECT_EQ(r.status, 1) << program;
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1).rfind("birrow: \"diff\" command interrupted or failed", 0), 0u)
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+              std::string("birrow: \"diff\" command interrupted or failed") + system_text + "\n")
         << r.err;
     EXPECT_NE(r.err.find("\nbirrow aborted\n"), std::string::npos) << r.err;
     EXPECT_FALSE(file_exists(dir / "rcs/hello.c")) << program;

@@ -1,6 +1,7 @@
 // Running the difference programs and copying their output.
 #include "pvcs/pvcs_diff.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "common/diag.h"
@@ -16,13 +17,23 @@ std::string program_or(const std::optional<std::string> &path, const char *fallb
 }
 
 // The text program's output must be an edit script: empty, or starting
-// with one of its commands.
+// with one of its commands.  A script of another form leaves errno 0, as
+// no system service failed.
 bool looks_like_script(const std::string &out_file) {
   std::FILE *f = std::fopen(out_file.c_str(), "rbe");
   if (!f) return false;
+  errno = 0;
   int c = std::getc(f);
+  int error = std::ferror(f) ? errno : 0;
   std::fclose(f);
-  return c == EOF || c == 'a' || c == 'd';
+  errno = error;
+  return c == EOF ? error == 0 : (c == 'a' || c == 'd');
+}
+
+// A program that ran and ended with an unacceptable status carries no
+// system error: the message then gets no stale system text.
+void clear_error_of_run(int status) {
+  if (status >= 0) errno = 0;
 }
 
 }  // namespace
@@ -31,8 +42,11 @@ int run_diff(const std::string &options, const std::string &base_file, const std
              const std::string &out_file, bool check, const std::optional<std::string> &path) {
   std::vector<std::string> argv{program_or(path, "diff"), options, "--", base_file, rev_file};
   int status = host_run_redirected(argv, out_file.c_str());
-  if ((status != 0 && status != 1) || (check && !looks_like_script(out_file)))
+  if (status != 0 && status != 1) {
+    clear_error_of_run(status);
     diag_fatal(1, 1, "\"diff\" command interrupted or failed");
+  }
+  if (check && !looks_like_script(out_file)) diag_fatal(1, 1, "\"diff\" command interrupted or failed");
   return status;
 }
 
@@ -40,7 +54,10 @@ int run_diffb(const std::string &options, const std::string &base_file, const st
               const std::string &out_file, const std::optional<std::string> &path) {
   std::vector<std::string> argv{program_or(path, "diffb"), options, base_file, rev_file};
   int status = host_run_redirected(argv, out_file.c_str());
-  if (status != 0 && status != 1) diag_fatal(1, 1, "\"diffb\" command interrupted or failed");
+  if (status != 0 && status != 1) {
+    clear_error_of_run(status);
+    diag_fatal(1, 1, "\"diffb\" command interrupted or failed");
+  }
   return status;
 }
 
