@@ -53,6 +53,42 @@ TEST(RcsCompat, DatesInUtcKeepTheirForm)
     EXPECT_EQ(archive_date("69.01.01.05.00.00", true), "1968.12.31.18.00.00");
 }
 
+TEST(RcsCompat, NodeOrderDepthFirst)
+{
+    // SID (kept as archive number), serial, predecessor serial; table order
+    // newest first.  1.2.1.1 names no delta that exists.
+    struct {
+        const char *rev;
+        unsigned serial, pred;
+    } table[] = {
+        {"1.1.1.2", 7, 4},     {"1.1.2.1", 6, 1}, {"1.2.1.1", 8, 9},  {"1.1.1.1.1.1", 5, 4},
+        {"1.1.1.1", 4, 1},     {"1.3", 3, 2},     {"1.2", 2, 1},      {"1.1", 1, 0},
+        {"1.1.1.1.2.1", 10, 4}, {"1.1.1.2.1.1", 11, 7},
+    };
+    sccs_history hist;
+    for (const auto &t : table) {
+        sccs_delta d;
+        d.sid = d.rcs_rev = t.rev;
+        d.serial = t.serial;
+        d.pred = t.pred;
+        hist.deltas.push_back(d);
+    }
+    auto revs = [&](bool depth_first) {
+        std::vector<std::string> out;
+        for (std::size_t x : archive_node_order(hist, depth_first))
+            out.push_back(hist.deltas[x].rcs_rev);
+        return out;
+    };
+    EXPECT_EQ(revs(false), (std::vector<std::string>{"1.3", "1.2", "1.1", "1.1.1.1", "1.1.1.1.1.1",
+                                                     "1.1.1.1.2.1", "1.1.1.2", "1.1.1.2.1.1", "1.1.2.1",
+                                                     "1.2.1.1"}));
+    EXPECT_EQ(revs(true), (std::vector<std::string>{"1.3", "1.2", "1.1", "1.1.1.1", "1.1.1.2", "1.1.1.2.1.1",
+                                                    "1.1.1.1.1.1", "1.1.1.1.2.1", "1.1.2.1", "1.2.1.1"}))
+        << "a revision, the rest of its list, then its branches; a delta nobody names last";
+    hist.deltas.clear();
+    EXPECT_TRUE(archive_node_order(hist, true).empty());
+}
+
 // Local times given to the deltas (SCCS form), the UTC time the RCS tools
 // show for each, and the archive date tolmach writes.
 struct delta_time {
