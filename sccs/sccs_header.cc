@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/diag.h"
+#include "common/rcsformat.h"
 #include "sccs/sccs_revision.h"
 
 namespace {
@@ -24,10 +25,10 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // A user name must be a word of the archive text (author, access list):
-// printable, no blank, none of , : ; @.
+// printable, no blank, none of , : ; @, and no longer than a word may be.
 bool is_archive_word(std::string_view name)
 {
-    if (name.empty())
+    if (name.empty() || name.size() > rcs_max_word)
         return false;
     for (char c : name)
         if (c < 0x21 || c > 0x7e || c == ',' || c == ':' || c == ';' || c == '@')
@@ -127,6 +128,10 @@ d_line_result parse_d_line(std::string_view s, sccs_delta &d)
     ++pos;
     std::string_view time = take_until(s, pos, at_space);
     d.date = join_date(date, time);
+    // The date becomes one word of the archive text (with two more
+    // digits of the year at most).
+    if (d.date.size() + 2 > rcs_max_word)
+        return D_LINE_BAD;
 
     pos = skip_spaces(s, pos);
     if (pos >= s.size())

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/diag.h"
+#include "common/rcsformat.h"
 #include "sccs/sccs_revision.h"
 
 namespace {
@@ -124,7 +125,9 @@ int needs_renumbering(const sccs_context &ctx, const std::vector<std::size_t> &o
     return renumber ? 1 : 0;
 }
 
-void renumber(sccs_context &ctx, const std::vector<std::size_t> &order,
+// False when a number grows longer than a word of the archive text may
+// be (branches nested hundreds deep); numbers stop growing there.
+bool renumber(sccs_context &ctx, const std::vector<std::size_t> &order,
               const std::vector<std::vector<std::size_t>> &children, std::size_t low)
 {
     std::vector<sccs_delta> &deltas = ctx.hist.deltas;
@@ -143,12 +146,15 @@ void renumber(sccs_context &ctx, const std::vector<std::size_t> &order,
             ++counter;
             if (!trunk && counter == 1) {
                 d.rcs_rev = increase_last_field(parent.rcs_rev);
-                continue;
+            } else {
+                std::snprintf(branch, sizeof branch, ".%u.1", trunk ? counter : counter - 1);
+                d.rcs_rev = parent.rcs_rev + branch;
             }
-            std::snprintf(branch, sizeof branch, ".%u.1", trunk ? counter : counter - 1);
-            d.rcs_rev = parent.rcs_rev + branch;
+            if (d.rcs_rev.size() > rcs_max_word)
+                return refuse(ctx, "branches nest too deeply for archive revision numbers in SCCS file %s");
         }
     }
+    return true;
 }
 
 } // namespace
@@ -210,7 +216,8 @@ bool map_revisions(sccs_context &ctx)
             std::fputs("SCCS revision numbers preserved in RCS file\n", stderr);
         return true;
     }
-    renumber(ctx, order, children, low);
+    if (!renumber(ctx, order, children, low))
+        return false;
     if (ctx.verbose)
         for (const sccs_delta &d : deltas)
             std::fprintf(stderr, "SCCS revision %s becomes RCS revision %s\n", d.sid.c_str(),

@@ -40,6 +40,10 @@ const failure_case HEADER_FAULTS[] = {
     {"d line ends after the type", "^As\n^Ad D", "unexpected end of control d line in SCCS file s.test"},
     {"user name no archive can hold", "^As\n^Ad D 1.1 93/01/01 00:00:00 j;oe 1 0\n",
      "bad control d line in SCCS file s.test"},
+    {"user name longer than an archive word", "^As\n^Ad D 1.1 93/01/01 00:00:00 " + std::string(2049, 'j') + " 1 0\n",
+     "bad control d line in SCCS file s.test"},
+    {"date longer than an archive word", "^As\n^Ad D 1.1 " + std::string(2045, '9') + " 00:00:00 joe 1 0\n",
+     "bad control d line in SCCS file s.test"},
     {"letter in the serial", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1x 0\n",
      "bad control d line in SCCS file s.test"},
     {"letter in the predecessor", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0x\n",
@@ -67,6 +71,8 @@ const failure_case HEADER_FAULTS[] = {
     {"user list never ends", DELTA_11 + "^Au\nann\n", "missing username in SCCS file s.test"},
     {"user list ends wrongly", DELTA_11 + "^Au\nann\n^At\n", "missing control U line in SCCS file s.test"},
     {"user list name no archive can hold", DELTA_11 + "^Au\nann\nbo@b\n^AU\n", "bad username in SCCS file s.test"},
+    {"user list name longer than an archive word", DELTA_11 + "^Au\nann\n" + std::string(2049, 'b') + "\n^AU\n",
+     "bad username in SCCS file s.test"},
     {"blank last user line", DELTA_11 + "^Au\n   ", "bad username in SCCS file s.test"},
     {"end before flags", DELTA_11 + "^Au\n^AU\n", "missing control f or t line in SCCS file s.test"},
     {"flag without letter", DELTA_11 + "^Af \n", "bad control f line in SCCS file s.test"},
@@ -89,7 +95,21 @@ std::string delta(const char *sid, int serial, int pred)
            std::to_string(pred) + "\n^Ae\n";
 }
 
+// Branch deltas each with two children, the older one starting a branch
+// of its own: every level makes the archive number four characters longer.
+std::string nested_branches(int levels)
+{
+    std::string table;
+    for (int i = levels; i >= 1; --i)
+        table += delta("1.1.1.2", levels + 1 + i, i + 1);
+    for (int i = levels; i >= 1; --i)
+        table += delta("1.1.1.1", i + 1, i);
+    return table + delta("1.1", 1, 0) + TAIL;
+}
+
 const failure_case MAPPING_FAULTS[] = {
+    {"archive numbers beyond a word", nested_branches(520),
+     "branches nest too deeply for archive revision numbers in SCCS file s.test"},
     {"three-field SID", delta("1.2.3", 2, 1) + delta("1.1", 1, 0) + TAIL,
      "bad revision number in SCCS file s.test"},
     {"field beyond 16 bits", delta("1.70000", 2, 1) + delta("1.1", 1, 0) + TAIL,
