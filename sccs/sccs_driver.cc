@@ -99,9 +99,16 @@ bool ends_in_sccs_dir(const std::string &dir)
     return starts && tail == "SCCS";
 }
 
+// Only ordinary files are read: a named pipe or a device could hold the
+// run for ever, and a directory is refused as DOS refuses to open one.
 std::FILE *open_read(const std::string &name)
 {
-    return std::fopen(host_path(name.c_str()).c_str(), "r");
+    struct stat st;
+    if (host_stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return host_fopen_read(name.c_str());
 }
 
 // Opens the input named in the context, falling back into an SCCS
@@ -129,7 +136,10 @@ bool open_sccs_input(sccs_context &ctx)
             ctx.input_name = second;
             return true;
         }
-        err = errno;
+        // The reason the listed name could not be read tells more than the
+        // fallback's, unless the listed name does not exist at all.
+        if (err == ENOENT)
+            err = errno;
     }
     errno = err;
     diag_error(1, "unable to open input file %s", listed.c_str());

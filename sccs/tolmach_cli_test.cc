@@ -246,12 +246,18 @@ TEST(TolmachCli, BadInputNeverStopsTheRun)
     std::string args = "-O";
     for (const std::string &n : names)
         args += " " + n;
+    // A named pipe nobody writes to and a directory are no histories.
+    ASSERT_EQ(mkfifo((dir / "s.pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir / "s.dir").c_str(), 0700), 0);
+    args += " s.pipe s.dir";
     tt::run_result r = tt::run(dir.path, "env ROOTDIR=" + dir.path + " timeout 60 " TOLMACH_PATH " " + args +
                                              " s.good");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(exists(dir / "rcs/good"));
     EXPECT_EQ(tt::read_file(dir / "rcs/good").find("head     1.2;\n"), 0u);
+    EXPECT_NE(r.err.find("tolmach: unable to open input file s.pipe: Invalid argument\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tolmach: unable to open input file s.dir: Is a directory\n"), std::string::npos) << r.err;
     // Each bad file is named in a message, or (a cut that happens to
     // leave a whole history) converted completely.
     for (const std::string &n : names) {
