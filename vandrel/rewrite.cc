@@ -295,8 +295,7 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
     case Copy::kDone:
         break;
     }
-    temp_guard_release();
-    if (host_rename(temp.c_str(), archive.c_str()) != 0)
+    if (temp_guard_rename(temp.c_str(), archive.c_str()) != 0)
         return vc_report(0, "Unable to rename temporary file %s to %s", temp.c_str(),
                          archive_name.c_str());
     host_chmod(archive.c_str(), mode);

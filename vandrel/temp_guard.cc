@@ -1,6 +1,9 @@
 #include "vandrel/temp_guard.h"
 
+#include "host/file.h"
+
 #include <csignal>
+#include <pthread.h>
 #include <cstring>
 #include <unistd.h>
 
@@ -54,4 +57,17 @@ void temp_guard_hold(const char *name)
 void temp_guard_release()
 {
     holding = 0;
+}
+
+int temp_guard_rename(const char *temp, const char *target)
+{
+    sigset_t guarded_signals, old;
+    sigemptyset(&guarded_signals);
+    for (int sig : kSignals)
+        sigaddset(&guarded_signals, sig);
+    pthread_sigmask(SIG_BLOCK, &guarded_signals, &old);
+    int result = host_rename(temp, target);
+    holding = 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return result;
 }

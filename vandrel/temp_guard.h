@@ -9,5 +9,10 @@
 void temp_guard_hold(const char *name);
 // The temporary file is gone or has been renamed: nothing to remove.
 void temp_guard_release();
+// Renames the guarded temporary file over target and releases the guard,
+// with the guarded signals held back meanwhile: an interrupt then finds
+// either the temporary file still guarded or the rename done.  A failed
+// rename leaves the temporary file.  Returns host_rename's result.
+int temp_guard_rename(const char *temp, const char *target);
 
 #endif
