@@ -4,7 +4,6 @@
 #include "codec/lzw_expand.h"
 #include "host/file.h"
 #include "host/path.h"
-#include "host/temp.h"
 #include "vandrel/convert.h"
 #include "vandrel/copy_pipe.h"
 #include "vandrel/temp_guard.h"
@@ -268,12 +267,11 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
     const std::string archive = target_of(archive_name);
     std::string dir = temp_directory(archive);
     std::string temp;
-    int fd = dir.empty() ? -1 : host_temp_create(kTempPrefix, dir.c_str(), &temp);
+    int fd = dir.empty() ? -1 : temp_guard_create(kTempPrefix, dir.c_str(), &temp);
     if (fd < 0 && (dir.empty() || errno == EEXIST))
         return vc_report(0, "Unable to create temporary filename");
     if (fd < 0)
         return vc_report(0, "Unable to open file");
-    temp_guard_hold(temp.c_str());
 
     output = fdopen(fd, "wb");
     if (!output)

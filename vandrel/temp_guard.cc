@@ -1,10 +1,12 @@
 #include "vandrel/temp_guard.h"
 
 #include "host/file.h"
+#include "host/temp.h"
 
+#include <cerrno>
 #include <csignal>
-#include <pthread.h>
 #include <cstring>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -59,15 +61,47 @@ void temp_guard_release()
     holding = 0;
 }
 
+namespace {
+
+// Holds the guarded signals back while it lives.
+class SignalsHeld {
+  public:
+    SignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : kSignals)
+            sigaddset(&held, sig);
+        pthread_sigmask(SIG_BLOCK, &held, &old_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsHeld(const SignalsHeld &) = delete;
+    SignalsHeld &operator=(const SignalsHeld &) = delete;
+
+  private:
+    sigset_t old_;
+};
+
+} // namespace
+
+int temp_guard_create(const char *prefix, const char *dir, std::string *name)
+{
+    if (!installed)
+        install();
+    SignalsHeld held;
+    int fd = host_temp_create(prefix, dir, name);
+    if (fd >= 0) {
+        int saved = errno;
+        temp_guard_hold(name->c_str());
+        errno = saved;
+    }
+    return fd;
+}
+
 int temp_guard_rename(const char *temp, const char *target)
 {
-    sigset_t guarded_signals, old;
-    sigemptyset(&guarded_signals);
-    for (int sig : kSignals)
-        sigaddset(&guarded_signals, sig);
-    pthread_sigmask(SIG_BLOCK, &guarded_signals, &old);
+    SignalsHeld held;
     int result = host_rename(temp, target);
     holding = 0;
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
     return result;
 }

@@ -4,6 +4,13 @@
 #ifndef VANDREL_TEMP_GUARD_H
 #define VANDREL_TEMP_GUARD_H
 
+#include <string>
+
+// Creates a temporary file as host_temp_create does and guards it, with
+// the guarded signals held back meanwhile, so that no interrupt can come
+// between the two.  Returns the descriptor, or -1 with errno set.
+int temp_guard_create(const char *prefix, const char *dir, std::string *name);
+
 // Names the temporary file to remove on a signal (installs the handlers on
 // first use).  Names longer than the guard's buffer are not guarded.
 void temp_guard_hold(const char *name);
