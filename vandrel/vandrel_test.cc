@@ -518,10 +518,11 @@ TEST_F(Vandrel, InterruptedRunLeavesNoTemporaryFile)
 
 TEST_F(Vandrel, WriteFailureLeavesTheArchive)
 {
-    // A file size limit makes every write past 4096 bytes fail, also when
-    // the signal of that limit is left at its default (ending the run).
+    // A file size limit makes every write past 4096 bytes fail.  The
+    // signal of that limit is started both ignored and at its default,
+    // which would end the run with the temporary file left behind.
     for (bool default_signal : {false, true})
-    for (const char *name : {"rcs/plain", "rcs/z"}) {
+      for (const char *name : {"rcs/plain", "rcs/z"}) {
         std::string big = old_form;
         while (big.size() < 40000)
             big += vcfix::encipher(big, "more");
