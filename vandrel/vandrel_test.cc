@@ -521,39 +521,40 @@ TEST_F(Vandrel, WriteFailureLeavesTheArchive)
     // A file size limit makes every write past 4096 bytes fail.  The
     // signal of that limit is started both ignored and at its default,
     // which would end the run with the temporary file left behind.
-    for (bool default_signal : {false, true})
-      for (const char *name : {"rcs/plain", "rcs/z"}) {
-        std::string big = old_form;
-        while (big.size() < 40000)
-            big += vcfix::encipher(big, "more");
-        std::string before = put(name, name == std::string("rcs/z")
-                                           ? vcfix::compress_bytes(big, 16) : big);
-        std::string err_file = dir / "err";
-        pid_t pid = fork();
-        if (pid == 0) {
-            struct rlimit limit = {4096, 4096};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            signal(SIGXFSZ, default_signal ? SIG_DFL : SIG_IGN);
-            int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (err >= 0 && chdir(dir.path().c_str()) == 0) {
-                dup2(err, 2);
-                execl(VANDREL_PATH, VANDREL_PATH, name, static_cast<char *>(nullptr));
+    for (bool default_signal : {false, true}) {
+        for (const char *name : {"rcs/plain", "rcs/z"}) {
+            std::string big = old_form;
+            while (big.size() < 40000)
+                big += vcfix::encipher(big, "more");
+            std::string before = put(name, name == std::string("rcs/z")
+                                               ? vcfix::compress_bytes(big, 16) : big);
+            std::string err_file = dir / "err";
+            pid_t pid = fork();
+            if (pid == 0) {
+                struct rlimit limit = {4096, 4096};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                signal(SIGXFSZ, default_signal ? SIG_DFL : SIG_IGN);
+                int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (err >= 0 && chdir(dir.path().c_str()) == 0) {
+                    dup2(err, 2);
+                    execl(VANDREL_PATH, VANDREL_PATH, name, static_cast<char *>(nullptr));
+                }
+                _exit(127);
             }
-            _exit(127);
+            int wstatus = 0;
+            waitpid(pid, &wstatus, 0);
+            EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 1) << name;
+            std::string err = vcfix::read_file(err_file);
+            std::string first = std::string("vandrel: Converting encrypted archive ") + name + "\n";
+            ASSERT_EQ(err.substr(0, first.size()), first) << err;
+            std::string rest = err.substr(first.size());
+            EXPECT_EQ(rest.rfind("vandrel: rcs/fmt", 0), 0u) << rest;
+            std::string tail = std::string(": : Temporary file write error: ") + std::strerror(EFBIG) + "\n";
+            EXPECT_GE(rest.size(), tail.size());
+            EXPECT_EQ(rest.substr(rest.size() - std::min(rest.size(), tail.size())), tail) << rest;
+            EXPECT_EQ(get(name), before) << name;
+            EXPECT_TRUE(no_temp_files()) << name;
         }
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 1) << name;
-        std::string err = vcfix::read_file(err_file);
-        std::string first = std::string("vandrel: Converting encrypted archive ") + name + "\n";
-        ASSERT_EQ(err.substr(0, first.size()), first) << err;
-        std::string rest = err.substr(first.size());
-        EXPECT_EQ(rest.rfind("vandrel: rcs/fmt", 0), 0u) << rest;
-        std::string tail = std::string(": : Temporary file write error: ") + std::strerror(EFBIG) + "\n";
-        EXPECT_GE(rest.size(), tail.size());
-        EXPECT_EQ(rest.substr(rest.size() - std::min(rest.size(), tail.size())), tail) << rest;
-        EXPECT_EQ(get(name), before) << name;
-        EXPECT_TRUE(no_temp_files()) << name;
     }
 }
 
