@@ -522,6 +522,34 @@ TEST_F(Birrow, LabelsAndLocksThatCannotBeWrittenAreLeftOut) {
   EXPECT_EQ(check_out(text, "1.1"), "a\n");
 }
 
+// A long trunk whose every revision has a branch is written with a small
+// stack: the delta nodes of one list are not written by one call per node.
+TEST_F(Birrow, LongTrunkWithBranchesEverywhere) {
+  const int count = 3000;
+  writer w;
+  w.work_name("long.c");
+  for (int k = count; k >= 1; --k) {
+    std::string trunk = "1." + std::to_string(k);
+    w.revision(trunk).date({});
+    if (k == count)
+      w.full_text("");
+    else
+      w.delta(delta_ops().end());
+    w.revision(trunk + ".1.1").date({}).delta(delta_ops().end());
+  }
+  write("long.arc", w.bytes);
+  run_result r = pvcs_testing::run_program({"/bin/sh", "-c", "ulimit -s 256 && exec \"$0\" long.arc", BIRROW_PATH},
+                                           dir.path, env());
+  ASSERT_EQ(r.status, 0) << r.err;
+  rcs_testing::archive a;
+  ASSERT_TRUE(rcs_testing::parse_archive(read_file(dir / "rcs/long.c"), a));
+  std::vector<std::string> order = node_order(a);
+  ASSERT_EQ(order.size(), 2u * count);
+  EXPECT_EQ(order[count - 1], "1.1");
+  EXPECT_EQ(order[count], "1.1.1.1");  // the branches of the last branching node come first
+  EXPECT_EQ(order.back(), "1." + std::to_string(count) + ".1.1");
+}
+
 // The sample shipped for the demonstration converts, and its revisions
 // check out as the history that wrote it.
 TEST_F(Birrow, ShippedSampleConverts) {

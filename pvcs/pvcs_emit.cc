@@ -72,20 +72,23 @@ void write_admin(emit_context &ctx) {
   std::fputs("\n", out);
 }
 
-void emit_delta_nodes(emit_context &ctx, const revision_list &list, size_t from) {
-  for (size_t i = from; i < list.size(); ++i) {
+// The nodes of a list in order; then, since each node with branches writes
+// the rest of its list before its branches, the branches of those nodes
+// from the last such node back to the first.  Done as a loop, so that the
+// depth of the calls is the nesting of branches, not the length of a list.
+void emit_delta_nodes(emit_context &ctx, const revision_list &list) {
+  std::vector<const pvcs_revision *> branching;
+  for (size_t i = 0; i < list.size(); ++i) {
     const pvcs_revision &r = *list[i];
     std::fprintf(ctx.out, "\n%s\ndate     %s;  author %s;  state Exp;\nbranches ", r.number.c_str(),
                  r.date ? r.date->c_str() : "", r.author ? r.author->c_str() : "");
     for (size_t b = 0; b < r.children.size(); ++b)
       std::fprintf(ctx.out, "%s%s", b ? " " : "", r.children[b]->children.front()->number.c_str());
     std::fprintf(ctx.out, ";\nnext     %s;\n", i + 1 < list.size() ? list[i + 1]->number.c_str() : "");
-    if (!r.children.empty()) {
-      emit_delta_nodes(ctx, list, i + 1);
-      for (const auto &branch : r.children) emit_delta_nodes(ctx, branch->children, 0);
-      return;
-    }
+    if (!r.children.empty()) branching.push_back(&r);
   }
+  for (size_t k = branching.size(); k-- > 0;)
+    for (const auto &branch : branching[k]->children) emit_delta_nodes(ctx, branch->children);
 }
 
 // Translation of one delta: the state of the edit script being written.
@@ -271,7 +274,7 @@ void write_at_string(std::FILE *out, const std::string &text, int final_char) {
 int emit_archive(emit_context &ctx) {
   ctx.full_text = full_text_mode(ctx.archive);
   write_admin(ctx);
-  emit_delta_nodes(ctx, ctx.archive.revisions, 0);
+  emit_delta_nodes(ctx, ctx.archive.revisions);
   std::fputs("\n\ndesc\n", ctx.out);
   write_at_string(ctx.out, ctx.archive.description, '\n');
   std::fputs("\n", ctx.out);
