@@ -7,6 +7,8 @@
 // (clear).  Only the top block's flags decide what happens to a text line.
 #include "sccs/sccs_delta_text.h"
 
+#include "sccs/sccs_body_index.h"
+
 #include <string_view>
 #include <vector>
 
@@ -25,6 +27,12 @@ struct weave_block {
     bool mark;
 };
 
+// The open blocks, lowest first.
+struct weave_stack {
+    std::vector<weave_block> blocks;
+    std::vector<unsigned char> open;         // by serial: a block of it is open
+};
+
 // What a delta is to the revision being written.
 enum delta_role : signed char { ROLE_NONE = -1, ROLE_OTHER, ROLE_APPLIED, ROLE_TARGET };
 
@@ -36,8 +44,8 @@ struct weave_pass {
     bool head = false;
     unsigned target = 0;                     // serial of the target revision
     std::vector<signed char> roles;          // by serial
-    std::vector<weave_block> stack;
-    std::vector<weave_block> ahead_stack;    // the look-ahead's copy
+    weave_stack stack;
+    weave_stack ahead_stack;                 // the look-ahead's copy
     long line_no = 0;                        // base text lines gone by
     unsigned char rules[2][2][5] = {};       // flags (in_change << 1 | mark) by kind, applied, below
 };
@@ -165,145 +173,126 @@ void set_flags(const weave_pass &w, weave_block &b, const weave_block *below, bo
     b.mark = (f & 1) != 0;
 }
 
-// The serial of an I, D or E line: blanks, then decimal digits.
-inline bool serial_of(const sccs_line &line, unsigned &serial)
+// Pushes the block that an I or D item opens.
+bool push_block(const weave_pass &w, weave_stack &stack, const body_item &item, bool own_rule)
 {
-    // The usual form, one blank and the digits before the line feed.
-    const unsigned char *text = reinterpret_cast<const unsigned char *>(line.data);
-    if (line.len >= 5 && line.len <= 9 && text[2] == ' ' && text[3] != '0' && text[line.len - 1] == '\n') {
-        unsigned v = 0;
-        const unsigned char *q = text + 3;
-        const unsigned char *e = text + line.len - 1;
-        while (q < e && *q - unsigned('0') < 10)
-            v = v * 10 + (*q++ - unsigned('0'));
-        if (q == e && v <= REV_FIELD_MAX) {
-            serial = v;
-            return true;
-        }
-    }
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(line.data) + 2;
-    const unsigned char *end = reinterpret_cast<const unsigned char *>(line.data) + line.len;
-    while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
-    const unsigned char *digits = p;
-    while (p < end && *p == '0')
-        ++p;
-    unsigned value = 0;
-    // Six digits at most: more can only be a serial above 16 bits.
-    const unsigned char *stop = end - p > 6 ? p + 6 : end;
-    for (unsigned d; p < stop && (d = *p - unsigned('0')) < 10; ++p)
-        value = value * 10 + d;
-    serial = value;
-    return p != digits && value <= REV_FIELD_MAX && (p == end || *p - unsigned('0') >= 10);
-}
-
-// Pushes the block that an I or D line opens.
-bool push_block(const weave_pass &w, std::vector<weave_block> &stack, const sccs_line &line,
-                bool own_rule)
-{
-    weave_block b{line.key() == 'I' ? BLOCK_INSERT : BLOCK_DELETE, 0, false, false};
-    if (!serial_of(line, b.serial) || role_of(w, b.serial) == ROLE_NONE)
+    weave_block b{item.kind == BODY_INSERT ? BLOCK_INSERT : BLOCK_DELETE, item.serial, false, false};
+    if (role_of(w, b.serial) == ROLE_NONE)
         return false;
     // A delta's blocks never lie inside each other: such a body is damaged.
-    for (const weave_block &open : stack)
-        if (open.serial == b.serial)
-            return false;
-    set_flags(w, b, stack.empty() ? nullptr : &stack.back(), own_rule);
-    stack.push_back(b);
+    if (stack.open[b.serial])
+        return false;
+    set_flags(w, b, stack.blocks.empty() ? nullptr : &stack.blocks.back(), own_rule);
+    stack.blocks.push_back(b);
+    stack.open[b.serial] = 1;
     return true;
 }
 
 // Ends the block with this serial.  A block closed below the top is taken
 // out and the flags of every block above it are computed again, from the
 // lowest upwards, the target's own blocks keeping their own rule.
-bool close_below(const weave_pass &w, std::vector<weave_block> &stack, unsigned serial)
+bool close_below(const weave_pass &w, weave_stack &stack, unsigned serial)
 {
-    std::size_t i = stack.size() - 1;
+    std::vector<weave_block> &blocks = stack.blocks;
+    if (serial >= stack.open.size() || !stack.open[serial])
+        return false;
+    std::size_t i = blocks.size() - 1;
     while (i-- > 0)
-        if (stack[i].serial == serial)
+        if (blocks[i].serial == serial)
             break;
     if (i == static_cast<std::size_t>(-1))
         return false;
-    stack.erase(stack.begin() + static_cast<long>(i));
-    for (std::size_t j = i; j < stack.size(); ++j)
-        set_flags(w, stack[j], j == 0 ? nullptr : &stack[j - 1], true);
+    blocks.erase(blocks.begin() + static_cast<long>(i));
+    stack.open[serial] = 0;
+    for (std::size_t j = i; j < blocks.size(); ++j)
+        set_flags(w, blocks[j], j == 0 ? nullptr : &blocks[j - 1], true);
     return true;
 }
 
-inline bool close_block(const weave_pass &w, std::vector<weave_block> &stack, unsigned serial)
+inline bool close_block(const weave_pass &w, weave_stack &stack, unsigned serial)
 {
-    if (stack.empty())
+    if (stack.blocks.empty())
         return false;
-    if (stack.back().serial == serial) {
-        stack.pop_back();
+    if (stack.blocks.back().serial == serial) {
+        stack.blocks.pop_back();
+        stack.open[serial] = 0;
         return true;
     }
     return close_below(w, stack, serial);
 }
 
-// Counts the lines of the block just opened that fall inside the target's
-// change, reading ahead on a copy of the stack, then returns the input to
-// where it was.  -1 when the body is malformed or cannot be repositioned.
-long count_block(weave_pass &w, unsigned serial)
+// Counts the lines of the block that item `at` opened that fall inside the
+// target's change, reading ahead on a copy of the stack.  -1 when the body
+// is malformed.
+long count_block(weave_pass &w, std::size_t at, unsigned serial)
 {
-    sccs_input &in = w.ctx.in;
-    sccs_line &line = w.ctx.ahead;
-    std::vector<weave_block> &copy = w.ahead_stack;
-    copy = w.stack;
-    off_t pos = input_tell(in);
+    const std::vector<body_item> &body = w.ctx.body;
+    weave_stack &copy = w.ahead_stack;
+    copy.blocks = w.stack.blocks;
+    copy.open = w.stack.open;
     long k = 0;
     bool ok = true;
-    line.pushback = false;
-    while (ok && read_line(in, line)) {
-        if (!line.is_control()) {
-            if (copy.empty())
+    for (std::size_t i = at + 1; ok && i < body.size(); ++i) {
+        const body_item &item = body[i];
+        if (item.kind == BODY_TEXT) {
+            if (copy.blocks.empty())
                 ok = false;
-            else if (copy.back().in_change)
-                ++k;
-            continue;
-        }
-        char key = line.key();
-        unsigned s = 0;
-        if (key == 'I' || key == 'D')
-            ok = push_block(w, copy, line, false);
-        else if (key != 'E' || !serial_of(line, s))
+            else if (copy.blocks.back().in_change)
+                k += item.count;
+        } else if (item.kind == BODY_INSERT || item.kind == BODY_DELETE) {
+            ok = push_block(w, copy, item, false);
+        } else if (item.kind == BODY_END) {
+            if (item.serial == serial)
+                break;
+            ok = close_block(w, copy, item.serial);
+        } else if (item.kind == BODY_BAD) {
             ok = false;
-        else if (s == serial)
+        } else {
             break;
-        else
-            ok = close_block(w, copy, s);
+        }
     }
-    if (!input_seek(in, pos))
-        return -1;
     return ok ? k : -1;
 }
 
-bool text_line(weave_pass &w)
+// Writes the lines of a text run, read again from the input.
+bool write_run(weave_pass &w, const body_item &run)
 {
-    if (w.stack.empty())
+    sccs_input &in = w.ctx.in;
+    sccs_line &line = w.ctx.line;
+    if (!input_seek(in, run.pos))
         return false;
-    const weave_block &top = w.stack.back();
-    if (top.in_change == top.mark) {
-        // (1, 1): an added line of the script; (0, 0): not in either text.
-        if (top.in_change && !w.head)
-            rcs_write_quoted(w.ctx.out, w.ctx.line.data, w.ctx.line.len);
-        return true;
+    line.pushback = false;
+    for (long n = 0; n < run.count; ++n) {
+        if (!read_line(in, line))
+            return false;
+        rcs_write_quoted(w.ctx.out, line.data, line.len);
     }
-    if (w.head)
-        rcs_write_quoted(w.ctx.out, w.ctx.line.data, w.ctx.line.len);
-    else
-        ++w.line_no;
     return true;
 }
 
-bool open_block(weave_pass &w)
+bool text_run(weave_pass &w, const body_item &run)
 {
-    if (!push_block(w, w.stack, w.ctx.line, true))
+    if (w.stack.blocks.empty())
         return false;
-    const weave_block &b = w.stack.back();
+    const weave_block &top = w.stack.blocks.back();
+    if (top.in_change == top.mark) {
+        // (1, 1): added lines of the script; (0, 0): not in either text.
+        return !(top.in_change && !w.head) || write_run(w, run);
+    }
+    if (w.head)
+        return write_run(w, run);
+    w.line_no += run.count;
+    return true;
+}
+
+bool open_block(weave_pass &w, std::size_t at)
+{
+    if (!push_block(w, w.stack, w.ctx.body[at], true))
+        return false;
+    const weave_block &b = w.stack.blocks.back();
     if (b.serial != w.target || w.head)
         return true;
-    long k = count_block(w, b.serial);
+    long k = count_block(w, at, b.serial);
     if (k < 0)
         return false;
     if (k > 0) {
@@ -312,6 +301,19 @@ bool open_block(weave_pass &w)
         else
             rcs_write_delete(w.ctx.out, w.line_no + 1, k);
     }
+    return true;
+}
+
+// The body index of this input, read on first use.
+bool ensure_body_index(sccs_context &ctx)
+{
+    if (ctx.body_indexed && ctx.body_indexed_pos == ctx.body_pos)
+        return true;
+    ctx.body_indexed = false;
+    if (!index_body(ctx.in, ctx.body_pos, ctx.body))
+        return false;
+    ctx.body_indexed = true;
+    ctx.body_indexed_pos = ctx.body_pos;
     return true;
 }
 
@@ -324,27 +326,22 @@ bool build_delta_text(sccs_context &ctx, std::size_t d, std::size_t p, bool head
     w.head = head;
     assign_roles(w, w.branch || head ? d : p);
     fill_rules(w);
+    w.stack.open.assign(w.roles.size(), 0);
 
-    sccs_input &in = ctx.in;
-    if (!input_seek(in, ctx.body_pos))
+    if (!ensure_body_index(ctx))
         return false;
-    ctx.line.pushback = false;
-    while (read_line(in, ctx.line)) {
-        bool ok = true;
-        if (!ctx.line.is_control()) {
-            ok = text_line(w);
-        } else {
-            char key = ctx.line.key();
-            unsigned s = 0;
-            if (key == 'I' || key == 'D')
-                ok = open_block(w);
-            else if (key == 'E')
-                ok = serial_of(ctx.line, s) && close_block(w, w.stack, s);
-            else
-                ok = false;
-        }
+    const std::vector<body_item> &body = ctx.body;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const body_item &item = body[i];
+        bool ok = false;
+        if (item.kind == BODY_TEXT)
+            ok = text_run(w, item);
+        else if (item.kind == BODY_INSERT || item.kind == BODY_DELETE)
+            ok = open_block(w, i);
+        else if (item.kind == BODY_END)
+            ok = close_block(w, w.stack, item.serial);
         if (!ok)
             return false;
     }
-    return !in.failed && w.stack.empty();
+    return w.stack.blocks.empty();
 }

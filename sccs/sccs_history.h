@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "sccs/sccs_body_index.h"
 #include "sccs/sccs_lines.h"
 
 // One entry of the delta table.
@@ -50,6 +51,12 @@ struct sccs_context {
     // every serial.
     std::vector<std::vector<unsigned long>> rev_fields;
     std::vector<long> delta_of_serial;
+
+    // The body's control lines and text runs, read by the first deltatext
+    // from body_indexed_pos and walked by the others.
+    std::vector<body_item> body;
+    bool body_indexed = false;
+    off_t body_indexed_pos = 0;
 
     // Run-wide settings that the numbering and writing read.
     bool verbose = false;

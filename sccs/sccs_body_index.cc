@@ -1,0 +1,73 @@
+// Indexing the body of an SCCS history.
+#include "sccs/sccs_body_index.h"
+
+#include "sccs/sccs_revision.h"
+
+bool serial_of(const sccs_line &line, unsigned &serial)
+{
+    // The usual form, one blank and the digits before the line feed.
+    const unsigned char *text = reinterpret_cast<const unsigned char *>(line.data);
+    if (line.len >= 5 && line.len <= 9 && text[2] == ' ' && text[3] != '0' && text[line.len - 1] == '\n') {
+        unsigned v = 0;
+        const unsigned char *q = text + 3;
+        const unsigned char *e = text + line.len - 1;
+        while (q < e && *q - unsigned('0') < 10)
+            v = v * 10 + (*q++ - unsigned('0'));
+        if (q == e && v <= REV_FIELD_MAX) {
+            serial = v;
+            return true;
+        }
+    }
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(line.data) + 2;
+    const unsigned char *end = reinterpret_cast<const unsigned char *>(line.data) + line.len;
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    const unsigned char *digits = p;
+    while (p < end && *p == '0')
+        ++p;
+    unsigned value = 0;
+    // Six digits at most: more can only be a serial above 16 bits.
+    const unsigned char *stop = end - p > 6 ? p + 6 : end;
+    for (unsigned d; p < stop && (d = *p - unsigned('0')) < 10; ++p)
+        value = value * 10 + d;
+    serial = value;
+    return p != digits && value <= REV_FIELD_MAX && (p == end || *p - unsigned('0') >= 10);
+}
+
+namespace {
+
+// The item of a control line; BODY_BAD when it is none of I, D and E with
+// a serial.
+body_item control_item(const sccs_line &line)
+{
+    body_item item;
+    char key = line.key();
+    item.kind = key == 'I' ? BODY_INSERT : key == 'D' ? BODY_DELETE : key == 'E' ? BODY_END : BODY_BAD;
+    if (item.kind != BODY_BAD && !serial_of(line, item.serial))
+        item.kind = BODY_BAD;
+    return item;
+}
+
+} // namespace
+
+bool index_body(sccs_input &in, off_t pos, std::vector<body_item> &items)
+{
+    items.clear();
+    if (!input_seek(in, pos))
+        return false;
+    sccs_line line;
+    for (off_t at = input_tell(in); read_line(in, line); at = input_tell(in)) {
+        if (!line.is_control()) {
+            if (items.empty() || items.back().kind != BODY_TEXT)
+                items.push_back(body_item{BODY_TEXT, 0, 0, at});
+            ++items.back().count;
+            continue;
+        }
+        items.push_back(control_item(line));
+        if (items.back().kind == BODY_BAD)
+            return true;
+    }
+    if (in.failed)
+        items.push_back(body_item{BODY_READ_FAILED, 0, 0, 0});
+    return true;
+}
