@@ -43,8 +43,10 @@ body_item control_item(const sccs_line &line)
     body_item item;
     char key = line.key();
     item.kind = key == 'I' ? BODY_INSERT : key == 'D' ? BODY_DELETE : key == 'E' ? BODY_END : BODY_BAD;
-    if (item.kind != BODY_BAD && !serial_of(line, item.serial))
+    unsigned serial = 0;
+    if (item.kind != BODY_BAD && !serial_of(line, serial))
         item.kind = BODY_BAD;
+    item.value = serial;
     return item;
 }
 
@@ -58,16 +60,18 @@ bool index_body(sccs_input &in, off_t pos, std::vector<body_item> &items)
     sccs_line line;
     for (off_t at = input_tell(in); read_line(in, line); at = input_tell(in)) {
         if (!line.is_control()) {
-            if (items.empty() || items.back().kind != BODY_TEXT)
-                items.push_back(body_item{BODY_TEXT, 0, 0, at});
-            ++items.back().count;
+            // A run holds as many lines as its count can say.
+            if (items.empty() || items.back().kind != BODY_TEXT || items.back().value == UINT32_MAX)
+                items.push_back(body_item{at, 0, BODY_TEXT});
+            ++items.back().value;
             continue;
         }
         items.push_back(control_item(line));
         if (items.back().kind == BODY_BAD)
-            return true;
+            break;
     }
-    if (in.failed)
-        items.push_back(body_item{BODY_READ_FAILED, 0, 0, 0});
+    if (in.failed && (items.empty() || items.back().kind != BODY_BAD))
+        items.push_back(body_item{0, 0, BODY_READ_FAILED});
+    items.shrink_to_fit();
     return true;
 }

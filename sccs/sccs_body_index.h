@@ -5,6 +5,7 @@
 #ifndef SCCS_SCCS_BODY_INDEX_H
 #define SCCS_SCCS_BODY_INDEX_H
 
+#include <cstdint>
 #include <sys/types.h>
 #include <vector>
 
@@ -20,10 +21,9 @@ enum body_kind : unsigned char {
 };
 
 struct body_item {
-    body_kind kind = BODY_TEXT;
-    unsigned serial = 0;                     // I, D and E lines
-    long count = 0;                          // text runs: number of lines
     off_t pos = 0;                           // text runs: position of the first line
+    std::uint32_t value = 0;                 // text runs: number of lines; else the serial
+    body_kind kind = BODY_TEXT;
 };
 
 // Reads the body from pos to the end of the input into items; false when

@@ -176,7 +176,7 @@ void set_flags(const weave_pass &w, weave_block &b, const weave_block *below, bo
 // Pushes the block that an I or D item opens.
 bool push_block(const weave_pass &w, weave_stack &stack, const body_item &item, bool own_rule)
 {
-    weave_block b{item.kind == BODY_INSERT ? BLOCK_INSERT : BLOCK_DELETE, item.serial, false, false};
+    weave_block b{item.kind == BODY_INSERT ? BLOCK_INSERT : BLOCK_DELETE, item.value, false, false};
     if (role_of(w, b.serial) == ROLE_NONE)
         return false;
     // A delta's blocks never lie inside each other: such a body is damaged.
@@ -238,13 +238,13 @@ long count_block(weave_pass &w, std::size_t at, unsigned serial)
             if (copy.blocks.empty())
                 ok = false;
             else if (copy.blocks.back().in_change)
-                k += item.count;
+                k += item.value;
         } else if (item.kind == BODY_INSERT || item.kind == BODY_DELETE) {
             ok = push_block(w, copy, item, false);
         } else if (item.kind == BODY_END) {
-            if (item.serial == serial)
+            if (item.value == serial)
                 break;
-            ok = close_block(w, copy, item.serial);
+            ok = close_block(w, copy, item.value);
         } else if (item.kind == BODY_BAD) {
             ok = false;
         } else {
@@ -262,7 +262,7 @@ bool write_run(weave_pass &w, const body_item &run)
     if (!input_seek(in, run.pos))
         return false;
     line.pushback = false;
-    for (long n = 0; n < run.count; ++n) {
+    for (long n = 0; n < run.value; ++n) {
         if (!read_line(in, line))
             return false;
         rcs_write_quoted(w.ctx.out, line.data, line.len);
@@ -281,7 +281,7 @@ bool text_run(weave_pass &w, const body_item &run)
     }
     if (w.head)
         return write_run(w, run);
-    w.line_no += run.count;
+    w.line_no += run.value;
     return true;
 }
 
@@ -339,7 +339,7 @@ bool build_delta_text(sccs_context &ctx, std::size_t d, std::size_t p, bool head
         else if (item.kind == BODY_INSERT || item.kind == BODY_DELETE)
             ok = open_block(w, i);
         else if (item.kind == BODY_END)
-            ok = close_block(w, w.stack, item.serial);
+            ok = close_block(w, w.stack, item.value);
         if (!ok)
             return false;
     }
