@@ -40,38 +40,39 @@ namespace {
 // a serial.
 body_item control_item(const sccs_line &line)
 {
-    body_item item;
     char key = line.key();
-    item.kind = key == 'I' ? BODY_INSERT : key == 'D' ? BODY_DELETE : key == 'E' ? BODY_END : BODY_BAD;
+    body_kind kind = key == 'I' ? BODY_INSERT : key == 'D' ? BODY_DELETE : key == 'E' ? BODY_END : BODY_BAD;
     unsigned serial = 0;
-    if (item.kind != BODY_BAD && !serial_of(line, serial))
-        item.kind = BODY_BAD;
-    item.value = serial;
-    return item;
+    if (kind != BODY_BAD && !serial_of(line, serial))
+        kind = BODY_BAD;
+    return body_item::make(kind, kind == BODY_BAD ? 0 : serial);
 }
 
 } // namespace
 
-bool index_body(sccs_input &in, off_t pos, std::vector<body_item> &items)
+bool index_body(sccs_input &in, off_t pos, body_index &body)
 {
+    std::vector<body_item> &items = body.items;
     items.clear();
+    body.run_pos.clear();
     if (!input_seek(in, pos))
         return false;
     sccs_line line;
     for (off_t at = input_tell(in); read_line(in, line); at = input_tell(in)) {
         if (!line.is_control()) {
             // A run holds as many lines as its count can say.
-            if (items.empty() || items.back().kind != BODY_TEXT || items.back().value == UINT32_MAX)
-                items.push_back(body_item{at, 0, BODY_TEXT});
-            ++items.back().value;
+            if (items.empty() || items.back().kind() != BODY_TEXT || items.back().value() == body_item::VALUE_MAX) {
+                items.push_back(body_item::make(BODY_TEXT, 0));
+                body.run_pos.push_back(at);
+            }
+            items.back() = body_item::make(BODY_TEXT, items.back().value() + 1);
             continue;
         }
         items.push_back(control_item(line));
-        if (items.back().kind == BODY_BAD)
+        if (items.back().kind() == BODY_BAD)
             break;
     }
-    if (in.failed && (items.empty() || items.back().kind != BODY_BAD))
-        items.push_back(body_item{0, 0, BODY_READ_FAILED});
-    items.shrink_to_fit();
+    if (in.failed && (items.empty() || items.back().kind() != BODY_BAD))
+        items.push_back(body_item::make(BODY_READ_FAILED, 0));
     return true;
 }

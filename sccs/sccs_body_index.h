@@ -20,15 +20,30 @@ enum body_kind : unsigned char {
     BODY_READ_FAILED,                        // the body could not be read to its end
 };
 
+// One item in four bytes: the kind in the low bits, above them the number
+// of lines of a text run or the serial of an I, D or E line.
 struct body_item {
-    off_t pos = 0;                           // text runs: position of the first line
-    std::uint32_t value = 0;                 // text runs: number of lines; else the serial
-    body_kind kind = BODY_TEXT;
+    static constexpr unsigned KIND_BITS = 3;
+    static constexpr std::uint32_t VALUE_MAX = UINT32_MAX >> KIND_BITS;
+
+    std::uint32_t word = 0;
+
+    body_kind kind() const { return static_cast<body_kind>(word & ((1u << KIND_BITS) - 1)); }
+    std::uint32_t value() const { return word >> KIND_BITS; }
+    static body_item make(body_kind k, std::uint32_t value)
+    {
+        return body_item{value << KIND_BITS | k};
+    }
 };
 
-// Reads the body from pos to the end of the input into items; false when
+struct body_index {
+    std::vector<body_item> items;            // in body order
+    std::vector<off_t> run_pos;              // position of the first line of every text run
+};
+
+// Reads the body from pos to the end of the input into body; false when
 // the input cannot be positioned there.
-bool index_body(sccs_input &in, off_t pos, std::vector<body_item> &items);
+bool index_body(sccs_input &in, off_t pos, body_index &body);
 
 // The serial of an I, D or E line: blanks, then decimal digits.
 bool serial_of(const sccs_line &line, unsigned &serial);

@@ -176,7 +176,7 @@ void set_flags(const weave_pass &w, weave_block &b, const weave_block *below, bo
 // Pushes the block that an I or D item opens.
 bool push_block(const weave_pass &w, weave_stack &stack, const body_item &item, bool own_rule)
 {
-    weave_block b{item.kind == BODY_INSERT ? BLOCK_INSERT : BLOCK_DELETE, item.value, false, false};
+    weave_block b{item.kind() == BODY_INSERT ? BLOCK_INSERT : BLOCK_DELETE, item.value(), false, false};
     if (role_of(w, b.serial) == ROLE_NONE)
         return false;
     // A delta's blocks never lie inside each other: such a body is damaged.
@@ -226,7 +226,7 @@ inline bool close_block(const weave_pass &w, weave_stack &stack, unsigned serial
 // is malformed.
 long count_block(weave_pass &w, std::size_t at, unsigned serial)
 {
-    const std::vector<body_item> &body = w.ctx.body;
+    const std::vector<body_item> &body = w.ctx.body.items;
     weave_stack &copy = w.ahead_stack;
     copy.blocks = w.stack.blocks;
     copy.open = w.stack.open;
@@ -234,18 +234,18 @@ long count_block(weave_pass &w, std::size_t at, unsigned serial)
     bool ok = true;
     for (std::size_t i = at + 1; ok && i < body.size(); ++i) {
         const body_item &item = body[i];
-        if (item.kind == BODY_TEXT) {
+        if (item.kind() == BODY_TEXT) {
             if (copy.blocks.empty())
                 ok = false;
             else if (copy.blocks.back().in_change)
-                k += item.value;
-        } else if (item.kind == BODY_INSERT || item.kind == BODY_DELETE) {
+                k += item.value();
+        } else if (item.kind() == BODY_INSERT || item.kind() == BODY_DELETE) {
             ok = push_block(w, copy, item, false);
-        } else if (item.kind == BODY_END) {
-            if (item.value == serial)
+        } else if (item.kind() == BODY_END) {
+            if (item.value() == serial)
                 break;
-            ok = close_block(w, copy, item.value);
-        } else if (item.kind == BODY_BAD) {
+            ok = close_block(w, copy, item.value());
+        } else if (item.kind() == BODY_BAD) {
             ok = false;
         } else {
             break;
@@ -254,15 +254,15 @@ long count_block(weave_pass &w, std::size_t at, unsigned serial)
     return ok ? k : -1;
 }
 
-// Writes the lines of a text run, read again from the input.
-bool write_run(weave_pass &w, const body_item &run)
+// Writes the lines of a text run, read again from the input at pos.
+bool write_run(weave_pass &w, const body_item &run, off_t pos)
 {
     sccs_input &in = w.ctx.in;
     sccs_line &line = w.ctx.line;
-    if (!input_seek(in, run.pos))
+    if (!input_seek(in, pos))
         return false;
     line.pushback = false;
-    for (long n = 0; n < run.value; ++n) {
+    for (long n = 0; n < run.value(); ++n) {
         if (!read_line(in, line))
             return false;
         rcs_write_quoted(w.ctx.out, line.data, line.len);
@@ -270,24 +270,24 @@ bool write_run(weave_pass &w, const body_item &run)
     return true;
 }
 
-bool text_run(weave_pass &w, const body_item &run)
+bool text_run(weave_pass &w, const body_item &run, off_t pos)
 {
     if (w.stack.blocks.empty())
         return false;
     const weave_block &top = w.stack.blocks.back();
     if (top.in_change == top.mark) {
         // (1, 1): added lines of the script; (0, 0): not in either text.
-        return !(top.in_change && !w.head) || write_run(w, run);
+        return !(top.in_change && !w.head) || write_run(w, run, pos);
     }
     if (w.head)
-        return write_run(w, run);
-    w.line_no += run.value;
+        return write_run(w, run, pos);
+    w.line_no += run.value();
     return true;
 }
 
 bool open_block(weave_pass &w, std::size_t at)
 {
-    if (!push_block(w, w.stack, w.ctx.body[at], true))
+    if (!push_block(w, w.stack, w.ctx.body.items[at], true))
         return false;
     const weave_block &b = w.stack.blocks.back();
     if (b.serial != w.target || w.head)
@@ -330,16 +330,17 @@ bool build_delta_text(sccs_context &ctx, std::size_t d, std::size_t p, bool head
 
     if (!ensure_body_index(ctx))
         return false;
-    const std::vector<body_item> &body = ctx.body;
+    const std::vector<body_item> &body = ctx.body.items;
+    std::size_t run = 0;
     for (std::size_t i = 0; i < body.size(); ++i) {
         const body_item &item = body[i];
         bool ok = false;
-        if (item.kind == BODY_TEXT)
-            ok = text_run(w, item);
-        else if (item.kind == BODY_INSERT || item.kind == BODY_DELETE)
+        if (item.kind() == BODY_TEXT)
+            ok = text_run(w, item, ctx.body.run_pos[run++]);
+        else if (item.kind() == BODY_INSERT || item.kind() == BODY_DELETE)
             ok = open_block(w, i);
-        else if (item.kind == BODY_END)
-            ok = close_block(w, w.stack, item.value);
+        else if (item.kind() == BODY_END)
+            ok = close_block(w, w.stack, item.value());
         if (!ok)
             return false;
     }

@@ -54,7 +54,7 @@ struct sccs_context {
 
     // The body's control lines and text runs, read by the first deltatext
     // from body_indexed_pos and walked by the others.
-    std::vector<body_item> body;
+    body_index body;
     bool body_indexed = false;
     off_t body_indexed_pos = 0;
 
