@@ -69,8 +69,7 @@ TEST(BodyIndex, ItemsAndRunPositions)
 
 TEST(BodyIndex, LongRunsAndLongLinesStayWhole)
 {
-    // Lines longer than the first read after a seek, and more of them than
-    // one read holds.
+    // Long lines, more of them than the input's window holds.
     std::string line(40000, 'x');
     std::string text = "\001I 1\n";
     for (int i = 0; i < 20; ++i)

@@ -9,10 +9,6 @@ namespace {
 
 constexpr std::size_t WINDOW = 256 * 1024;
 
-// The first read after a seek away from the window: a deltatext that
-// writes a few lines here and there reads little around each of them.
-constexpr std::size_t FIRST_READ = 16 * 1024;
-
 // Moves the unread rest to the front and reads more after it; false when
 // nothing more could be read.
 bool refill(sccs_input &in)
@@ -34,14 +30,7 @@ bool refill(sccs_input &in)
             diag_fatal(1, 0, "Insufficient memory for operation");
         in.buf.resize(bigger);
     }
-    std::size_t want = in.buf.size() - in.len;
-    if (in.ramp > 0 && in.ramp < want) {
-        want = in.ramp;
-        in.ramp *= 2;
-    } else {
-        in.ramp = 0;
-    }
-    std::size_t n = std::fread(in.buf.data() + in.len, 1, want, in.file);
+    std::size_t n = std::fread(in.buf.data() + in.len, 1, in.buf.size() - in.len, in.file);
     in.len += n;
     if (n == 0) {
         in.at_end = true;
@@ -106,7 +95,6 @@ bool input_seek(sccs_input &in, off_t pos)
         return false;
     in.start = pos;
     in.len = in.cur = 0;
-    in.ramp = FIRST_READ;
     in.at_end = false;
     in.failed = false;
     return true;

@@ -25,8 +25,6 @@ struct sccs_input {
     std::size_t cur = 0;                     // next byte to read
     bool at_end = false;                     // nothing follows the window
     bool failed = false;                     // a read error occurred
-    std::size_t ramp = 0;                    // after a seek away from the window, the
-                                             // size of the next read (0: fill the window)
 };
 
 // A line read from the input: a view into the input's window, valid until
