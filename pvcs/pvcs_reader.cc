@@ -179,7 +179,10 @@ int handle_record(reading &r, char type, int64_t noted, uint32_t length) {
   }
 }
 
-bool known_type(int type) { return std::strchr("BDEFGHIOPRSTV", type) != nullptr || is_skipped_type(type); }
+// A NUL byte is no type letter (strchr would find the terminator).
+bool known_type(int type) {
+  return (type != 0 && std::strchr("BDEFGHIOPRSTV", type) != nullptr) || is_skipped_type(type);
+}
 
 // Every revision that will be written needs a date and a text, and the head
 // has no base to take a delta from.

@@ -265,7 +265,7 @@ TEST_F(Reader, FullTextBelowTheHeadNeedsFullTextMode) {
 struct bad_case {
   const char *label;
   std::string bytes;
-  const char *err;
+  std::string err;
   int result;
 };
 
@@ -283,6 +283,10 @@ TEST_F(Reader, BadInputGetsItsMessage) {
       {"compressed", std::string("\x1f\x9d\x90", 3) + "abc", "birrow: t.arc: unknown record type '\x1f'; compressed?\n", -1},
       {"later unknown type", with_header(good) + writer().record('z', "abc").bytes,
        "birrow warning: unrecognized record type 'z' skipped\n", 0},
+      {"NUL type first", std::string("\0\0\0", 3),
+       std::string("birrow: t.arc: unknown record type '\0'; compressed?\n", 52), -1},
+      {"later NUL type", with_header(good) + std::string("\0\0\0", 3),
+       std::string("birrow warning: unrecognized record type '\0' skipped\n", 53), 0},
       {"date first", with_header(writer().date({}).bytes), "birrow: t.arc: checkin date before version no.\n", -1},
       {"log first", with_header(writer().log("x").bytes), "birrow: t.arc: log message before version no.\n", -1},
       {"delta first", with_header(writer().delta(delta_ops().end()).bytes),
