@@ -2,6 +2,7 @@
 
 #include "common/archpath.h"
 #include "common/diag.h"
+#include "host/signals.h"
 
 #include <algorithm>
 #include <csignal>
@@ -11,31 +12,13 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGTERM};
+constexpr const auto &kSignals = host_interrupt_signals;
 
 bool interrupt_was_ignored = false;
 
 // Files to remove when the run ends abnormally.  The handler reads the
 // list, so it is changed only while the signals are blocked.
 std::vector<std::string> registered;
-
-class SignalBlock {
-public:
-    SignalBlock()
-    {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int sig : kSignals)
-            sigaddset(&set, sig);
-        sigprocmask(SIG_BLOCK, &set, &saved_);
-    }
-    ~SignalBlock() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-    SignalBlock(const SignalBlock &) = delete;
-    SignalBlock &operator=(const SignalBlock &) = delete;
-
-private:
-    sigset_t saved_;
-};
 
 void set_disposition(int sig, void (*handler)(int))
 {
@@ -119,20 +102,20 @@ int per_file_cleanup()
 
 void cleanup_register(const std::string &path)
 {
-    SignalBlock block;
+    HostSignalsHeld block;
     if (std::find(registered.begin(), registered.end(), path) == registered.end())
         registered.push_back(path);
 }
 
 void cleanup_forget(const std::string &path)
 {
-    SignalBlock block;
+    HostSignalsHeld block;
     registered.erase(std::remove(registered.begin(), registered.end(), path), registered.end());
 }
 
 void cleanup_remove_registered()
 {
-    SignalBlock block;
+    HostSignalsHeld block;
     for (const std::string &path : registered)
         unlink(path.c_str());
     registered.clear();

@@ -1,6 +1,7 @@
 #include "vandrel/temp_guard.h"
 
 #include "host/file.h"
+#include "host/signals.h"
 #include "host/temp.h"
 
 #include <cerrno>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGTERM};
+constexpr const auto &kSignals = host_interrupt_signals;
 constexpr std::size_t kGuardNameMax = 4096;
 
 char guarded[kGuardNameMax];
@@ -61,34 +62,11 @@ void temp_guard_release()
     holding = 0;
 }
 
-namespace {
-
-// Holds the guarded signals back while it lives.
-class SignalsHeld {
-  public:
-    SignalsHeld()
-    {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int sig : kSignals)
-            sigaddset(&held, sig);
-        pthread_sigmask(SIG_BLOCK, &held, &old_);
-    }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-    SignalsHeld(const SignalsHeld &) = delete;
-    SignalsHeld &operator=(const SignalsHeld &) = delete;
-
-  private:
-    sigset_t old_;
-};
-
-} // namespace
-
 int temp_guard_create(const char *prefix, const char *dir, std::string *name)
 {
     if (!installed)
         install();
-    SignalsHeld held;
+    HostSignalsHeld held;
     int fd = host_temp_create(prefix, dir, name);
     if (fd >= 0) {
         int saved = errno;
@@ -100,7 +78,7 @@ int temp_guard_create(const char *prefix, const char *dir, std::string *name)
 
 int temp_guard_rename(const char *temp, const char *target)
 {
-    SignalsHeld held;
+    HostSignalsHeld held;
     int result = host_rename(temp, target);
     holding = 0;
     return result;
