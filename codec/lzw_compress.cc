@@ -1,18 +1,28 @@
 // LZW compressor of the .Z stream format.
 //
 // The dictionary is an open-addressing hash table of hsize slots (twice the
-// codes for 9 to 15 bits, 65536 at 16 bits).  A slot holds the code of a
-// string and its key: the slot of the string's prefix and its last byte.
-// Slots 0 to 256 are reserved (slot i holds code i), so a one-byte string is
-// its own slot and the reserved slots never match a lookup.  The current
-// string is kept as the slot where it was found.
+// dictionary limit, so it is never more than half full and a lookup rarely
+// probes more than once).  A string is known by where it is stored, its
+// place: its slot, or hsize plus its slot in the spill table (below).  Its
+// key is its last byte above the place of its prefix.  The one-byte string c
+// is reserved slot c.  The current string is kept as its place, which a
+// found lookup knows before the slot is read, so lookups of a long match do
+// not wait for one another.
 //
-// A key's first slot and its probe step (odd, so that a probe sequence
-// visits every slot) come from multiplying the key by two odd constants.
-// Shifting the byte into the prefix slot instead, the plain choice, sends
-// every string that ends in a zero byte onto the reserved slots and makes
-// long probe chains in binary data; which slot a string occupies does not
-// change the codes written.
+// The key is scrambled by a one-to-one mix (multiplying by an odd number
+// within the key's width): the top bits of the mix are the first slot
+// tried, the low 9 bits are kept in the slot, so a slot of 32 bits holds a
+// string whole: its code, those 9 bits and how many slots it lies past its
+// first one (collisions go on to the next slot, usually in the same cache
+// line).  First slot and low bits together give back the key, so they
+// match only the same string.  A key that finds no free slot within the
+// 126 slots after its first goes to a spill table of whole keys, which only
+// input made to collide ever reaches.  Which slot a string occupies does
+// not change the codes written.
+//
+// Codes are gathered eight at a time (one group, n_bits bytes) in a 128-bit
+// accumulator, stored with one wide write into an output buffer, and the
+// buffer is handed to the write function when it is full and at close.
 #include "codec/lzw_compress.h"
 
 #include <algorithm>
@@ -25,23 +35,34 @@
 
 namespace {
 
-// A slot's key: prefix slot in the low 16 bits, the byte above it.  No key
-// can have bits above 23, so all ones marks an empty slot; the reserved
-// slots carry prefix 256, which no current string ever has.
-constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
-constexpr std::uint32_t kReservedKey = 256;
+// Fields of a slot (0 when empty; codes in it are at least 257).
+constexpr int kCodeBits = 16;
+constexpr std::uint32_t kCodeMask = 0xFFFF;
+constexpr int kLowBits = 9;
+constexpr std::uint32_t kLowMask = (1u << kLowBits) - 1;
+constexpr int kDistanceShift = kCodeBits + kLowBits;
+constexpr std::uint32_t kDistanceOne = 1u << kDistanceShift;
+constexpr std::uint32_t kTagMask = ~kCodeMask;
+// The largest distance stored; the one above marks the reserved slots,
+// which no lookup matches.
+constexpr std::uint32_t kMaxDistance = (1u << (32 - kDistanceShift)) - 2;
+constexpr std::uint32_t kReservedTag = kTagMask;
 
-// Multipliers of the first slot (the top bits of the product) and of the
-// probe step.
-constexpr std::uint32_t kFirstSlotFactor = 0x9E3779B1u;
-constexpr std::uint32_t kStepFactor = 0x85EBCA77u;
+// Multiplier of the mix (odd, so the mix is one-to-one).
+constexpr std::uint32_t kMixFactor = 0x9E3779B1u;
+
+// A spill slot: 0 when empty, else the key with a tag bit, above the code.
+constexpr std::uint64_t kSpillTag = std::uint64_t(1) << 32;
 
 constexpr std::uint32_t kClearCode = 256;
 constexpr std::uint32_t kFirstFree = 257;
 
-// A group holds 8 codes of n_bits bits, n_bits bytes; the spare bytes let a
-// code be stored with one 32-bit access at any bit offset.
-constexpr int kGroupBytes = kLzwMaxBits + 4;
+// Finished groups are gathered here before they go to the write function;
+// the spare bytes take the 16-byte store of the last group.
+constexpr int kOutputBytes = 1 << 16;
+constexpr int kOutputSpare = 16;
+
+using Accumulator = unsigned __int128;
 
 struct Compressor {
   codec_write_fn write = nullptr;
@@ -54,78 +75,112 @@ struct Compressor {
   std::uint32_t free_ent = 0;
   std::uint32_t hsize = 0;
   std::uint32_t hmask = 0;
-  int hshift = 0;  // 32 - log2(hsize)
-  std::uint32_t ent = 0;
+  std::uint32_t keymask = 0;  // the mix's width: log2(hsize) + 9 bits
+  std::uint32_t ent = 0;      // place of the current string
   bool have_ent = false;
-  std::vector<std::uint32_t> keys;
-  std::vector<std::uint16_t> codes;
-  unsigned char group[kGroupBytes] = {};
-  int offset = 0;  // bits of the group in use
+  std::vector<std::uint32_t> slots;
+  std::vector<std::uint64_t> spill;
+  bool spilled = false;   // the spill table holds keys
+  Accumulator group = 0;  // codes of the group not yet stored
+  int offset = 0;         // bits of the group in use
+  int used = 0;           // bytes of output waiting in the buffer
   std::int64_t bytes_in = 0;
   std::int64_t bytes_out = 0;
   char message[80] = {};
+  unsigned char output[kOutputBytes + kOutputSpare] = {};
 };
 
 Compressor g;
 
-std::uint32_t hash_size(int maxbits) {
-  return maxbits == kLzwMaxBits ? 65536u : 1u << (maxbits + 1);
-}
+std::uint32_t hash_size(int maxbits) { return 1u << (maxbits + 1); }
 
 std::uint32_t dictionary_limit(int maxbits) {
   return maxbits == kLzwMaxBits ? std::uint32_t(kLzwMaxCode16) : 1u << maxbits;
 }
 
 void free_tables() {
-  std::vector<std::uint32_t>().swap(g.keys);
-  std::vector<std::uint16_t>().swap(g.codes);
+  std::vector<std::uint32_t>().swap(g.slots);
+  std::vector<std::uint64_t>().swap(g.spill);
 }
 
 // Tables that are already large enough are reused.
 bool obtain_tables(std::uint32_t hsize) {
-  if (g.keys.size() >= hsize && g.codes.size() >= hsize) return true;
+  if (g.slots.size() >= hsize && g.spill.size() >= hsize) return true;
   free_tables();
   try {
-    g.keys.resize(hsize);
-    g.codes.resize(hsize);
+    g.slots.resize(hsize);
+    g.spill.resize(hsize);
   } catch (const std::bad_alloc &) {
     free_tables();
     return false;
   }
+  g.spilled = false;
   return true;
 }
 
 void reset_hash() {
-  std::fill(g.keys.begin(), g.keys.begin() + g.hsize, kEmptySlot);
-  for (std::uint32_t i = 0; i <= kClearCode; ++i) {
-    g.keys[i] = kReservedKey;
-    g.codes[i] = std::uint16_t(i);
+  std::memset(g.slots.data(), 0, sizeof(std::uint32_t) * g.hsize);
+  for (std::uint32_t c = 0; c < 256; ++c) g.slots[c] = kReservedTag | c;
+  if (g.spilled) std::memset(g.spill.data(), 0, sizeof(std::uint64_t) * g.spill.size());
+  g.spilled = false;
+}
+
+inline std::uint32_t mix(std::uint32_t key, std::uint32_t keymask) {
+  std::uint32_t h = (key * kMixFactor) & keymask;
+  return h;
+}
+
+// The code of the string at a place.
+inline std::uint32_t code_at(std::uint32_t place) {
+  if (place < g.hsize) return g.slots[place] & kCodeMask;
+  return std::uint32_t(g.spill[place - g.hsize] & kCodeMask);
+}
+
+// Looks the key up in the spill table: true with its slot, or false with
+// the empty slot where it goes.
+bool spill_find(std::uint32_t key, std::uint32_t &slot) {
+  std::uint64_t want = kSpillTag | key;
+  std::uint32_t i = mix(key, g.keymask) >> kLowBits;
+  while (g.spill[i] != 0) {
+    if ((g.spill[i] >> kCodeBits) == want) {
+      slot = i;
+      return true;
+    }
+    i = (i + 1) & g.hmask;
   }
+  slot = i;
+  return false;
 }
 
-void write_group(int bytes) {
-  g.write(g.group, bytes);
+void flush_output() {
+  if (g.used == 0) return;
+  g.write(g.output, g.used);
+  g.used = 0;
+}
+
+// Stores the first bytes of the group in the output buffer and starts a new
+// group; the bits past the codes are zero, so a partial group comes out
+// padded with zero codes.
+void store_group(int bytes) {
+  std::memcpy(g.output + g.used, &g.group, sizeof g.group);
+  g.used += bytes;
   g.bytes_out += bytes;
-  std::memset(g.group, 0, sizeof g.group);
+  g.group = 0;
   g.offset = 0;
+  if (g.used >= kOutputBytes) flush_output();
 }
 
-// Stores a code at the current bit offset, least significant bit first;
-// a full group goes out through the write function.
+// Adds a code to the group, least significant bit first; a full group goes
+// to the output buffer.
 inline void put_code(std::uint32_t code) {
-  unsigned char *at = g.group + (g.offset >> 3);
-  std::uint32_t bits;
-  std::memcpy(&bits, at, sizeof bits);
-  bits |= code << (g.offset & 7);
-  std::memcpy(at, &bits, sizeof bits);
+  g.group |= Accumulator(code) << g.offset;
   g.offset += g.n_bits;
-  if (g.offset >= g.n_bits * 8) write_group(g.n_bits);
+  if (g.offset == g.n_bits * 8) store_group(g.n_bits);
 }
 
-// Zero codes up to the end of the group: the unused bits are already zero,
-// so the whole group is written as it is.
+// Zero codes up to the end of the group.
 void pad_group() {
-  if (g.offset != 0) write_group(g.n_bits);
+  if (g.offset != 0) store_group(g.n_bits);
 }
 
 void widen() {
@@ -144,35 +199,34 @@ void clear_dictionary() {
   g.maxcode = (1u << kLzwMinBits) - 1;
 }
 
-// Looks up the string ent + c (its key).  Returns true with slot where it
-// is, or false with slot the empty slot where it would go.
-inline bool find_string(const std::uint32_t *keys, std::uint32_t key, int hshift,
-                        std::uint32_t hmask, std::uint32_t &slot) {
-  std::uint32_t i = (key * kFirstSlotFactor) >> hshift;
-  std::uint32_t k = keys[i];
-  if (k != key && k != kEmptySlot) {
-    std::uint32_t disp = ((key * kStepFactor) >> 16) | 1;
-    do {
-      i = (i - disp) & hmask;
-      k = keys[i];
-    } while (k != key && k != kEmptySlot);
-  }
-  slot = i;
-  return k == key;
-}
-
 // The string ent + c is not in the dictionary: emit ent and enter the new
-// string in its empty slot, or clear a full dictionary.
-void add_string(std::uint32_t slot, std::uint32_t key) {
-  put_code(g.codes[g.ent]);
+// string (its slot's tag, in its free slot), or clear a full dictionary.
+void add_string(std::uint32_t ent, std::uint32_t *where, std::uint32_t tag) {
+  put_code(code_at(ent));
   if (g.free_ent < g.maxmaxcode) {
     std::uint32_t code = g.free_ent++;
-    g.codes[slot] = std::uint16_t(code);
-    g.keys[slot] = key;
+    *where = tag | code;
     if (code > g.maxcode) widen();
   } else {
     clear_dictionary();
   }
+}
+
+// No free slot near the key's first one: the spill table has it or takes
+// it.  Returns the place of the string found, or 0 when it was added.
+std::uint32_t spill_string(std::uint32_t ent, std::uint32_t key) {
+  std::uint32_t slot = 0;
+  if (spill_find(key, slot)) return g.hsize + slot;
+  put_code(code_at(ent));
+  if (g.free_ent < g.maxmaxcode) {
+    std::uint32_t code = g.free_ent++;
+    g.spill[slot] = ((kSpillTag | key) << kCodeBits) | code;
+    g.spilled = true;
+    if (code > g.maxcode) widen();
+  } else {
+    clear_dictionary();
+  }
+  return 0;
 }
 
 int saved_space(std::int64_t in, std::int64_t out) {
@@ -200,7 +254,7 @@ int lzw_compress_open(codec_write_fn write, int maxbits) {
   g.maxmaxcode = dictionary_limit(maxbits);
   g.hsize = hash_size(maxbits);
   g.hmask = g.hsize - 1;
-  g.hshift = 32 - std::countr_zero(g.hsize);
+  g.keymask = (1u << (std::countr_zero(g.hsize) + kLowBits)) - 1;
   if (!obtain_tables(g.hsize)) {
     g.error = kLzwCompressNoMemory;
     return -1;
@@ -213,8 +267,9 @@ int lzw_compress_open(codec_write_fn write, int maxbits) {
   g.bytes_out = 3;
   g.n_bits = kLzwMinBits;
   g.maxcode = (1u << kLzwMinBits) - 1;
-  std::memset(g.group, 0, sizeof g.group);
+  g.group = 0;
   g.offset = 0;
+  g.used = 0;
   g.free_ent = kFirstFree;
   g.have_ent = false;
   reset_hash();
@@ -239,20 +294,41 @@ int lzw_compress_write(const void *buffer, int count) {
   g.bytes_in += count;
 
   // The tables do not move while the compressor is open.
-  const std::uint32_t *const keys = g.keys.data();
-  const int hshift = g.hshift;
+  std::uint32_t *const slots = g.slots.data();
+  const std::uint32_t keymask = g.keymask;
   const std::uint32_t hmask = g.hmask;
+  const int byteshift = std::countr_zero(g.hsize) + 1;
   std::uint32_t ent = g.ent;
   while (p < end) {
     std::uint32_t c = *p++;
-    std::uint32_t key = (c << 16) | ent;
-    std::uint32_t slot;
-    if (find_string(keys, key, hshift, hmask, slot)) {
-      ent = slot;
-    } else {
-      g.ent = ent;
-      add_string(slot, key);
-      ent = c;
+    std::uint32_t key = (c << byteshift) | ent;
+    // When ent + c is new, the next lookup is c + the next byte: fetch its
+    // slot while this one is looked up.
+    if (p < end) {
+      std::uint32_t next = (std::uint32_t(*p) << byteshift) | c;
+      __builtin_prefetch(slots + (mix(next, keymask) >> kLowBits));
+    }
+    std::uint32_t h = mix(key, keymask);
+    std::uint32_t i = h >> kLowBits;
+    std::uint32_t tag = (h & kLowMask) << kCodeBits;
+    for (std::uint32_t distance = 0;; ++distance) {
+      std::uint32_t slot = slots[i];
+      if (slot == 0) {
+        add_string(ent, slots + i, tag);
+        ent = c;
+        break;
+      }
+      if ((slot & kTagMask) == tag) {
+        ent = i;
+        break;
+      }
+      if (distance == kMaxDistance) {
+        std::uint32_t place = spill_string(ent, key);
+        ent = place != 0 ? place : c;
+        break;
+      }
+      tag += kDistanceOne;
+      i = (i + 1) & hmask;
     }
   }
   g.ent = ent;
@@ -266,12 +342,13 @@ int lzw_compress_close(int keep) {
   }
   std::int64_t in = g.bytes_in;
   if (g.have_ent) {
-    put_code(g.codes[g.ent]);
+    put_code(code_at(g.ent));
     int tail = (g.offset + 7) / 8;
-    if (tail > 0) write_group(tail);
+    if (tail > 0) store_group(tail);
   } else {
     in = 1;
   }
+  flush_output();
   if (keep == 0) free_tables();
   g.open = false;
   g.write = nullptr;
