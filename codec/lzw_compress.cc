@@ -3,9 +3,10 @@
 // The dictionary is an open-addressing hash table of hsize slots (twice the
 // dictionary limit, so it is never more than half full and a lookup rarely
 // probes more than once).  A string is known by where it is stored, its
-// place: its slot, or hsize plus its slot in the spill table (below).  Its
-// key is its last byte above the place of its prefix.  The one-byte string c
-// is reserved slot c.  The current string is kept as its place, which a
+// place: its slot, or hsize + 256 plus its slot in the spill table (below).
+// Its key is its last byte above the place of its prefix.  The one-byte
+// string c has the slot hsize + c, past the slots that lookups probe.  The
+// current string is kept as its place, which a
 // found lookup knows before the slot is read, so lookups of a long match do
 // not wait for one another.
 //
@@ -43,10 +44,11 @@ constexpr std::uint32_t kLowMask = (1u << kLowBits) - 1;
 constexpr int kDistanceShift = kCodeBits + kLowBits;
 constexpr std::uint32_t kDistanceOne = 1u << kDistanceShift;
 constexpr std::uint32_t kTagMask = ~kCodeMask;
-// The largest distance stored; the one above marks the reserved slots,
-// which no lookup matches.
-constexpr std::uint32_t kMaxDistance = (1u << (32 - kDistanceShift)) - 2;
-constexpr std::uint32_t kReservedTag = kTagMask;
+// The largest distance stored.
+constexpr std::uint32_t kMaxDistance = (1u << (32 - kDistanceShift)) - 1;
+
+// Slots of the one-byte strings, after the hsize slots of the table.
+constexpr std::uint32_t kOneByteSlots = 256;
 
 // Multiplier of the mix (odd, so the mix is one-to-one).
 constexpr std::uint32_t kMixFactor = 0x9E3779B1u;
@@ -104,12 +106,14 @@ void free_tables() {
 }
 
 // Tables that are already large enough are reused.
+// The spill table has hsize / 2 slots, more than the dictionary's strings,
+// so some always stay empty.
 bool obtain_tables(std::uint32_t hsize) {
-  if (g.slots.size() >= hsize && g.spill.size() >= hsize) return true;
+  if (g.slots.size() >= hsize + kOneByteSlots && g.spill.size() >= hsize / 2) return true;
   free_tables();
   try {
-    g.slots.resize(hsize);
-    g.spill.resize(hsize);
+    g.slots.resize(hsize + kOneByteSlots);
+    g.spill.resize(hsize / 2);
   } catch (const std::bad_alloc &) {
     free_tables();
     return false;
@@ -120,7 +124,7 @@ bool obtain_tables(std::uint32_t hsize) {
 
 void reset_hash() {
   std::memset(g.slots.data(), 0, sizeof(std::uint32_t) * g.hsize);
-  for (std::uint32_t c = 0; c < 256; ++c) g.slots[c] = kReservedTag | c;
+  for (std::uint32_t c = 0; c < kOneByteSlots; ++c) g.slots[g.hsize + c] = c;
   if (g.spilled) std::memset(g.spill.data(), 0, sizeof(std::uint64_t) * g.spill.size());
   g.spilled = false;
 }
@@ -132,21 +136,22 @@ inline std::uint32_t mix(std::uint32_t key, std::uint32_t keymask) {
 
 // The code of the string at a place.
 inline std::uint32_t code_at(std::uint32_t place) {
-  if (place < g.hsize) return g.slots[place] & kCodeMask;
-  return std::uint32_t(g.spill[place - g.hsize] & kCodeMask);
+  if (place < g.hsize + kOneByteSlots) return g.slots[place] & kCodeMask;
+  return std::uint32_t(g.spill[place - g.hsize - kOneByteSlots] & kCodeMask);
 }
 
 // Looks the key up in the spill table: true with its slot, or false with
 // the empty slot where it goes.
 bool spill_find(std::uint32_t key, std::uint32_t &slot) {
   std::uint64_t want = kSpillTag | key;
-  std::uint32_t i = mix(key, g.keymask) >> kLowBits;
+  const std::uint32_t mask = g.hsize / 2 - 1;
+  std::uint32_t i = (mix(key, g.keymask) >> kLowBits) & mask;
   while (g.spill[i] != 0) {
     if ((g.spill[i] >> kCodeBits) == want) {
       slot = i;
       return true;
     }
-    i = (i + 1) & g.hmask;
+    i = (i + 1) & mask;
   }
   slot = i;
   return false;
@@ -216,7 +221,7 @@ void add_string(std::uint32_t ent, std::uint32_t *where, std::uint32_t tag) {
 // it.  Returns the place of the string found, or 0 when it was added.
 std::uint32_t spill_string(std::uint32_t ent, std::uint32_t key) {
   std::uint32_t slot = 0;
-  if (spill_find(key, slot)) return g.hsize + slot;
+  if (spill_find(key, slot)) return g.hsize + kOneByteSlots + slot;
   put_code(code_at(ent));
   if (g.free_ent < g.maxmaxcode) {
     std::uint32_t code = g.free_ent++;
@@ -288,7 +293,7 @@ int lzw_compress_write(const void *buffer, int count) {
   const unsigned char *p = static_cast<const unsigned char *>(buffer);
   const unsigned char *end = p + count;
   if (!g.have_ent) {
-    g.ent = *p++;
+    g.ent = g.hsize + *p++;
     g.have_ent = true;
   }
   g.bytes_in += count;
@@ -298,6 +303,7 @@ int lzw_compress_write(const void *buffer, int count) {
   const std::uint32_t keymask = g.keymask;
   const std::uint32_t hmask = g.hmask;
   const int byteshift = std::countr_zero(g.hsize) + 1;
+  const std::uint32_t one_byte = g.hsize;
   std::uint32_t ent = g.ent;
   while (p < end) {
     std::uint32_t c = *p++;
@@ -305,7 +311,7 @@ int lzw_compress_write(const void *buffer, int count) {
     // When ent + c is new, the next lookup is c + the next byte: fetch its
     // slot while this one is looked up.
     if (p < end) {
-      std::uint32_t next = (std::uint32_t(*p) << byteshift) | c;
+      std::uint32_t next = (std::uint32_t(*p) << byteshift) | (one_byte + c);
       __builtin_prefetch(slots + (mix(next, keymask) >> kLowBits));
     }
     std::uint32_t h = mix(key, keymask);
@@ -315,7 +321,7 @@ int lzw_compress_write(const void *buffer, int count) {
       std::uint32_t slot = slots[i];
       if (slot == 0) {
         add_string(ent, slots + i, tag);
-        ent = c;
+        ent = one_byte + c;
         break;
       }
       if ((slot & kTagMask) == tag) {
@@ -324,7 +330,7 @@ int lzw_compress_write(const void *buffer, int count) {
       }
       if (distance == kMaxDistance) {
         std::uint32_t place = spill_string(ent, key);
-        ent = place != 0 ? place : c;
+        ent = place != 0 ? place : one_byte + c;
         break;
       }
       tag += kDistanceOne;
