@@ -159,10 +159,19 @@ void fill_rules(weave_pass &w)
 }
 
 // Sets the flags of block b from the block below it.  With own_rule the
-// target's own blocks take theirs regardless of what lies below.
+// target's own blocks take theirs, unless what lies below is in neither
+// text.
 void set_flags(const weave_pass &w, weave_block &b, const weave_block *below, bool own_rule)
 {
     if (own_rule && b.serial == w.target) {
+        // Lines that neither text holds (an applied revision deleted them, or
+        // a revision not applied inserted them) stay out of both, whoever
+        // changes them; only a damaged body puts the target's block there.
+        if (below && !below->in_change && !below->mark) {
+            b.in_change = false;
+            b.mark = false;
+            return;
+        }
         b.in_change = true;
         b.mark = (b.kind == BLOCK_INSERT) == w.branch;
         return;

@@ -236,6 +236,28 @@ TEST(Reader, BranchDeltaWithTwoChildrenNestsTheOlder)
               std::string::npos);
 }
 
+// A damaged body in which a delta changes lines that its base no longer
+// holds: the lines stay out of both texts, and every script fits its base
+// (the branch's deletion used to reach past the end of its base).
+TEST(Reader, TargetBlockInsideLinesNeitherTextHas)
+{
+    const std::string body = "^Au\n^AU\n^At\n^AT\n^AI 1\na\n^AD 2\n^AD 3\nx\n^AE 3\n^AE 2\n^AE 1\n";
+    tt::memory_result r =
+        tt::convert_memory(sccs_text(delta("1.2.1.1", 3, 2) + delta("1.2", 2, 1) + delta("1.1", 1, 0) + body));
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_NE(r.archive.find("\n\n1.2.1.1\nlog\n@*** empty log message ***\n@\ntext\n@@\n"), std::string::npos)
+        << r.archive;
+    EXPECT_NE(r.archive.find("\n\n1.1\nlog\n@*** empty log message ***\n@\ntext\n@a1 1\nx\n@\n"),
+              std::string::npos)
+        << r.archive;
+    // On the trunk the line that 1.3 deletes once more is not put back into
+    // 1.2, which had deleted it already.
+    r = tt::convert_memory(sccs_text(delta("1.3", 3, 2) + delta("1.2", 2, 1) + delta("1.1", 1, 0) + body));
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_NE(r.archive.find("\n\n1.2\nlog\n@*** empty log message ***\n@\ntext\n@@\n"), std::string::npos)
+        << r.archive;
+}
+
 TEST(Reader, LinesOfAnyLengthStayWhole)
 {
     std::string longtext(6000, 'x');
