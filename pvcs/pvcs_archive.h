@@ -32,6 +32,8 @@ struct pvcs_revision {
   // delta built on it can be checked against its end.
   int64_t text_bytes = -1;
   int64_t text_lines = -1;
+  // The text ends inside a line (its last byte is no line feed).
+  bool text_open_end = false;
 };
 
 struct name_entry {

@@ -143,6 +143,13 @@ int translate_delta(emit_context &ctx, const pvcs_revision &base, pvcs_revision 
   const bool binary = ctx.archive.binary;
   translation t;
   int64_t bytes = 0, lines = 0;
+  // The new text so far ends inside a line: a line script cannot add to
+  // that line, so nothing may follow it.
+  bool open = false;
+  auto unfit = [&] {
+    diag_error(0, "%s: line counts of rev %s do not fit its base", in.name.c_str(), rev.number.c_str());
+    return -1;
+  };
   for (;;) {
     int op;
     uint32_t n1, n2;
@@ -163,32 +170,49 @@ int translate_delta(emit_context &ctx, const pvcs_revision &base, pvcs_revision 
           report_past_base(in, rev);
           return -1;
         }
+        if (n1 > 0 && !binary && open) return unfit();
         t.p += n1;
         t.q = t.p;
         t.l += n2;
         t.m = t.l;
         bytes += n1;
         lines += n2;
+        if (n1 > 0) open = t.p == base.text_bytes && base.text_open_end;
         break;
       case 'i':
         if (flush_edit(ctx, t) != 0) return -1;
         t.n = after_letter;
         t.q = t.p;
         t.m = t.l;
-        if (input_tell(in) + n1 > body_end || input_skip(in, n1) != 0) {
+        if (n1 > 0 && !binary && open) return unfit();
+        // Over the inserted bytes; the last one tells whether a line is left open.
+        if (input_tell(in) + n1 > body_end || (n1 > 0 && input_skip(in, n1 - 1) != 0)) {
           diag_error(1, "%s: skipping over new text for rev %s", in.name.c_str(), rev.number.c_str());
           return -1;
+        }
+        if (n1 > 0) {
+          int last = std::getc(in.stream);
+          if (last == EOF) {
+            diag_error(system_text_of(in.stream), "%s: skipping over new text for rev %s", in.name.c_str(),
+                       rev.number.c_str());
+            return -1;
+          }
+          open = last != '\n';
         }
         bytes += n1;
         lines += n2;
         break;
       case 'e':
         // The new text ends here: what is left of the base is not part of it.
+        // A line-numbered script can only leave out whole lines, so bytes
+        // left over must come with lines left over and the other way round.
+        if (!binary && (base.text_bytes > t.p) != (base.text_lines > t.l)) return unfit();
         t.p = base.text_bytes;
         t.l = base.text_lines;
         if (flush_edit(ctx, t) != 0) return -1;
         rev.text_bytes = bytes;
         rev.text_lines = lines;
+        rev.text_open_end = open;
         return 0;
       default:
         diag_error(0, "%s: unknown edit in rev %s", in.name.c_str(), rev.number.c_str());
@@ -213,6 +237,7 @@ int copy_full_text(emit_context &ctx, pvcs_revision &rev, uint32_t length) {
   }
   rev.text_bytes = length;
   rev.text_lines = line_feeds + (length > 0 && c != '\n' ? 1 : 0);
+  rev.text_open_end = length > 0 && c != '\n';
   return 0;
 }
 
