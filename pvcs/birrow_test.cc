@@ -402,24 +402,11 @@ TEST_F(Birrow, EveryBadFileGetsItsMessageAndTheRunGoesOn) {
   late.revisions.push_back(rev("1.1.1.1", "z\n"));
   late.revisions[2].delta = delta_ops().copy(9, 1).end();
   write("late.arc", pvcs_fixture::write_history(late));
-  // Bytes of the base left over at the end without a line, and text added
-  // after a last line without a line feed (which joins that line): no line
-  // script can say either.
-  history lines = good;
-  lines.work_name = "lines.c";
-  lines.revisions[1].delta = delta_ops().copy(3, 2).end();
-  write("lines.arc", pvcs_fixture::write_history(lines));
-  history open_end = good;
-  open_end.work_name = "open.c";
-  open_end.revisions[0] = rev("1.2", "a\nb");
-  open_end.revisions[1].delta = delta_ops().copy(3, 2).insert("c\n").end();
-  write("open.arc", pvcs_fixture::write_history(open_end));
   write("junk.arc", std::string("\x1f\x9d\x90junk", 7));
   write("empty.arc", "");
   ::mkdir((dir / "adir").c_str(), 0755);
   ASSERT_EQ(::mkfifo((dir / "pipe.arc").c_str(), 0644), 0);  // no writer: opening it must not wait
-  run_result r = birrow({"missing.arc", "dots.arc", "past.arc", "late.arc", "lines.arc", "open.arc",
-                         "junk.arc", "empty.arc", "adir",
+  run_result r = birrow({"missing.arc", "dots.arc", "past.arc", "late.arc", "junk.arc", "empty.arc", "adir",
                          "pipe.arc", "good.arc"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
@@ -427,8 +414,6 @@ TEST_F(Birrow, EveryBadFileGetsItsMessageAndTheRunGoesOn) {
             "birrow: dots.arc: unusable working file name \"dir/..\"\n"
             "birrow: past.arc: rev 1.1 copies past the end of its base\n"
             "birrow: late.arc: rev 1.1.1.1 copies past the end of its base\n"
-            "birrow: lines.arc: line counts of rev 1.1 do not fit its base\n"
-            "birrow: open.arc: line counts of rev 1.1 do not fit its base\n"
             "birrow: junk.arc: unknown record type '\x1f'; compressed?\n"
             "birrow: empty.arc: no revisions!?\n"
             "birrow: input file \"adir\": Is a directory\n"
@@ -440,6 +425,24 @@ TEST_F(Birrow, EveryBadFileGetsItsMessageAndTheRunGoesOn) {
   r = birrow({"good.arc"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "birrow: ./rcs/hello.c: file exists already\n");
+}
+
+// Bytes of the base left over at the end without a line, and text added
+// after a last line without a line feed (which joins that line): no line
+// script can say either, so the archive is written from full texts.
+TEST_F(Birrow, DeltasThatNoLineScriptCanSayAreWrittenFromFullTexts) {
+  history left;
+  left.work_name = "left.c";
+  left.revisions = {rev("1.3", "x\n"), rev("1.2", "a\nb\n"), rev("1.1", "a\nb")};
+  left.revisions[2].delta = delta_ops().copy(3, 2).end();
+  history joined;
+  joined.work_name = "joined.c";
+  joined.revisions = {rev("1.2", "a\nb"), rev("1.1", "a\nbc\n")};
+  joined.revisions[1].delta = delta_ops().copy(3, 2).insert("c\n").end();
+  for (const history *h : {&left, &joined}) {
+    std::string text = convert(*h, {});
+    expect_texts(*h, text, true);
+  }
 }
 
 TEST_F(Birrow, FailingDifferenceProgramIsFatalAndLeavesNothing) {

@@ -2,6 +2,7 @@
 #include "pvcs/pvcs_emit.h"
 
 #include <cerrno>
+#include <unistd.h>
 
 #include "common/diag.h"
 #include "common/rcsformat.h"
@@ -138,6 +139,11 @@ int flush_edit(emit_context &ctx, translation &t) {
   return 0;
 }
 
+// A delta that no line script can say exactly (text joined to a last line
+// without line feed, line counts that do not fit the bytes): translation
+// gives up and the archive is written from rebuilt full texts instead.
+constexpr int kNeedsFullTexts = -2;
+
 int translate_delta(emit_context &ctx, const pvcs_revision &base, pvcs_revision &rev, int64_t body_end) {
   pvcs_input &in = ctx.in;
   const bool binary = ctx.archive.binary;
@@ -146,10 +152,8 @@ int translate_delta(emit_context &ctx, const pvcs_revision &base, pvcs_revision 
   // The new text so far ends inside a line: a line script cannot add to
   // that line, so nothing may follow it.
   bool open = false;
-  auto unfit = [&] {
-    diag_error(0, "%s: line counts of rev %s do not fit its base", in.name.c_str(), rev.number.c_str());
-    return -1;
-  };
+  // Nothing is reported: the archive is written again from full texts.
+  auto unfit = [] { return kNeedsFullTexts; };
   for (;;) {
     int op;
     uint32_t n1, n2;
@@ -268,7 +272,7 @@ int emit_deltatext(emit_context &ctx, const pvcs_revision *base, pvcs_revision &
   std::fprintf(ctx.out, "\n\n%s\nlog\n", rev.number.c_str());
   write_at_string(ctx.out, rev.log);
   std::fputs("\ntext\n@", ctx.out);
-  if (write_text(ctx, base, rev) != 0) return -1;
+  if (int status = write_text(ctx, base, rev); status != 0) return status;
   std::fputs("@\n", ctx.out);
   return 0;
 }
@@ -277,10 +281,10 @@ int emit_deltatexts(emit_context &ctx, pvcs_revision *base, revision_list &list)
   pvcs_revision *pred = base;
   for (auto &node : list) {
     pvcs_revision &rev = *node;
-    if (emit_deltatext(ctx, pred, rev) != 0) return -1;
+    if (int status = emit_deltatext(ctx, pred, rev); status != 0) return status;
     if (pred != base) remove_revision_text(*pred);
     for (size_t b = rev.children.size(); b-- > 0;)
-      if (emit_deltatexts(ctx, &rev, rev.children[b]->children) != 0) return -1;
+      if (int status = emit_deltatexts(ctx, &rev, rev.children[b]->children); status != 0) return status;
     pred = &rev;
   }
   if (pred != base) remove_revision_text(*pred);
@@ -296,12 +300,41 @@ void write_at_string(std::FILE *out, const std::string &text, int final_char) {
   std::putc('@', out);
 }
 
-int emit_archive(emit_context &ctx) {
-  ctx.full_text = full_text_mode(ctx.archive);
+namespace {
+
+int emit_whole_archive(emit_context &ctx) {
   write_admin(ctx);
   emit_delta_nodes(ctx, ctx.archive.revisions);
   std::fputs("\n\ndesc\n", ctx.out);
   write_at_string(ctx.out, ctx.archive.description, '\n');
   std::fputs("\n", ctx.out);
   return emit_deltatexts(ctx, nullptr, ctx.archive.revisions);
+}
+
+// Empties the output for a second writing.
+int restart_output(emit_context &ctx) {
+  if (std::fflush(ctx.out) != 0 || ::ftruncate(::fileno(ctx.out), 0) != 0 ||
+      std::fseek(ctx.out, 0, SEEK_SET) != 0) {
+    diag_error(1, "cannot open output file \"%s\"", ctx.output_name.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int emit_archive(emit_context &ctx) {
+  ctx.full_text = full_text_mode(ctx.archive);
+  int status = emit_whole_archive(ctx);
+  if (status == kNeedsFullTexts && !ctx.may_fall_back_to_full_texts) {
+    diag_error(0, "%s: line counts of a delta do not fit its base", ctx.in.name.c_str());
+    return -1;
+  }
+  if (status == kNeedsFullTexts) {
+    diag_note(0, "%s: deltas that line scripts cannot express, comparing full texts", ctx.in.name.c_str());
+    if (restart_output(ctx) != 0) return -1;
+    ctx.full_text = true;
+    status = emit_whole_archive(ctx);
+  }
+  return status == 0 ? 0 : -1;
 }
