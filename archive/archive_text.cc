@@ -18,13 +18,13 @@ int syntax_fault(ArchiveScanner &s) {
   if (s.status != 0) return s.status;
   const ArchiveToken &t = scan_peek(s);
   bool cut = t.kind == ArchiveTokenKind::end || (t.kind == ArchiveTokenKind::word && t.at_end);
-  return scan_fault(s, cut ? kArchiveUnexpectedEof : kArchiveParseError);
+  return scan_fault(s, cut ? VC_UNEXPECTED_EOF : VC_PARSE_ERROR);
 }
 
 // A fault at the revision number just taken; a number that ran to the end
 // of the text may be a cut one, so the fault is the end of the text.
 int number_fault(ArchiveScanner &s, int status) {
-  return scan_fault(s, s.token.at_end ? kArchiveUnexpectedEof : status);
+  return scan_fault(s, s.token.at_end ? VC_UNEXPECTED_EOF : status);
 }
 
 bool next_is(ArchiveScanner &s, ArchiveTokenKind kind) { return scan_peek(s).kind == kind; }
@@ -109,8 +109,8 @@ int entry_format(ArchiveScanner &s, ArchiveHeader &header) {
 int delta_node(ArchiveScanner &s, ArchiveHeader &header) {
   ArchiveDelta delta;
   if (int st = must_number(s, delta.revision)) return st;
-  if (header.delta_index.count(delta.revision)) return number_fault(s, kArchiveHeaderCorrupted);
-  if (!header.named.count(delta.revision)) return number_fault(s, kArchiveRevisionCorrupted);
+  if (header.delta_index.count(delta.revision)) return number_fault(s, VC_HEADER_CORRUPTED);
+  if (!header.named.count(delta.revision)) return number_fault(s, VC_REVISION_CORRUPTED);
   int st = must_keyword(s, "date");
   if (!st) st = must_number(s, delta.date);
   if (!st) st = must_semicolon(s);
@@ -139,7 +139,7 @@ int deltatext(ArchiveScanner &s, ArchiveHeader &header, ArchiveDeltaText &text) 
   if (int st = must_number(s, text.revision)) return st;
   auto found = header.delta_index.find(text.revision);
   if (found == header.delta_index.end() || header.deltas[found->second].has_text) {
-    return number_fault(s, kArchiveDeltaRecordCorrupted);
+    return number_fault(s, VC_DELTA_RECORD_CORRUPTED);
   }
   header.deltas[found->second].has_text = true;
   if (maybe_keyword(s, "ext")) {
@@ -217,7 +217,7 @@ int archive_read_deltatexts(ArchiveScanner &s, ArchiveHeader &header, ArchiveDel
     }
   }
   for (const ArchiveDelta &delta : header.deltas) {
-    if (!delta.has_text) return scan_fault(s, kArchiveDeltaRecordCorrupted);
+    if (!delta.has_text) return scan_fault(s, VC_DELTA_RECORD_CORRUPTED);
   }
   return 0;
 }

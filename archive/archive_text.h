@@ -20,20 +20,13 @@
 #ifndef ARCHIVE_ARCHIVE_TEXT_H
 #define ARCHIVE_ARCHIVE_TEXT_H
 
+#include "archive/vc_status.h"
+
 #include <cstddef>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-// Statuses of the reader, numbered as the library's status codes.
-constexpr int kArchiveParseError = 31;
-constexpr int kArchiveHeaderCorrupted = 32;
-constexpr int kArchiveDeltaRecordCorrupted = 33;
-constexpr int kArchiveRevisionCorrupted = 34;
-constexpr int kArchiveSeekError = 211;
-constexpr int kArchiveReadError = 212;
-constexpr int kArchiveUnexpectedEof = 218;
 
 constexpr std::size_t kArchiveWordMax = 2048;
 
@@ -44,7 +37,7 @@ using ArchiveTextRead = long (*)(void *context, unsigned char *buffer, std::size
 struct ArchiveTextSource {
   ArchiveTextRead read = nullptr;
   void *context = nullptr;
-  int failure_status = kArchiveReadError;  // reported when read fails
+  int failure_status = VC_ARCHIVE_READ_ERROR;  // reported when read fails
 };
 
 enum class ArchiveTokenKind { none, word, string, colon, semicolon, end };

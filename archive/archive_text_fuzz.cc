@@ -29,8 +29,8 @@ long piece_read(void *context, unsigned char *buffer, size_t size) {
 }
 
 bool known_status(int status) {
-  return status == 0 || (status >= kArchiveParseError && status <= kArchiveRevisionCorrupted) ||
-         status == kArchiveUnexpectedEof;
+  return status == 0 || (status >= VC_PARSE_ERROR && status <= VC_REVISION_CORRUPTED) ||
+         status == VC_UNEXPECTED_EOF;
 }
 
 int read_all(const ArchiveTextSource &source) {

@@ -38,7 +38,7 @@ void scan_string(ArchiveScanner &s) {
   for (;;) {
     int c = next_byte(s);
     if (c < 0) {
-      scan_fault(s, kArchiveUnexpectedEof);
+      scan_fault(s, VC_UNEXPECTED_EOF);
       return;
     }
     if (c == '@') {
@@ -54,7 +54,7 @@ void scan_word(ArchiveScanner &s) {
   s.token.kind = ArchiveTokenKind::word;
   while (is_word_char(peek_byte(s))) {
     if (s.token.text.size() == kArchiveWordMax) {
-      scan_fault(s, kArchiveParseError);
+      scan_fault(s, VC_PARSE_ERROR);
       return;
     }
     s.token.text += static_cast<char>(s.buffer[s.pos++]);
@@ -83,7 +83,7 @@ void scan_token(ArchiveScanner &s) {
   } else if (is_word_char(c)) {
     scan_word(s);
   } else {
-    scan_fault(s, kArchiveParseError);
+    scan_fault(s, VC_PARSE_ERROR);
   }
   if (s.status != 0) s.token.kind = ArchiveTokenKind::none;
 }

@@ -61,7 +61,7 @@ int archive_text_open(VcArchive &rec, int handle, ArchiveTextStream &stream) {
     key = crypt_key_find(handle);
     if (!key) return VC_INCORRECT_PASSWORD;
   }
-  if (!rec.stream || std::fseek(rec.stream, 0, SEEK_SET) != 0) return kArchiveSeekError;
+  if (!rec.stream || std::fseek(rec.stream, 0, SEEK_SET) != 0) return VC_ARCHIVE_SEEK_ERROR;
   active_file = rec.stream;
   stream.rec = &rec;
   stream.open = true;

@@ -8,8 +8,8 @@
 #include "archive/vc_record.h"
 #include "archive/vc_status.h"
 
-static_assert(kArchiveParseError == VC_PARSE_ERROR && kArchiveUnexpectedEof == VC_UNEXPECTED_EOF &&
-                  kArchiveReadError == VC_ARCHIVE_READ_ERROR,
+static_assert(VC_PARSE_ERROR == VC_PARSE_ERROR && VC_UNEXPECTED_EOF == VC_UNEXPECTED_EOF &&
+                  VC_ARCHIVE_READ_ERROR == VC_ARCHIVE_READ_ERROR,
               "the reader's statuses are the library's");
 
 namespace {
@@ -25,7 +25,7 @@ void forget_key(VcArchive &rec, int handle) {
 int check_admin(VcArchive &rec, int handle) {
   ArchiveHeader header;
   int status = archive_text_read_header(rec, handle, header, false);
-  if (status == kArchiveParseError || status == kArchiveUnexpectedEof) return VC_INCORRECT_PASSWORD;
+  if (status == VC_PARSE_ERROR || status == VC_UNEXPECTED_EOF) return VC_INCORRECT_PASSWORD;
   if (status == VC_SUCCESS) {
     rec.header_read = true;
     rec.strict = header.strict;

@@ -10,7 +10,7 @@ namespace {
 // password is wrong, as when the password was attached.
 int header_status(const VcArchive &rec, int status)
 {
-    if (status == kArchiveSeekError)
+    if (status == VC_ARCHIVE_SEEK_ERROR)
         return VC_ARCHIVE_READ_ERROR;
     if (rec.encrypted && (status == VC_PARSE_ERROR || status == VC_UNEXPECTED_EOF))
         return VC_INCORRECT_PASSWORD;
