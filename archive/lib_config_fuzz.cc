@@ -8,6 +8,7 @@
 
 #include "archive/vc_config.h"
 #include "archive/vc_instance.h"
+#include "archive/vc_names.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {
@@ -39,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     config_test(inst, "no" + opt.name);
     config_test(inst, "Enforce" + opt.name);
   }
-  for (const VcMapping &m : inst.mappings)
-    if (!lower_case(m.key)) __builtin_trap();
+  for (size_t i = 0; i < inst.mappings.size(); ++i)
+    for (size_t j = i + 1; j < inst.mappings.size(); ++j)
+      if (vc_same_name(inst.mappings[i].key, inst.mappings[j].key)) __builtin_trap();
   config_get(inst, "rcspath", kVcDefaultRcsPath);
   config_get(inst, "rcswork", kVcDefaultRcsWork);
   return 0;

@@ -1,5 +1,6 @@
 #include "archive/vc_config.h"
 
+#include "archive/vc_names.h"
 #include "archive/vc_status.h"
 #include "host/path.h"
 
@@ -96,10 +97,13 @@ int set_mapping(VcInstance &inst, std::string_view rest, const char *value)
         key = pattern.substr(0, eq);
         pattern = skip_blanks(pattern.substr(eq + 1));
     }
-    std::string k = lower(trim_right(key));
+    // The root keeps its case, for the names built from it; it is
+    // recognised without regard to case, so one spelling replaces another.
+    std::string k(trim_right(key));
     std::string p(trim_right(pattern));
     for (VcMapping &m : inst.mappings) {
-        if (m.key == k) {
+        if (vc_same_name(m.key, k)) {
+            m.key = k;
             m.pattern = p;
             return VC_SUCCESS;
         }
@@ -124,10 +128,10 @@ void config_set_defaults(VcInstance &inst)
 
 int config_set(VcInstance &inst, std::string_view name, const char *value, unsigned flags)
 {
-    std::string key = lower(name);
-    if (key.compare(0, kWorkToArch.size(), kWorkToArch) == 0)
-        return set_mapping(inst, std::string_view(key).substr(kWorkToArch.size()), value);
+    if (starts_with_ci(name, kWorkToArch))
+        return set_mapping(inst, name.substr(kWorkToArch.size()), value);
 
+    std::string key = lower(name);
     if (VcOption *opt = find_option(inst.options, key)) {
         if (opt->flags & VC_OPT_ENFORCED)
             return VC_CONFIG_ENFORCED;

@@ -137,14 +137,15 @@ TEST_F(VcConfig, LaterLinesReplaceValuesAndFlags)
 
 TEST_F(VcConfig, WorkToArchForms)
 {
-    ASSERT_EQ(read("worktoarch /Work/A = /arch/a/%d/%f\n"
-                   "worktoarch=/work/b=/arch/b/%f\n"
-                   "WORKTOARCH /work/a = /arch/a2/%f\n"),
+    ASSERT_EQ(read("worktoarch /work/a = /arch/a/%d/%f\n"
+                   "worktoarch=/Work/B=/arch/b/%f\n"
+                   "WORKTOARCH /Work/A = /arch/a2/%f\n"),
               0);
+    // The roots keep their case; a root is one entry whatever its case.
     ASSERT_EQ(inst.mappings.size(), 2u);
-    EXPECT_EQ(inst.mappings[0].key, "/work/b");
+    EXPECT_EQ(inst.mappings[0].key, "/Work/B");
     EXPECT_EQ(inst.mappings[0].pattern, "/arch/b/%f");
-    EXPECT_EQ(inst.mappings[1].key, "/work/a");
+    EXPECT_EQ(inst.mappings[1].key, "/Work/A");
     EXPECT_EQ(inst.mappings[1].pattern, "/arch/a2/%f");
     EXPECT_EQ(config_set(inst, "worktoarch", "nothing", 0), VC_BAD_CONFIG_OPTION_LINE);
     EXPECT_EQ(config_set(inst, "worktoarch", nullptr, 0), VC_BAD_CONFIG_OPTION_LINE);

@@ -34,7 +34,7 @@ struct VcOption {
 
 // A worktoarch entry: a working root and the archive pattern for it.
 struct VcMapping {
-    std::string key;     // lower case
+    std::string key;     // as written; recognised without regard to case
     std::string pattern;
 };
 

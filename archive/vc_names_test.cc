@@ -170,6 +170,20 @@ TEST_F(VcNames, PathListOrderAndWorkToArchFirst)
     EXPECT_EQ(reverse("/arch/home/u/src/a.c"), "/home/u/src/a.c");
 }
 
+TEST_F(VcNames, NamesBuiltKeepTheirCase)
+{
+    // Patterns are recognised without regard to case; the names built
+    // keep the case of the name and of the pattern.
+    EXPECT_EQ(forward("Src/Main.C"), std::vector<std::string>{"/home/u/src/Src/rcs/Main.C"});
+    EXPECT_EQ(reverse("Src/RCS/Main.C"), "/home/u/src/Src/Main.C");
+    config_set(inst, "rcspath", "%v:%d/RCS/%f,v", 0);
+    EXPECT_EQ(forward("Makefile"), std::vector<std::string>{"/home/u/src/RCS/Makefile,v"});
+    EXPECT_EQ(reverse("rcs/Makefile,V"), "/home/u/src/Makefile");
+    config_set(inst, "WorkToArch /Work", "/Arch/%d/%f", 0);
+    EXPECT_EQ(forward("/work/Proj/A.c").front(), "/Arch/Proj/A.c");
+    EXPECT_EQ(reverse("/arch/Proj/A.c"), "/Work/Proj/A.c");
+}
+
 TEST_F(VcNames, WorkToArchGivingTheArchiveBackFails)
 {
     config_set(inst, "worktoarch /same", "/same/%d/%f", 0);

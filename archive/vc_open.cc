@@ -3,6 +3,8 @@
 #include "archive/vc_record.h"
 #include "archive/vc_status.h"
 #include "codec/gz_reader.h"
+#include "host/file.h"
+#include "host/path.h"
 #include "host/share.h"
 
 #include <cerrno>
@@ -228,6 +230,19 @@ Opened open_candidates(const VcInstance &inst, const char *name, int mode, char 
     return fail(VC_ARCHIVE_MISSING);
 }
 
+// Two absolute names reach the same file: the same device and inode, or,
+// for names of no existing file, the same name (slash and backslash
+// equal).  Letter case counts, as it does on this file system.
+bool same_file(const std::string &a, const std::string &b)
+{
+    struct stat sa = {}, sb = {};
+    bool a_exists = host_stat(a.c_str(), &sa) == 0;
+    bool b_exists = host_stat(b.c_str(), &sb) == 0;
+    if (a_exists && b_exists)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return !a_exists && !b_exists && host_path(a.c_str()) == host_path(b.c_str());
+}
+
 // Empties the first later name that names the same file as self.
 void drop_later_mention(const VcInstance &inst, const char *self, int later_count, char *later[])
 {
@@ -242,7 +257,7 @@ void drop_later_mention(const VcInstance &inst, const char *self, int later_coun
             vc_report(0, "Cannot determine absolute filename for %s", later[i]);
             continue;
         }
-        if (vc_same_name(self_absolute, other)) {
+        if (same_file(self_absolute, other)) {
             later[i][0] = '\0';
             return;
         }

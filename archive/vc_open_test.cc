@@ -176,17 +176,38 @@ TEST_F(VcOpen, SameFileNamedAgainIsDroppedOnlyAfterSuccess)
 {
     vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
     vcfix::write_file("rcs/old.c", vcfix::encipher(vcfix::rcs_archive("a\n")));
-    char n1[] = "rcs/b.c", n2[] = "./RCS/A.C", n3[] = "rcs/a.c";
-    EXPECT_EQ(open("rcs/a.c", VC_OPEN_UPDATE, {n1, n2, n3}), 0);
+    vcfix::write_file("rcs/A.c", vcfix::rcs_archive("A\n"));
+    ASSERT_EQ(symlink("rcs/a.c", "link.c"), 0);
+    // Names are the same when they reach the same file: letter case
+    // counts, and a link or the absolute name reaches the file itself.
+    std::string absolute = dir.path() + "/rcs/a.c";
+    char n1[] = "rcs/b.c", n2[] = "./rcs/A.c", n3[] = "./RCS/a.c", n5[] = "rcs/a.c";
+    EXPECT_EQ(open("rcs/a.c", VC_OPEN_UPDATE, {n1, n2, n3, absolute.data(), n5}), 0);
     EXPECT_STREQ(n1, "rcs/b.c");
-    EXPECT_STREQ(n2, "");
-    EXPECT_STREQ(n3, "rcs/a.c");
+    EXPECT_STREQ(n2, "./rcs/A.c");
+    EXPECT_STREQ(n3, "./RCS/a.c");
+    EXPECT_STREQ(absolute.c_str(), "");
+    EXPECT_STREQ(n5, "rcs/a.c");
+    vc_close_archive(handle);
+    char l1[] = "link.c";
+    EXPECT_EQ(open("rcs/a.c", VC_OPEN_UPDATE, {l1}), 0);
+    EXPECT_STREQ(l1, "");
     vc_close_archive(handle);
 
-    char w1[] = "a.c", w2[] = "a.c";
-    EXPECT_EQ(open("a.c", VC_OPEN_UPDATE, {w1, w2}), 0);
-    EXPECT_STREQ(w1, "");
-    EXPECT_STREQ(w2, "a.c");
+    // A working file that does not exist is the same only by its exact
+    // absolute name.
+    char *cwd = getcwd(nullptr, 0);
+    std::string w_absolute = std::string(cwd) + "/a.c";
+    free(cwd);
+    char w1[] = "A.c", w2[] = "a.c", w3[] = "a.c";
+    EXPECT_EQ(open("a.c", VC_OPEN_UPDATE, {w1, w2, w3}), 0);
+    EXPECT_STREQ(w1, "A.c");
+    EXPECT_STREQ(w2, "");
+    EXPECT_STREQ(w3, "a.c");
+    vc_close_archive(handle);
+    char w4[] = "./a.c";
+    EXPECT_EQ(open(w_absolute.c_str(), VC_OPEN_UPDATE, {w4}), 0);
+    EXPECT_STREQ(w4, "");
     vc_close_archive(handle);
 
     std::string too_long(3000, 'x');

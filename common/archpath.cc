@@ -2,6 +2,7 @@
 
 #include "common/diag.h"
 #include "host/file.h"
+#include "host/path.h"
 #include "host/share.h"
 
 #include <cerrno>
@@ -31,16 +32,6 @@ size_t base_offset(const std::string &name)
     if (name.size() >= 2 && name[1] == ':')
         return 2;
     return 0;
-}
-
-void fold(std::string &text)
-{
-    for (char &c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        else if (c == '\\')
-            c = '/';
-    }
 }
 
 // Splits part at its first %<code> (either case): prefix before it, suffix
@@ -74,8 +65,9 @@ path_entry parse_entry(const std::string &text, const char *source)
     std::string dir = text.substr(0, base), file = text.substr(base);
     entry.dir_code = split_code(dir, 'd', &entry.dir_prefix, &entry.dir_suffix, source);
     entry.file_code = split_code(file, 'f', &entry.file_prefix, &entry.file_suffix, source);
+    // Letter case stays as written: names are case-sensitive here.
     for (std::string *piece : {&entry.dir_prefix, &entry.dir_suffix, &entry.file_prefix, &entry.file_suffix})
-        fold(*piece);
+        *piece = host_path(piece->c_str());
     return entry;
 }
 

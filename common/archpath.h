@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-// One rcspath entry.  Texts are lower-cased (ASCII) with '/' for '\\';
+// One rcspath entry.  Texts keep their case and have '/' for '\\';
 // empty texts are absent pieces.
 struct path_entry {
     std::string dir_prefix;

@@ -43,11 +43,11 @@ TEST(PathListParse, Entries)
         std::vector<Entry> expected;
     } cases[] = {
         {"%d/rcs/%f", {{"", true, "/rcs/", "", true, ""}}},
-        {"C:\\RCS\\%F", {{"c:/rcs/", false, "", "", true, ""}}},
+        {"C:\\RCS\\%F", {{"C:/RCS/", false, "", "", true, ""}}},
         {"c:/rcs/%f", {{"c:/rcs/", false, "", "", true, ""}}},
         {"%f", {{"", false, "", "", true, ""}}},
         {"x:%f,v", {{"x:", false, "", "", true, ",v"}}},
-        {"/Top/%D/Sub/Pre%FSuf", {{"/top/", true, "/sub/", "pre", true, "suf"}}},
+        {"/Top/%D/Sub/Pre%FSuf", {{"/Top/", true, "/Sub/", "Pre", true, "Suf"}}},
         {"%v%d/rcs/%f", {{"%v", true, "/rcs/", "", true, ""}}},
         {"/a/%f;/b/%d/%f;", {{"/a/", false, "", "", true, ""}, {"/b/", true, "/", "", true, ""}}},
         {"/a/%f;;/b/%f", {{"/a/", false, "", "", true, ""}, {"", false, "", "", false, ""},
@@ -73,7 +73,7 @@ TEST(PathListParse, SecondCodeStaysText)
     EXPECT_EQ(GetCapturedStderr(), "tolmach warning: missing string after rcspath= in \"/etc/rcs.rc\"\n"
                                    "tolmach warning: missing string after rcspath= in \"/etc/rcs.rc\"\n");
     ASSERT_EQ(list.size(), 1u);
-    expect_entry(list[0], {"", true, "/%d/", "", true, "%f"}, "two codes");
+    expect_entry(list[0], {"", true, "/%d/", "", true, "%F"}, "two codes");
 }
 
 TEST(BuildArchivePath, WithoutCreate)
@@ -85,6 +85,8 @@ TEST(BuildArchivePath, WithoutCreate)
         {"%d/rcs/%f", "src/foo.c", "src/rcs/foo.c"},
         {"%d/rcs/%f", "src\\sub\\foo.c", "src\\sub/rcs/foo.c"},
         {"%d/rcs/%f", "/foo.c", "/rcs/foo.c"},
+        {"%d/RCS/%f,v", "Src/Makefile", "Src/RCS/Makefile,v"},
+        {"%D\\Arch\\%F", "Main.C", "./Arch/Main.C"},
         {"%d/rcs/%f", "c:foo.c", "c:/rcs/foo.c"},
         {"/arch/%f,v", "a/b/foo.c", "/arch/foo.c,v"},
         {"%f", "a/foo.c", "foo.c"},
@@ -162,6 +164,23 @@ TEST_F(FindArchiveTest, DefaultListCreatesTheDirectoryWithANote)
     EXPECT_EQ(err, "") << "the note is quiet under the quiet switch";
     EXPECT_STREQ(archive_path, "src/rcs/bar.c");
     diag_set_quiet(false);
+}
+
+TEST_F(FindArchiveTest, NamesKeepTheirCase)
+{
+    use("%d/RCS/%f,v");
+    std::string err;
+    EXPECT_EQ(find(0, 1, "Makefile", &err), -1);
+    EXPECT_EQ(err, "Creating directory \"./RCS\"\n");
+    EXPECT_STREQ(archive_path, "./RCS/Makefile,v");
+    EXPECT_NE(access("rcs", F_OK), 0);
+    dir_.write("RCS/Makefile,v", "head;\n");
+    EXPECT_EQ(find(0, 1, "Makefile", &err), 1);
+    EXPECT_STREQ(archive_path, "./RCS/Makefile,v");
+    per_file_cleanup();
+    EXPECT_EQ(find(0, 1, "makefile", &err), -1) << "another case is another file";
+    EXPECT_EQ(err, "");
+    EXPECT_STREQ(archive_path, "./RCS/makefile,v");
 }
 
 TEST_F(FindArchiveTest, ExistingArchiveUnderALaterEntryWins)

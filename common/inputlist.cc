@@ -58,16 +58,6 @@ void read_list_file(const std::string &list, std::vector<std::string> *names)
     std::fclose(in);
 }
 
-void fold_argument(char *arg)
-{
-    for (; *arg; ++arg) {
-        if (*arg >= 'A' && *arg <= 'Z')
-            *arg = static_cast<char>(*arg - 'A' + 'a');
-        else if (*arg == '\\')
-            *arg = '/';
-    }
-}
-
 } // namespace
 
 std::vector<std::string> build_input_list(const list_files &lists, int argc, char **argv)
@@ -78,7 +68,7 @@ std::vector<std::string> build_input_list(const list_files &lists, int argc, cha
     for (int i = 0; i < argc; ++i) {
         if (!argv[i])
             continue;
-        fold_argument(argv[i]);
+        host_path_fold(argv[i]);
         names.push_back(argv[i]);
     }
     return names;

@@ -14,8 +14,8 @@ using list_files = std::vector<std::string>;
 inline constexpr std::size_t list_piece_max = 77;
 
 // Names from the list files first (as written, blanks around them
-// removed), then the command-line names, which are lower-cased (ASCII) and
-// get '/' for '\\' in place.  A list file that cannot be opened draws the
+// removed), then the command-line names, which keep their case (names are
+// case-sensitive on this host) and get '/' for '\\' in place.  A list file that cannot be opened draws the
 // warning "File does not exist; ignoring input file %s".
 std::vector<std::string> build_input_list(const list_files &lists, int argc, char **argv);
 

@@ -31,14 +31,14 @@ TEST(InputList, EmptyWithoutListsAndArguments)
     EXPECT_TRUE(build({}, {}).empty());
 }
 
-TEST(InputList, CommandLineNamesAreFoldedInPlace)
+TEST(InputList, CommandLineNamesKeepTheirCaseAndGetSlashesInPlace)
 {
-    std::string arg = "FOO\\BAR.C";
+    std::string arg = "Src\\Sub\\s.Makefile";
     char *argv[] = {arg.data()};
     Names names = build_input_list({}, 1, argv);
-    EXPECT_EQ(names, Names{"foo/bar.c"});
-    EXPECT_EQ(arg, "foo/bar.c");
-    EXPECT_EQ(build({}, {"S.\xC4X", "a", "B"}), (Names{"s.\xC4x", "a", "b"}));
+    EXPECT_EQ(names, Names{"Src/Sub/s.Makefile"});
+    EXPECT_EQ(arg, "Src/Sub/s.Makefile");
+    EXPECT_EQ(build({}, {"S.\xC4X", "a", "B"}), (Names{"S.\xC4X", "a", "B"}));
 }
 
 TEST(InputList, ListFileLines)
@@ -74,7 +74,7 @@ TEST(InputList, ListFilesFirstInOrderThenArguments)
     TempDir dir;
     std::string one = dir.write("one", "s.1\ns.2\n");
     std::string two = dir.write("two", "s.3\n");
-    EXPECT_EQ(build({two, one}, {"S.4"}), (Names{"s.3", "s.1", "s.2", "s.4"}));
+    EXPECT_EQ(build({two, one}, {"S.4"}), (Names{"s.3", "s.1", "s.2", "S.4"}));
 }
 
 TEST(InputList, MissingListFileWarnsOnceAndCounts)

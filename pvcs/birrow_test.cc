@@ -328,18 +328,23 @@ TEST_F(Birrow, CenturyOffKeepsFourDigitsFrom2000) {
   EXPECT_NE(text.find("date     95.06.15.12.30.00;"), std::string::npos);
 }
 
-TEST_F(Birrow, CommandLineNamesAreFoldedListNamesAreNot) {
-  ::mkdir((dir / "sub").c_str(), 0755);
+TEST_F(Birrow, NamesKeepTheirCaseFromTheCommandLineAndListFiles) {
+  ::mkdir((dir / "Sub").c_str(), 0755);
   history h;
   h.revisions = {rev("1.1", "a\n")};
-  write("sub/t.arc", pvcs_fixture::write_history(h));
+  h.work_name = "Main.C";
+  write("Sub/Foo.ARC", pvcs_fixture::write_history(h));
+  h.work_name = "Other.c";
+  write("Sub/U.ARC", pvcs_fixture::write_history(h));
   h.work_name = "other.c";
-  write("sub/U.ARC", pvcs_fixture::write_history(h));
-  write("list", "sub/U.ARC\n\n   \n");
-  run_result r = birrow({"-Flist", "SUB\\T.ARC"});
+  write("Sub/u.arc", pvcs_fixture::write_history(h));
+  write("list", "Sub/U.ARC\n\n   \nSub\\u.arc\n");
+  run_result r = birrow({"-Flist", "Sub\\Foo.ARC"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(file_exists(dir / "sub/rcs/hello.c"));
-  EXPECT_TRUE(file_exists(dir / "sub/rcs/other.c"));
+  EXPECT_TRUE(file_exists(dir / "Sub/rcs/Main.C"));
+  EXPECT_TRUE(file_exists(dir / "Sub/rcs/Other.c"));
+  EXPECT_TRUE(file_exists(dir / "Sub/rcs/other.c"));
+  EXPECT_FALSE(file_exists(dir / "sub"));
 }
 
 struct failing_run {

@@ -88,17 +88,46 @@ TEST(TolmachCli, NamesAfterDoubleDashAndLoneDash)
     EXPECT_TRUE(exists(dir / "rcs/-"));
 }
 
-TEST(TolmachCli, CapitalNamesAndListFiles)
+TEST(TolmachCli, NamesKeepTheirCaseAndListFilesToo)
 {
     tt::scratch_dir dir;
+    ASSERT_EQ(tt::run(dir.path, "mkdir SCCS").status, 0);
+    tt::write_file(dir / "SCCS/s.Makefile", GOOD);
     tt::write_file(dir / "s.foo.c", GOOD);
+    tt::write_file(dir / "s.Foo.c", GOOD);
     tt::write_file(dir / "S.BAR.C", GOOD);
-    tt::write_file(dir / "list", "\r\n   S.BAR.C  \r\n\n\x1a\n");
-    tt::run_result r = tt::run_tolmach(dir.path, "-Flist S.FOO.C");
+    tt::write_file(dir / "s.Electron.c", GOOD);
+    tt::write_file(dir / "list", "\r\n   s.Electron.c  \r\n\n\x1a\n");
+    tt::run_result r = tt::run_tolmach(dir.path, "-Flist SCCS/s.Makefile s.foo.c s.Foo.c S.BAR.C");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(exists(dir / "rcs/foo.c"));
-    // From a list file the name keeps its case and its prefix.
-    EXPECT_TRUE(exists(dir / "rcs/S.BAR.C"));
+    // Only "s." is the prefix of an SCCS file name, written as SCCS
+    // writes it; S.BAR.C is converted under its own name.
+    for (const char *archive : {"rcs/Makefile", "rcs/foo.c", "rcs/Foo.c", "rcs/S.BAR.C", "rcs/Electron.c"})
+        EXPECT_TRUE(exists(dir / archive)) << archive;
+    EXPECT_FALSE(exists(dir / "rcs/makefile"));
+    EXPECT_FALSE(exists(dir / "sccs"));
+}
+
+TEST(TolmachCli, ArchivesWhereGnuRcsLooks)
+{
+    tt::scratch_dir dir;
+    ASSERT_EQ(tt::run(dir.path, "mkdir SCCS").status, 0);
+    tt::write_file(dir / "SCCS/s.Makefile", GOOD);
+    tt::write_file(dir / "SCCS/s.Main.c", GOOD);
+    tt::write_file(dir / "rcs.rc", "rcspath = %d/RCS/%f,v\nrcscompat\n");
+    tt::run_result r = tt::run_tolmach(dir.path, "SCCS/s.Makefile s.Main.c");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "Creating directory \"./RCS\"\n");
+    EXPECT_FALSE(exists(dir / "rcs"));
+    // The standard tools read them in place.
+    for (const char *work : {"Makefile", "Main.c"}) {
+        EXPECT_TRUE(exists(dir / ("RCS/" + std::string(work) + ",v"))) << work;
+        tt::run_result co = tt::run(dir.path, std::string("co -q -p ") + work);
+        EXPECT_EQ(co.status, 0) << work << ": " << co.err;
+        EXPECT_EQ(co.out, "a\nc\n") << work;
+        co = tt::run(dir.path, std::string("co -q -p1.1 ") + work);
+        EXPECT_EQ(co.out, "a\nb\n") << work;
+    }
 }
 
 TEST(TolmachCli, SccsDirectoryFallback)

@@ -294,10 +294,40 @@ TEST_F(Vandrel, SameFileNamedTwice)
     EXPECT_EQ(get("rcs/a.c"), vcfix::kMarker + old_form);
 
     put("rcs/p.c", plain);
-    r = vandrel({"rcs/p.c", "./rcs/P.C", "rcs/p.c"});
+    r = vandrel({"rcs/p.c", "./rcs/p.c", "rcs/p.c"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "vandrel: rcs/p.c: Archive is not encrypted.\n"
                      "vandrel: rcs/p.c: Archive is not encrypted.\n");
+
+    // Names differing in case are two files; a name and the absolute name
+    // of the same file are one.
+    put("rcs/foo.c", old_form);
+    put("rcs/Foo.c", old_form);
+    put("rcs/b.c", old_form);
+    r = vandrel({"foo.c", "Foo.c", "rcs/b.c", dir.path() + "/rcs/b.c"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive " + dir.path() + "/rcs/foo.c\n"
+                     "vandrel: Converting encrypted archive " + dir.path() + "/rcs/Foo.c\n"
+                     "vandrel: Converting encrypted archive rcs/b.c\n"
+                     "vandrel: " + dir.path() + "/rcs/b.c: Archive has new encryption format.\n");
+    for (const char *name : {"rcs/foo.c", "rcs/Foo.c", "rcs/b.c"})
+        EXPECT_EQ(get(name), vcfix::kMarker + old_form) << name;
+}
+
+TEST_F(Vandrel, MixedCaseNamesUnderAnRcsDirectory)
+{
+    mkdir((dir / "src").c_str(), 0755);
+    mkdir((dir / "src/RCS").c_str(), 0755);
+    put("src/RCS/Foo.c", old_form);
+    put("src/RCS/Bar.c", old_form);
+    const std::vector<std::string> env = {"RCSPATH=%v:%d/RCS/%f"};
+    Outcome r = vandrel({"src/RCS/Foo.c", "src/Bar.c"}, env);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive src/RCS/Foo.c\n"
+                     "vandrel: Converting encrypted archive " + dir.path() + "/src/RCS/Bar.c\n");
+    EXPECT_EQ(get("src/RCS/Foo.c"), vcfix::kMarker + old_form);
+    EXPECT_EQ(get("src/RCS/Bar.c"), vcfix::kMarker + old_form);
+    EXPECT_TRUE(no_temp_files("src/RCS"));
 }
 
 TEST_F(Vandrel, ExitStatusIsTheOrOfTheResults)
