@@ -288,23 +288,23 @@ TEST_F(ConfigTest, ArchivePathPrecedence)
     load("rcspath=/sys/%f\n", "rcspath=/loc/%f\n");
     EXPECT_EQ(first_prefix(), "/loc/");
     {
-        ScopedEnv env({{"RCSPATH", "/env/%f"}, {"RCSDIR", "/rd"}});
+        ScopedEnv env({{"RCSPATH", "/Env/%F"}, {"RCSDIR", "/rd"}});
         load("rcspath=/sys/%f\n", "rcspath=/loc/%f\n");
-        EXPECT_EQ(first_prefix(), "/env/");
-        EXPECT_EQ(rcs_config->archive_path_pattern, "/env/%f");
+        EXPECT_EQ(first_prefix(), "/Env/") << "names keep their case";
+        EXPECT_EQ(rcs_config->archive_path_pattern, "/Env/%F");
     }
     {
-        ScopedEnv env({{"RCSDIR", "/rd"}});
-        load("rcsdir=/file\n");
-        EXPECT_EQ(first_prefix(), "/file/rcs/") << "RCSDIR only without a configured list";
+        ScopedEnv env({{"RCSDIR", "/Rd"}});
+        load("rcsdir=/File\n");
+        EXPECT_EQ(first_prefix(), "/File/rcs/") << "RCSDIR only without a configured list";
         load("");
         ASSERT_EQ(archive_path_list().size(), 2u);
-        EXPECT_EQ(first_prefix(), "/rd/rcs/");
+        EXPECT_EQ(first_prefix(), "/Rd/rcs/");
     }
     {
-        ScopedEnv env({{"RCSWORK", "/w"}});
+        ScopedEnv env({{"RCSWORK", "/W"}});
         load("rcswork=/file\n");
-        EXPECT_EQ(rcs_config->work_pattern, "/w");
+        EXPECT_EQ(rcs_config->work_pattern, "/W");
     }
 }
 
