@@ -44,7 +44,7 @@ void write_file(const fs::path &path, const Bytes &bytes) {
 
 int run(const std::string &command) { return std::system(command.c_str()); }
 
-std::string quoted(const fs::path &path) { return "'" + path.string() + "'"; }
+std::string quoted(const fs::path &path) { return std::string(1, '\'') + path.string() + "'"; }
 
 fs::path make_temp_dir() {
   std::string pattern = (fs::temp_directory_path() / "cipherXXXXXX").string();

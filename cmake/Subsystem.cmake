@@ -1,3 +1,5 @@
+include(GNUInstallDirs)
+
 # One library per subsystem folder.  In a folder:
 #   NAME.cc / NAME.h       library modules (globbed)
 #   NAME_test.cc           GoogleTest unit or program tests (globbed)
@@ -41,5 +43,5 @@ function(rcs_program name main)
   cmake_parse_arguments(P "" "" "DEPS" ${ARGN})
   add_executable(${name} ${main})
   target_link_libraries(${name} PRIVATE ${P_DEPS})
-  install(TARGETS ${name} RUNTIME DESTINATION bin)
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()

@@ -88,10 +88,13 @@ inline std::vector<std::string> mutate(std::vector<std::string> lines, std::mt19
             del = lines.size() - at;
         lines.erase(lines.begin() + static_cast<long>(at), lines.begin() + static_cast<long>(at + del));
         std::size_t ins = rng() % 4;
-        for (std::size_t k = 0; k < ins; ++k)
-            lines.insert(lines.begin() + static_cast<long>(at + k),
-                         "r" + std::to_string(tag) + "." + std::to_string(c) + "." + std::to_string(k) +
-                             (rng() % 5 == 0 ? " @at@" : ""));
+        for (std::size_t k = 0; k < ins; ++k) {
+            std::string line(1, 'r');
+            line += std::to_string(tag) + "." + std::to_string(c) + "." + std::to_string(k);
+            if (rng() % 5 == 0)
+                line += " @at@";
+            lines.insert(lines.begin() + static_cast<long>(at + k), line);
+        }
     }
     return lines;
 }

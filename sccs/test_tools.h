@@ -31,7 +31,7 @@ namespace tt {
 inline std::string sccs_text(std::string text)
 {
     for (std::size_t at; (at = text.find("^A")) != std::string::npos;)
-        text.replace(at, 2, "\001");
+        text.replace(at, 2, 1, '\001');
     return text;
 }
 

@@ -1,0 +1,19 @@
+# The Debian package: cpack -G DEB in the build directory gives
+# rcsconv_VERSION_ARCH.deb with the programs in /usr/bin and the manual
+# pages, its dependencies (libc, zlib) computed by dpkg-shlibdeps.
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_CONTACT "rcsconv maintainers <rcsconv@localhost>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "tolmach converts SCCS history files, birrow PVCS archives, into archives
+ in the RCS text format, every revision reproduced exactly; vandrel rewrites
+ old-form encrypted archives into the marked form; diffb is the binary
+ difference program that birrow runs for binary archives.")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "rcs, cssc, diffutils")
+include(CPack)
