@@ -8,12 +8,12 @@ set(CPACK_PACKAGE_CONTACT "rcsconv maintainers <rcsconv@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_SECTION vcs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "tolmach converts SCCS history files, birrow PVCS archives, into archives
- in the RCS text format, every revision reproduced exactly; vandrel rewrites
- old-form encrypted archives into the marked form; diffb is the binary
- difference program that birrow runs for binary archives.")
+in the RCS text format, every revision reproduced exactly; vandrel rewrites
+old-form encrypted archives into the marked form; diffb is the binary
+difference program that birrow runs for binary archives.")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "rcs, cssc, diffutils")
 include(CPack)
