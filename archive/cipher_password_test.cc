@@ -23,6 +23,7 @@
 #include "archive/vc_record.h"
 #include "archive/vc_status.h"
 #include "codec/cipher.h"
+#include "host/needs_tool_test.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ int collect_text(void *context, const ArchiveDeltaText &text) {
 class CipherArchive : public ::testing::Test {
  protected:
   void SetUp() override {
+    NEEDS_TOOLS("ci", "compress");
     ASSERT_FALSE(ci_archive().empty()) << "ci could not make the fixture archive";
     dir_ = make_temp_dir();
     fs::create_directory(dir_ / "rcs");
@@ -113,7 +115,8 @@ class CipherArchive : public ::testing::Test {
   }
   void TearDown() override {
     vc_term();
-    fs::remove_all(dir_);
+    if (!dir_.empty())
+      fs::remove_all(dir_);
   }
 
   fs::path archive_path(const std::string &name) { return dir_ / "rcs" / name; }

@@ -4,6 +4,7 @@
 #include "archive/vc_archive.h"
 #include "archive/vc_status.h"
 #include "archive/vc_test_fixtures.h"
+#include "host/needs_tool_test.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ class VcHeader : public ::testing::Test {
   protected:
     void SetUp() override
     {
+        NEEDS_TOOLS("ci", "compress");
         ASSERT_EQ(mkdir((dir_ / "rcs").c_str(), 0755), 0);
         ASSERT_EQ(vc_init(), 0);
     }

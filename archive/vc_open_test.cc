@@ -4,6 +4,7 @@
 #include "archive/vc_status.h"
 #include "archive/vc_test_fixtures.h"
 #include "host/share.h"
+#include "host/needs_tool_test.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ std::vector<unsigned char> bytes32(const std::string &s)
 
 TEST(VcClassify, FirstBytes)
 {
+    NEEDS_TOOLS("ci", "compress");
     const std::string plain = vcfix::rcs_archive(vcfix::sample_text());
     struct {
         const char *label;
@@ -67,6 +69,7 @@ class VcOpen : public ::testing::Test {
   protected:
     void SetUp() override
     {
+        NEEDS_TOOLS("ci", "compress");
         saved_cwd = getcwd(nullptr, 0);
         ASSERT_EQ(chdir(dir.path().c_str()), 0);
         mkdir("rcs", 0755);

@@ -7,6 +7,7 @@
 #include "codec/lzw_compress.h"
 #include "codec/lzw_expand.h"
 #include "codec/lzw_test_support.h"
+#include "host/needs_tool_test.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ std::vector<Input> inputs_for_compress() {
 }
 
 TEST(CodecTools, NcompressExpandsOurOutput) {
+  NEEDS_TOOLS("compress");
   const auto in = scratch_dir() / "ours.Z";
   const auto out = scratch_dir() / "ours.out";
   for (const Input &input : inputs_for_compress()) {
@@ -49,6 +51,7 @@ TEST(CodecTools, NcompressExpandsOurOutput) {
 }
 
 TEST(CodecTools, WeExpandNcompressOutput) {
+  NEEDS_TOOLS("compress");
   const Input inputs[] = {
       {"text", codec_test::text_bytes(20000, 35)},
       {"mixed", codec_test::mixed_bytes(1000000, 36)},

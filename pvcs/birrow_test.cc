@@ -12,6 +12,7 @@
 #include "pvcs/testing/binary_apply.h"
 #include "pvcs/testing/pvcs_fixture.h"
 #include "pvcs/testing/test_support.h"
+#include "host/needs_tool_test.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ std::string numbered_lines(int from, int to, const std::string &tag = "line") {
 }
 
 TEST_F(Birrow, TrunkArchiveHasTheFixedLayout) {
+  NEEDS_TOOLS("/usr/bin/co");
   history h;
   h.revisions = {rev("1.3", "a\nB\nc\nd\n"), rev("1.2", "a\nB\nc\n"), rev("1.1", "a\nb\nc\n")};
   h.revisions[2].log = "first\n";
@@ -149,6 +151,7 @@ std::vector<std::string> node_order(const rcs_testing::archive &a) {
 }
 
 TEST_F(Birrow, BranchesAndBranchesOfBranchesInTranslationMode) {
+  NEEDS_TOOLS("/usr/bin/co");
   history h = branchy_history();
   std::string text = convert(h);
   rcs_testing::archive a;
@@ -165,6 +168,7 @@ TEST_F(Birrow, BranchesAndBranchesOfBranchesInTranslationMode) {
 }
 
 TEST_F(Birrow, MovedBlockSwitchesTheWholeArchiveToFullTexts) {
+  NEEDS_TOOLS("/usr/bin/co");
   history h = branchy_history();
   // 1.1 moves the first four lines of 1.2 behind the next four.
   const std::string &base = h.revisions[1].text;  // 1.2
@@ -193,6 +197,7 @@ TEST_F(Birrow, MovedBlockSwitchesTheWholeArchiveToFullTexts) {
 }
 
 TEST_F(Birrow, UnchangedRevisionHasAnEmptyScriptInBothModes) {
+  NEEDS_TOOLS("/usr/bin/co");
   for (bool full_text : {false, true}) {
     history h;
     h.work_name = full_text ? "full.c" : "translated.c";
@@ -205,6 +210,7 @@ TEST_F(Birrow, UnchangedRevisionHasAnEmptyScriptInBothModes) {
 }
 
 TEST_F(Birrow, DifferenceProgramGetsItsArgumentVector) {
+  NEEDS_TOOLS("/usr/bin/co");
   history h;
   h.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
   h.revisions[1].delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
@@ -244,6 +250,7 @@ TEST_F(Birrow, ProgressNotesWithV) {
 }
 
 TEST_F(Birrow, FullTextBelowTheHeadIsComparedNotCopied) {
+  NEEDS_TOOLS("/usr/bin/co");
   history h;
   h.revisions = {rev("1.2", "a\nb\nc\n"), rev("1.1", "a\nc\n"), rev("1.2.1.1", "a\nb\nc\nbranch\n")};
   h.revisions[1].store_full = true;
@@ -290,6 +297,7 @@ TEST_F(Birrow, ScriptsThatTheInstalledToolsRefuse) {
 }
 
 TEST_F(Birrow, AdminSectionLogsDescriptionAndAuthors) {
+  NEEDS_TOOLS("/usr/bin/co");
   history h;
   h.work_name = "c:\\src\\Main.C";
   h.comment = "// ";
@@ -436,6 +444,7 @@ TEST_F(Birrow, EveryBadFileGetsItsMessageAndTheRunGoesOn) {
 // after a last line without a line feed (which joins that line): no line
 // script can say either, so the archive is written from full texts.
 TEST_F(Birrow, DeltasThatNoLineScriptCanSayAreWrittenFromFullTexts) {
+  NEEDS_TOOLS("/usr/bin/co");
   history left;
   left.work_name = "left.c";
   left.revisions = {rev("1.3", "x\n"), rev("1.2", "a\nb\n"), rev("1.1", "a\nb")};
@@ -525,6 +534,7 @@ TEST_F(Birrow, DamagedArchivesNeverCrash) {
 }
 
 TEST_F(Birrow, LabelsAndLocksThatCannotBeWrittenAreLeftOut) {
+  NEEDS_TOOLS("/usr/bin/co");
   writer w;
   w.work_name("a.c");
   w.raw(std::string("S\x00\x05\x02" "x\x00\x01\x00", 8));  // label with an odd version length
@@ -576,6 +586,7 @@ TEST_F(Birrow, LongTrunkWithBranchesEverywhere) {
 // The sample shipped for the demonstration converts, and its revisions
 // check out as the history that wrote it.
 TEST_F(Birrow, ShippedSampleConverts) {
+  NEEDS_TOOLS("/usr/bin/co");
   write("hello.arc", read_file(SAMPLES_DIR "/hello.arc"));
   run_result r = birrow({"hello.arc"});
   ASSERT_EQ(r.status, 0) << r.err;

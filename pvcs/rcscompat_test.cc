@@ -10,6 +10,7 @@
 #include "pvcs/pvcs_reader.h"
 #include "pvcs/testing/pvcs_fixture.h"
 #include "pvcs/testing/test_support.h"
+#include "host/needs_tool_test.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ std::string with_dates(std::string text, const char *dated::*from, const char *d
 }
 
 TEST_F(BirrowRcsCompat, DatesInUtcWhenOnUnchangedWhenOff) {
+  NEEDS_TOOLS("/usr/bin/co", "/usr/bin/rlog");
   history h;
   const char *numbers[] = {"1.4", "1.3", "1.2", "1.1", "1.2.1.1"};
   std::string text;

@@ -275,15 +275,18 @@ void expect_readable_as_written(void (*build)(tt::cssc_history &), const char *n
 
 TEST(RcsCompat, RcsToolsReadNestedBranchesAsWritten)
 {
+    NEEDS_CSSC_AND_RCS();
     expect_readable_as_written(nested_history, "nest.c", true);
 }
 
 TEST(RcsCompat, RcsToolsReadARandomTreeAsWritten)
 {
+    NEEDS_CSSC_AND_RCS();
     expect_readable_as_written(random_history, "tree.txt", false);
 }
 TEST(RcsCompat, OffByDefaultAndEnforceable)
 {
+    NEEDS_CSSC_AND_RCS();
     tt::scratch_dir dir;
     tt::cssc_history h{dir, "nest.c", {}};
     nested_history(h);

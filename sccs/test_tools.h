@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/needs_tool_test.h"
+
 #include "common/diag.h"
 #include "sccs/sccs_emit.h"
 #include "sccs/sccs_header.h"
@@ -96,6 +98,10 @@ inline run_result run_tolmach(const std::string &dir, const std::string &args)
 }
 
 inline std::string cssc(const std::string &tool) { return std::string(CSSC_DIR) + "/" + tool; }
+
+// The tests that make SCCS files with the CSSC tools and read the archives
+// with the RCS tools.
+#define NEEDS_CSSC_AND_RCS() NEEDS_TOOLS(tt::cssc("admin"), tt::cssc("delta"), tt::cssc("get"), "co", "rlog")
 
 // Converts an SCCS text in memory, as the driver does after opening the
 // files.  Returns the archive text; err receives standard error.

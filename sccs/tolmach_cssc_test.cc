@@ -40,6 +40,7 @@ std::string rlog_of(const tt::scratch_dir &dir, const std::string &name)
 
 TEST(TolmachCssc, TrunkHistoryWithReleasesMrNumbersUsersAndDefault)
 {
+    NEEDS_CSSC_AND_RCS();
     tt::scratch_dir dir;
     cssc_history h{dir, "prog.c", {}};
     std::vector<std::string> v = numbered("line ", 12);
@@ -86,6 +87,7 @@ TEST(TolmachCssc, TrunkHistoryWithReleasesMrNumbersUsersAndDefault)
 
 TEST(TolmachCssc, BranchesFromTrunkAndBranchDeltasRenumbered)
 {
+    NEEDS_CSSC_AND_RCS();
     tt::scratch_dir dir;
     cssc_history h{dir, "tree.txt", {}};
     std::vector<std::string> v = numbered("base ", 20);
@@ -118,6 +120,7 @@ TEST(TolmachCssc, BranchesFromTrunkAndBranchDeltasRenumbered)
 
 TEST(TolmachCssc, BranchOfBranchDeltaBecomesSubBranch)
 {
+    NEEDS_CSSC_AND_RCS();
     tt::scratch_dir dir;
     cssc_history h{dir, "sub.c", {}};
     h.create(numbered("l", 6), "one", "-fb");
@@ -150,6 +153,7 @@ TEST(TolmachCssc, BranchOfBranchDeltaBecomesSubBranch)
 
 TEST(TolmachCssc, JointEditAndStrictLocks)
 {
+    NEEDS_CSSC_AND_RCS();
     tt::scratch_dir dir;
     tt::write_file(dir / "rcs.rc", "strictlocks\nnowriteprotect\n");
     cssc_history a{dir, "a.sh", {}};

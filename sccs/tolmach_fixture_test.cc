@@ -22,6 +22,7 @@ class TolmachFixture : public testing::TestWithParam<fixture_case> {};
 
 TEST_P(TolmachFixture, ArchiveByteForByteAndRevisionsAsSccsGivesThem)
 {
+    NEEDS_CSSC_AND_RCS();
     const fixture_case &f = GetParam();
     tt::scratch_dir dir;
     std::string sccs = tt::read_file(std::string(TESTDATA_DIR) + "/" + f.sfile);

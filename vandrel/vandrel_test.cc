@@ -1,6 +1,7 @@
 // Runs the real vandrel program on archives made by the real tools, in a
 // scratch directory, and checks its messages, exit status and the files.
 #include "archive/vc_test_fixtures.h"
+#include "host/needs_tool_test.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,11 @@ struct Outcome {
 
 class Vandrel : public ::testing::Test {
   protected:
-    void SetUp() override { mkdir((dir / "rcs").c_str(), 0755); }
+    void SetUp() override
+    {
+        NEEDS_TOOLS("ci", "compress");
+        mkdir((dir / "rcs").c_str(), 0755);
+    }
 
     // Runs vandrel with args in the scratch directory.
     Outcome vandrel(const std::vector<std::string> &args, const std::vector<std::string> &env = {},
