@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string arg = "S.Command\\Line.C";
     char *argv[] = {arg.data()};
     std::vector<std::string> names = build_input_list({path, path}, 1, argv);
-    if (names.empty() || names.back() != "s.command/line.c")
+    if (names.empty() || names.back() != "S.Command/Line.C")
         std::abort();
     for (const std::string &name : names) {
         if (name.size() > list_piece_max)
