@@ -77,7 +77,7 @@ int region_lock_test(int fd)
 
 std::FILE *peek_stream = nullptr;
 
-int peek_read(void *buffer, int count)
+int peek_read(void * /*context*/, void *buffer, int count)
 {
     std::size_t n = std::fread(buffer, 1, std::size_t(count), peek_stream);
     if (n == 0 && std::ferror(peek_stream))
@@ -94,7 +94,7 @@ int look_inside_gzip(std::FILE *f, const unsigned char first[3])
     peek_stream = f;
     unsigned char text[kClassifyBytes] = {};
     int have = 0;
-    if (gz_open(peek_read, first) == 1) {
+    if (gz_open(peek_read, nullptr, first) == 1) {
         while (have < int(kClassifyBytes)) {
             int n = gz_read(text + have, int(kClassifyBytes) - have);
             if (n <= 0)

@@ -66,16 +66,16 @@ TEST(VcStatusText, BufferRule)
     EXPECT_EQ(vc_status_text(0, buf, 0), VC_INVALID_ARGUMENT);
 }
 
-int discard_write(const void *, int count)
+int discard_write(void * /*context*/, const void *, int count)
 {
     return count;
 }
 
 TEST(VcStatusText, CodecCodesCarryTheCodecsTexts)
 {
-    ASSERT_EQ(lzw_compress_open(discard_write, 17), -1);
+    ASSERT_EQ(lzw_compress_open(discard_write, nullptr, 17), -1);
     EXPECT_EQ(text(VC_COMPRESS_ERROR), "bits must be from 9 to 16");
-    ASSERT_EQ(lzw_compress_open(discard_write, 12), 0);
+    ASSERT_EQ(lzw_compress_open(discard_write, nullptr, 12), 0);
     lzw_compress_close(0);
     EXPECT_EQ(text(VC_COMPRESS_ERROR), "");
 }

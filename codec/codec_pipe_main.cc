@@ -20,13 +20,13 @@
 
 namespace {
 
-int read_stdin(void *buffer, int count) {
+int read_stdin(void * /*context*/, void *buffer, int count) {
   std::size_t got = std::fread(buffer, 1, std::size_t(count), stdin);
   if (got == 0 && std::ferror(stdin)) return -1;
   return int(got);
 }
 
-int write_stdout(const void *buffer, int count) {
+int write_stdout(void * /*context*/, const void *buffer, int count) {
   return int(std::fwrite(buffer, 1, std::size_t(count), stdout));
 }
 
@@ -38,7 +38,7 @@ int usage() {
 // Reads the input in pieces of 64 KB and hands it to the compressor SIZE
 // bytes a call.
 int compress(int bits, std::vector<char> &buffer) {
-  if (lzw_compress_open(write_stdout, bits) != 0) {
+  if (lzw_compress_open(write_stdout, nullptr, bits) != 0) {
     std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error());
     return 1;
   }
@@ -81,7 +81,7 @@ int drain(int (*read)(void *, int), const char *(*error)(), std::vector<char> &b
 }
 
 int expand(std::vector<char> &buffer) {
-  if (lzw_expand_open(read_stdin) != 1) {
+  if (lzw_expand_open(read_stdin, nullptr) != 1) {
     std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
     return 1;
   }
@@ -91,11 +91,11 @@ int expand(std::vector<char> &buffer) {
 }
 
 int recompress(int bits) {
-  if (lzw_expand_open(read_stdin) != 1) {
+  if (lzw_expand_open(read_stdin, nullptr) != 1) {
     std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
     return 1;
   }
-  if (lzw_compress_open(write_stdout, bits) != 0) {
+  if (lzw_compress_open(write_stdout, nullptr, bits) != 0) {
     std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error());
     return 1;
   }
@@ -110,7 +110,7 @@ int recompress(int bits) {
 
 int gunzip(std::vector<char> &buffer) {
   unsigned char first[3] = {0, 0, 0};
-  if (std::fread(first, 1, 3, stdin) != 3 || gz_open(read_stdin, first) != 1) {
+  if (std::fread(first, 1, 3, stdin) != 3 || gz_open(read_stdin, nullptr, first) != 1) {
     std::fprintf(stderr, "codec_pipe: %s\n", gz_error());
     return 1;
   }

@@ -4,13 +4,16 @@
 #ifndef CODEC_CODEC_STREAM_H
 #define CODEC_CODEC_STREAM_H
 
+// Every callback gets back the context pointer its caller handed to the
+// codec's open call, so a caller can keep its stream in a record of its own.
+//
 // Reads up to count bytes into buffer.  Returns the number of bytes
 // delivered (which may be fewer than asked for), 0 at the end of the input
 // and a negative number on failure.
-using codec_read_fn = int (*)(void *buffer, int count);
+using codec_read_fn = int (*)(void *context, void *buffer, int count);
 
 // Writes count bytes from buffer.  The codecs ignore the result: the caller
 // checks its own output stream for failures.
-using codec_write_fn = int (*)(const void *buffer, int count);
+using codec_write_fn = int (*)(void *context, const void *buffer, int count);
 
 #endif

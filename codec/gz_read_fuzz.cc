@@ -15,7 +15,7 @@ const uint8_t *input;
 size_t input_size;
 size_t input_pos;
 
-int read_input(void *buffer, int count) {
+int read_input(void * /*context*/, void *buffer, int count) {
   size_t n = std::min(size_t(count), input_size - input_pos);
   std::memcpy(buffer, input + input_pos, n);
   input_pos += n;
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   input_size = size - 3;
   input_pos = 0;
   int read_size = size % 2 == 0 ? 1 : int(1 + size % 40000);
-  if (gz_open(read_input, data) != 1) return 0;
+  if (gz_open(read_input, nullptr, data) != 1) return 0;
   std::vector<unsigned char> buffer(static_cast<size_t>(read_size));
   size_t total = 0;
   int got;

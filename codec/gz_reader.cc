@@ -29,6 +29,7 @@ constexpr int kFixedHeaderRest = 6;
 
 struct Reader {
   codec_read_fn read = nullptr;
+  void *context = nullptr;
   bool open = false;
   bool ended = false;   // the last block has been inflated
   bool failed = false;
@@ -54,7 +55,7 @@ void release() {
 // Refills the empty input buffer.  Returns false when nothing came.
 bool refill() {
   if (g.input_end) return false;
-  int got = g.read(g.input.data(), kGzInputSize);
+  int got = g.read(g.context, g.input.data(), kGzInputSize);
   if (got <= 0) {
     g.input_end = true;
     g.input_failed = got < 0;
@@ -164,7 +165,8 @@ int fill_window() {
 
 }  // namespace
 
-int gz_open_prefix(codec_read_fn read, const unsigned char *first, int count) {
+int gz_open_prefix(codec_read_fn read, void *context, const unsigned char *first,
+                   int count) {
   if (g.open) {
     expand_set_error(kExpandNotClosed);
     return -1;
@@ -195,6 +197,7 @@ int gz_open_prefix(codec_read_fn read, const unsigned char *first, int count) {
   if (first[2] != kMethodDeflate) return refuse(kGzBadMethod);
 
   g.read = read;
+  g.context = context;
   g.zs = z_stream{};
   g.input_end = false;
   g.input_failed = false;
@@ -216,8 +219,8 @@ int gz_open_prefix(codec_read_fn read, const unsigned char *first, int count) {
   return 1;
 }
 
-int gz_open(codec_read_fn read, const unsigned char first[3]) {
-  return gz_open_prefix(read, first, 3);
+int gz_open(codec_read_fn read, void *context, const unsigned char first[3]) {
+  return gz_open_prefix(read, context, first, 3);
 }
 
 int gz_read(void *buffer, int count) {
@@ -246,6 +249,7 @@ int gz_close(int /*keep*/) {
   release();
   g.open = false;
   g.read = nullptr;
+  g.context = nullptr;
   expand_set_error(kExpandOk);
   return 0;
 }

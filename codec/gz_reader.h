@@ -37,7 +37,7 @@ constexpr int kGzWindowSize = 32768;
 // failure (second byte neither 0x8B nor 0x9E, method not 8 or a flag that
 // is not supported: error 12; no memory: 4; input ending in the header: 14;
 // already open: 6).
-int gz_open(codec_read_fn read, const unsigned char first[3]);
+int gz_open(codec_read_fn read, void *context, const unsigned char first[3]);
 
 // Places up to count bytes of inflated data in buffer.  Returns the number
 // placed (1 to count), 0 after the last block (and on every later call), -1

@@ -67,7 +67,7 @@ Inflated inflate_stream(const Bytes &stream, int read_size) {
   first.resize(3, 0);
   codec_test::set_source(Bytes(stream.begin() + long(std::min<std::size_t>(3, stream.size())),
                                stream.end()));
-  r.opened = gz_open(codec_test::read_source, first.data());
+  r.opened = gz_open(codec_test::read_source, nullptr, first.data());
   if (r.opened != 1) {
     r.error = gz_error();
     return r;
@@ -215,7 +215,7 @@ TEST(GzReader, ReadFailureIsUnexpectedEnd) {
   Bytes stream = gzip_stream(codec_test::random_bytes(100000, 27));
   codec_test::set_source(Bytes(stream.begin() + 3, stream.end()));
   codec_test::source().fail_at = 40000;
-  ASSERT_EQ(gz_open(codec_test::read_source, stream.data()), 1);
+  ASSERT_EQ(gz_open(codec_test::read_source, nullptr, stream.data()), 1);
   std::vector<unsigned char> buffer(4096);
   int got;
   while ((got = gz_read(buffer.data(), 4096)) > 0) {
@@ -232,12 +232,12 @@ TEST(GzReader, StateErrors) {
   EXPECT_EQ(gz_close(0), -1);
   Bytes stream = gzip_stream(bytes_of("abc"));
   codec_test::set_source(Bytes(stream.begin() + 3, stream.end()));
-  ASSERT_EQ(gz_open(codec_test::read_source, stream.data()), 1);
-  EXPECT_EQ(gz_open(codec_test::read_source, stream.data()), -1);
+  ASSERT_EQ(gz_open(codec_test::read_source, nullptr, stream.data()), 1);
+  EXPECT_EQ(gz_open(codec_test::read_source, nullptr, stream.data()), -1);
   EXPECT_STREQ(gz_error(), "not closed");
   // The expander cannot hand a second stream to the open reader either.
   codec_test::set_source(stream);
-  EXPECT_EQ(lzw_expand_open(codec_test::read_source), -1);
+  EXPECT_EQ(lzw_expand_open(codec_test::read_source, nullptr), -1);
   EXPECT_STREQ(lzw_expand_error(), "not closed");
   EXPECT_EQ(gz_close(0), 0);
   EXPECT_EQ(gz_close(0), -1);

@@ -68,6 +68,7 @@ using Accumulator = unsigned __int128;
 
 struct Compressor {
   codec_write_fn write = nullptr;
+  void *context = nullptr;
   bool open = false;
   int error = kLzwCompressOk;
   int maxbits = 0;
@@ -159,7 +160,7 @@ bool spill_find(std::uint32_t key, std::uint32_t &slot) {
 
 void flush_output() {
   if (g.used == 0) return;
-  g.write(g.output, g.used);
+  g.write(g.context, g.output, g.used);
   g.used = 0;
 }
 
@@ -242,7 +243,7 @@ int saved_space(std::int64_t in, std::int64_t out) {
 
 }  // namespace
 
-int lzw_compress_open(codec_write_fn write, int maxbits) {
+int lzw_compress_open(codec_write_fn write, void *context, int maxbits) {
   if (g.open) {
     g.error = kLzwCompressNotClosed;
     return -1;
@@ -265,8 +266,9 @@ int lzw_compress_open(codec_write_fn write, int maxbits) {
     return -1;
   }
   g.write = write;
+  g.context = context;
   const unsigned char header[3] = {0x1F, 0x9D, static_cast<unsigned char>(0x80 | maxbits)};
-  write(header, 3);
+  write(context, header, 3);
 
   g.bytes_in = 0;
   g.bytes_out = 3;
@@ -358,6 +360,7 @@ int lzw_compress_close(int keep) {
   if (keep == 0) free_tables();
   g.open = false;
   g.write = nullptr;
+  g.context = nullptr;
   g.error = kLzwCompressOk;
   return saved_space(in, g.bytes_out);
 }

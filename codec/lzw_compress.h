@@ -47,7 +47,7 @@ enum LzwCompressError {
 
 // Starts the compressor and writes the header 0x1F 0x9D (0x80 | maxbits)
 // through write.  Returns 0, or -1 with the error set.
-int lzw_compress_open(codec_write_fn write, int maxbits);
+int lzw_compress_open(codec_write_fn write, void *context, int maxbits);
 
 // Compresses count bytes.  Returns 0, or -1 when the compressor is not open.
 // A count of 0 (or below) does nothing.

@@ -15,7 +15,7 @@ using codec_test::write_sink;
 TEST(LzwCompress, WidthOutsideNineToSixteenFailsAndWritesNothing) {
   for (int bits : {0, 8, 17, 31}) {
     sink().clear();
-    EXPECT_EQ(lzw_compress_open(write_sink, bits), -1) << bits;
+    EXPECT_EQ(lzw_compress_open(write_sink, nullptr, bits), -1) << bits;
     EXPECT_STREQ(lzw_compress_error(), "bits must be from 9 to 16");
     EXPECT_TRUE(sink().empty());
   }
@@ -103,8 +103,8 @@ TEST(LzwCompress, StateErrors) {
   EXPECT_EQ(lzw_compress_close(0), 0);
   EXPECT_STREQ(lzw_compress_error(), "compress not initialized");
 
-  ASSERT_EQ(lzw_compress_open(write_sink, 12), 0);
-  EXPECT_EQ(lzw_compress_open(write_sink, 12), -1);
+  ASSERT_EQ(lzw_compress_open(write_sink, nullptr, 12), 0);
+  EXPECT_EQ(lzw_compress_open(write_sink, nullptr, 12), -1);
   EXPECT_STREQ(lzw_compress_error(), "compression not closed");
   EXPECT_EQ(lzw_compress_write("abc", 0), 0);
   EXPECT_EQ(lzw_compress_write("abc", 3), 0);
@@ -121,7 +121,7 @@ TEST(LzwCompress, TablesKeptForAnyLaterWidth) {
     EXPECT_EQ(e.data, data) << bits;
   }
   // keep = 0 frees the tables; the next open allocates them again.
-  ASSERT_EQ(lzw_compress_open(write_sink, 16), 0);
+  ASSERT_EQ(lzw_compress_open(write_sink, nullptr, 16), 0);
   lzw_compress_close(0);
   EXPECT_EQ(codec_test::expand(compress(data, 14), 100).data, data);
 }

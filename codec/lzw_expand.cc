@@ -48,6 +48,7 @@ constexpr int kReadFailed = -2;
 
 struct Expander {
   codec_read_fn read = nullptr;
+  void *context = nullptr;
   Mode mode = Mode::kClosed;
   bool block_mode = false;
   int maxbits = 0;
@@ -116,7 +117,7 @@ bool obtain_tables() {
 int read_fully(unsigned char *buffer, int count) {
   int have = 0;
   while (have < count) {
-    int got = g.read(buffer + have, count - have);
+    int got = g.read(g.context, buffer + have, count - have);
     if (got < 0) return -1;
     if (got == 0) break;
     have += got;
@@ -137,7 +138,7 @@ inline int take_code() {
 // came, kNoCode at the end of input, kReadFailed.
 int complete_group() {
   g.short_pending = false;
-  int got = g.read(g.group + g.group_have, g.group_size - g.group_have);
+  int got = g.read(g.context, g.group + g.group_have, g.group_size - g.group_have);
   if (got < 0) return kReadFailed;
   if (got == 0) {
     g.finished = true;
@@ -163,7 +164,7 @@ int start_group() {
   g.group_size = g.n_bits;
   g.group_have = 0;
   g.bit_pos = 0;
-  int got = g.read(g.group, g.group_size);
+  int got = g.read(g.context, g.group, g.group_size);
   if (got < 0) return kReadFailed;
   if (got == 0) {
     g.finished = true;
@@ -342,7 +343,7 @@ int expand_codes(unsigned char *out, int room) {
 
 }  // namespace
 
-int lzw_expand_open(codec_read_fn read) {
+int lzw_expand_open(codec_read_fn read, void *context) {
   if (g.mode != Mode::kClosed) {
     expand_set_error(kExpandNotClosed);
     return -1;
@@ -352,6 +353,7 @@ int lzw_expand_open(codec_read_fn read) {
     return -1;
   }
   g.read = read;
+  g.context = context;
   unsigned char header[3] = {0, 0, 0};
   int got = read_fully(header, 3);
   if (got < 0) {
@@ -359,7 +361,7 @@ int lzw_expand_open(codec_read_fn read) {
     return -1;
   }
   if (got < 2 || header[0] != 0x1F || header[1] != 0x9D) {
-    int result = gz_open_prefix(read, header, got);
+    int result = gz_open_prefix(read, context, header, got);
     if (result == 1) g.mode = Mode::kGzip;
     return result;
   }

@@ -54,7 +54,7 @@ enum LzwExpandError {
 // a gzip stream, 0 when the first byte is not 0x1F (error 2), -1 otherwise.
 // A header width of 9 is read as 10; widths below 9 or above 16 fail
 // with error 3.
-int lzw_expand_open(codec_read_fn read);
+int lzw_expand_open(codec_read_fn read, void *context);
 
 // Places up to count bytes of expanded data in buffer.  Returns the number
 // placed (1 to count), 0 at the end of the stream (and on every later call),

@@ -18,7 +18,7 @@ size_t input_size;
 size_t input_pos;
 int piece;
 
-int read_input(void *buffer, int count) {
+int read_input(void * /*context*/, void *buffer, int count) {
   size_t n = std::min({size_t(count), size_t(piece), input_size - input_pos});
   std::memcpy(buffer, input + input_pos, n);
   input_pos += n;
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   input_pos = 0;
   piece = size % 5 == 0 ? 3 : 1 << 20;
   int read_size = size % 2 == 0 ? 1 : int(1 + size % 3000);
-  if (lzw_expand_open(read_input) != 1) return 0;
+  if (lzw_expand_open(read_input, nullptr) != 1) return 0;
   std::vector<unsigned char> buffer(static_cast<size_t>(read_size));
   size_t total = 0;
   int got;

@@ -105,7 +105,7 @@ TEST(LzwExpand, HandMadeCodeStreams) {
 
 TEST(LzwExpand, ErrorIsSticky) {
   codec_test::set_source(pack9(kBlock16, {97, 98, 400, 97}));
-  ASSERT_EQ(lzw_expand_open(codec_test::read_source), 1);
+  ASSERT_EQ(lzw_expand_open(codec_test::read_source, nullptr), 1);
   unsigned char buffer[10];
   EXPECT_EQ(lzw_expand_read(buffer, 10), -1);
   EXPECT_EQ(lzw_expand_read(buffer, 10), -1);
@@ -148,8 +148,8 @@ TEST(LzwExpand, StateErrors) {
   EXPECT_EQ(lzw_expand_close(0), -1);
 
   codec_test::set_source(compress(bytes_of("abc"), 12));
-  ASSERT_EQ(lzw_expand_open(codec_test::read_source), 1);
-  EXPECT_EQ(lzw_expand_open(codec_test::read_source), -1);
+  ASSERT_EQ(lzw_expand_open(codec_test::read_source, nullptr), 1);
+  EXPECT_EQ(lzw_expand_open(codec_test::read_source, nullptr), -1);
   EXPECT_STREQ(lzw_expand_error(), "not closed");
   EXPECT_EQ(lzw_expand_read(buffer, 4), 3);
   EXPECT_EQ(lzw_expand_read(buffer, 4), 0);
@@ -162,7 +162,7 @@ TEST(LzwExpand, ReadFailureIsAnError) {
   Bytes stream = compress(codec_test::text_bytes(50000, 13), 16);
   codec_test::set_source(stream);
   codec_test::source().fail_at = stream.size() / 2;
-  ASSERT_EQ(lzw_expand_open(codec_test::read_source), 1);
+  ASSERT_EQ(lzw_expand_open(codec_test::read_source, nullptr), 1);
   std::vector<unsigned char> buffer(4096);
   int got;
   while ((got = lzw_expand_read(buffer.data(), 4096)) > 0) {

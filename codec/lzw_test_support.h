@@ -31,7 +31,7 @@ inline Bytes &sink() {
   return bytes;
 }
 
-inline int write_sink(const void *buffer, int count) {
+inline int write_sink(void * /*context*/, const void *buffer, int count) {
   const unsigned char *p = static_cast<const unsigned char *>(buffer);
   sink().insert(sink().end(), p, p + count);
   return count;
@@ -58,7 +58,7 @@ inline void set_source(Bytes data, int piece = 1 << 30) {
   source().piece = piece;
 }
 
-inline int read_source(void *buffer, int count) {
+inline int read_source(void * /*context*/, void *buffer, int count) {
   Source &s = source();
   ++s.calls;
   if (s.pos >= s.fail_at) return -1;
@@ -163,7 +163,7 @@ class CodePacker {
 inline Bytes compress(const Bytes &data, int bits, std::size_t piece = SIZE_MAX,
                       int *saved = nullptr) {
   sink().clear();
-  if (lzw_compress_open(write_sink, bits) != 0) return {};
+  if (lzw_compress_open(write_sink, nullptr, bits) != 0) return {};
   for (std::size_t at = 0; at < data.size(); at += std::min(piece, data.size() - at))
     lzw_compress_write(data.data() + at, int(std::min(piece, data.size() - at)));
   int result = lzw_compress_close(1);
@@ -183,7 +183,7 @@ struct Expanded {
 inline Expanded expand(const Bytes &stream, int read_size, int source_piece = 1 << 30) {
   set_source(stream, source_piece);
   Expanded e;
-  e.opened = lzw_expand_open(read_source);
+  e.opened = lzw_expand_open(read_source, nullptr);
   if (e.opened != 1) {
     e.error = lzw_expand_error();
     return e;

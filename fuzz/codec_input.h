@@ -35,7 +35,7 @@ inline void codec_input_reset(const uint8_t *data, size_t size, bool short_piece
   in.piece = 0;
 }
 
-inline int codec_input_read(void *buffer, int count) {
+inline int codec_input_read(void * /*context*/, void *buffer, int count) {
   CodecInput &in = codec_input();
   if (count <= 0) return 0;
   size_t want = static_cast<size_t>(count);

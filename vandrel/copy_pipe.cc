@@ -79,13 +79,13 @@ class BlockQueue {
     bool done_ = false, failed_ = false;
 };
 
-void read_blocks(codec_read_fn read, BlockQueue &queue)
+void read_blocks(codec_read_fn read, void *context, BlockQueue &queue)
 {
     for (;;) {
         Block b = queue.take_empty();
         int n = 1;
         while (b.used < int(b.bytes.size()) &&
-               (n = read(b.bytes.data() + b.used, int(b.bytes.size()) - b.used)) > 0)
+               (n = read(context, b.bytes.data() + b.used, int(b.bytes.size()) - b.used)) > 0)
             b.used += n;
         if (b.used > 0)
             queue.give_full(std::move(b));
@@ -96,11 +96,11 @@ void read_blocks(codec_read_fn read, BlockQueue &queue)
     }
 }
 
-void write_blocks(codec_write_fn write, BlockQueue &queue)
+void write_blocks(codec_write_fn write, void *context, BlockQueue &queue)
 {
     Block b;
     while (queue.take_full(&b)) {
-        write(b.bytes.data(), b.used);
+        write(context, b.bytes.data(), b.used);
         queue.give_empty(std::move(b));
     }
 }
@@ -117,34 +117,36 @@ std::unique_ptr<OutputStage> output_stage;
 
 } // namespace
 
-bool pipelined_copy(codec_read_fn read, codec_write_fn write)
+bool pipelined_copy(codec_read_fn read, void *read_context, codec_write_fn write,
+                    void *write_context)
 {
     BlockQueue queue;
-    std::thread reader(read_blocks, read, std::ref(queue));
-    write_blocks(write, queue);
+    std::thread reader(read_blocks, read, read_context, std::ref(queue));
+    write_blocks(write, write_context, queue);
     reader.join();
     return !queue.failed();
 }
 
-bool plain_copy(codec_read_fn read, codec_write_fn write)
+bool plain_copy(codec_read_fn read, void *read_context, codec_write_fn write,
+                void *write_context)
 {
     std::vector<unsigned char> block(kBlockSize);
     for (;;) {
-        int n = read(block.data(), int(block.size()));
+        int n = read(read_context, block.data(), int(block.size()));
         if (n <= 0)
             return n == 0;
-        write(block.data(), n);
+        write(write_context, block.data(), n);
     }
 }
 
-void output_thread_start(codec_write_fn sink)
+void output_thread_start(codec_write_fn sink, void *sink_context)
 {
     output_stage = std::make_unique<OutputStage>();
     output_stage->current = output_stage->queue.take_empty();
-    output_stage->writer = std::thread(write_blocks, sink, std::ref(output_stage->queue));
+    output_stage->writer = std::thread(write_blocks, sink, sink_context, std::ref(output_stage->queue));
 }
 
-int output_thread_write(const void *buffer, int count)
+int output_thread_write(void * /*context*/, const void *buffer, int count)
 {
     OutputStage &s = *output_stage;
     const unsigned char *p = static_cast<const unsigned char *>(buffer);

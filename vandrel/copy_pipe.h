@@ -10,16 +10,19 @@
 
 // Copies until read returns 0 (true) or a negative number (false).  read is
 // only ever called from the reading thread, write only from the caller's.
-bool pipelined_copy(codec_read_fn read, codec_write_fn write);
+// Each callback gets its own context back.
+bool pipelined_copy(codec_read_fn read, void *read_context, codec_write_fn write,
+                    void *write_context);
 
 // The same in the calling thread alone.
-bool plain_copy(codec_read_fn read, codec_write_fn write);
+bool plain_copy(codec_read_fn read, void *read_context, codec_write_fn write,
+                void *write_context);
 
 // Output handed to a thread of its own: after output_thread_start(sink),
 // output_thread_write queues bytes that the thread passes to sink in order;
 // output_thread_finish hands over the rest and waits until all is written.
-void output_thread_start(codec_write_fn sink);
-int output_thread_write(const void *buffer, int count);
+void output_thread_start(codec_write_fn sink, void *sink_context);
+int output_thread_write(void *context, const void *buffer, int count);
 void output_thread_finish();
 
 #endif

@@ -34,7 +34,7 @@ std::FILE *output = nullptr;
 // that take no lock serve.
 int read_errno = 0; // kept where the read failed, which may be another thread
 
-int default_read(void *buffer, int count)
+int default_read(void * /*context*/, void *buffer, int count)
 {
     std::size_t n = fread_unlocked(buffer, 1, std::size_t(count), input);
     if (n == 0 && std::ferror(input)) {
@@ -46,7 +46,7 @@ int default_read(void *buffer, int count)
 
 int write_errno = 0; // kept where the write failed, which may be another thread
 
-int stream_write(const void *buffer, int count)
+int stream_write(void * /*context*/, const void *buffer, int count)
 {
     std::size_t n = fwrite_unlocked(buffer, 1, std::size_t(count), output);
     if (n < std::size_t(count) && !write_errno)
@@ -57,9 +57,20 @@ int stream_write(const void *buffer, int count)
 // While the codecs run, the compressed bytes go to the output thread.
 bool output_threaded = false;
 
-int default_write(const void *buffer, int count)
+int default_write(void * /*context*/, const void *buffer, int count)
 {
-    return output_threaded ? output_thread_write(buffer, count) : stream_write(buffer, count);
+    return output_threaded ? output_thread_write(nullptr, buffer, count)
+                           : stream_write(nullptr, buffer, count);
+}
+
+int expanded_read(void * /*context*/, void *buffer, int count)
+{
+    return lzw_expand_read(buffer, count);
+}
+
+int compressed_write(void * /*context*/, const void *buffer, int count)
+{
+    return lzw_compress_write(buffer, count);
 }
 
 codec_read_fn read_bytes = default_read;
@@ -88,7 +99,7 @@ std::size_t peek_content(unsigned char *buf, std::size_t count)
     rewind_input();
     if (!compress_magic(head, n)) {
         have = std::fread(buf, 1, count, input);
-    } else if (lzw_expand_open(default_read) == 1) {
+    } else if (lzw_expand_open(default_read, nullptr) == 1) {
         int got = 0;
         while (have < count && (got = lzw_expand_read(buf + have, int(count - have))) > 0)
             have += std::size_t(got);
@@ -115,16 +126,16 @@ int setup_codecs()
     if (!compress_magic(head, n))
         return VC_SUCCESS;
     int maxbits = head[2] & 0x1F;
-    if (lzw_expand_open(default_read) != 1)
+    if (lzw_expand_open(default_read, nullptr) != 1)
         return VC_DECOMPRESS_ERROR;
-    if (lzw_compress_open(default_write, maxbits) != 0) {
+    if (lzw_compress_open(default_write, nullptr, maxbits) != 0) {
         lzw_expand_close(0);
         return VC_COMPRESS_ERROR;
     }
-    read_bytes = lzw_expand_read;
-    write_bytes = lzw_compress_write;
+    read_bytes = expanded_read;
+    write_bytes = compressed_write;
     codecs_started = true;
-    output_thread_start(stream_write);
+    output_thread_start(stream_write, nullptr);
     output_threaded = true;
     return VC_SUCCESS;
 }
@@ -147,9 +158,9 @@ void finish_codecs()
 // ended in a read failure.
 bool copy_with_marker()
 {
-    write_bytes(kMarker, kMarkerLength);
-    return codecs_started ? pipelined_copy(read_bytes, write_bytes)
-                          : plain_copy(read_bytes, write_bytes);
+    write_bytes(nullptr, kMarker, kMarkerLength);
+    return codecs_started ? pipelined_copy(read_bytes, nullptr, write_bytes, nullptr)
+                          : plain_copy(read_bytes, nullptr, write_bytes, nullptr);
 }
 
 // Opens the archive for reading; a file that is not a regular file is

@@ -31,7 +31,7 @@ bool compress_stream(const std::string &bytes) {
 // The content of a compress stream, or nothing when it does not expand.
 bool expand_all(const std::string &bytes, std::string &out) {
   fuzz::codec_input_reset(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), false);
-  if (lzw_expand_open(fuzz::codec_input_read) != 1) {
+  if (lzw_expand_open(fuzz::codec_input_read, nullptr) != 1) {
     lzw_expand_close(0);
     return false;
   }
