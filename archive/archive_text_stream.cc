@@ -3,6 +3,7 @@
 // to the gzip reader); an encrypted one has its 10 marker bytes skipped
 // without being checked again (the classification did that) and every
 // later byte deciphered, the counters running on across blocks.
+#include "codec/magic.h"
 #include "archive/archive_text_stream.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr std::size_t kMarkerLength = 10;  // "#!encrypt\n"
 
 // The file of the one open stream: the expander has a single state, so only
 // one stream may be open at a time.
@@ -44,10 +44,10 @@ long text_read(void *context, unsigned char *buffer, std::size_t size) {
 }
 
 int skip_marker(ArchiveTextStream &stream) {
-  unsigned char marker[kMarkerLength];
+  unsigned char marker[kEncryptMarkerLength];
   std::size_t got = 0;
-  while (got < kMarkerLength) {
-    long n = raw_read(stream, marker + got, kMarkerLength - got);
+  while (got < kEncryptMarkerLength) {
+    long n = raw_read(stream, marker + got, kEncryptMarkerLength - got);
     if (n < 0) return stream.expanding ? VC_DECOMPRESS_ERROR : VC_ARCHIVE_READ_ERROR;
     if (n == 0) return VC_UNEXPECTED_EOF;
     got += static_cast<std::size_t>(n);

@@ -1,11 +1,11 @@
 #include "archive/vc_archive.h"
 #include "archive/vc_status.h"
+#include "codec/magic.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr unsigned char kMarker[] = "#!encrypt\n";
 constexpr unsigned char kPvcsMagic[] = "\xE1\x00\x16\x15Polytron VCS logfile";
 
 bool is_head_end(unsigned char c)
@@ -21,7 +21,7 @@ bool is_digit(unsigned char c)
 // A compress header in block mode with a maximum width of 16, 15 or 14.
 bool compress_header(const unsigned char *b)
 {
-    return b[0] == 0x1F && b[1] == 0x9D && (b[2] == 0x90 || b[2] == 0x8F || b[2] == 0x8E);
+    return lzw_magic(b, 3) && (b[2] == 0x90 || b[2] == 0x8F || b[2] == 0x8E);
 }
 
 // The first 40 bits of the code stream hold 9-bit codes packed from the
@@ -47,13 +47,13 @@ int vc_classify(const unsigned char b[32])
 {
     if (std::memcmp(b, "head", 4) == 0 && is_head_end(b[4]))
         return VC_SUCCESS;
-    if (b[0] == 0x1F && b[1] == 0x8B && b[2] == 0x08)
+    if (b[0] == kGzipMagic0 && b[1] == kGzipMagic1 && b[2] == kGzipDeflate)
         return VC_GZIPPED_ARCHIVE;
     if (compress_header(b) && compressed_head(b))
         return VC_COMPRESSED_ARCHIVE;
     if (compress_header(b) && compressed_marker(b))
         return VC_COMPRESSED_ENCRYPTED;
-    if (std::memcmp(b, kMarker, 10) == 0)
+    if (std::memcmp(b, kEncryptMarker, kEncryptMarkerLength) == 0)
         return VC_ENCRYPTED_FILE;
     if (std::memcmp(b, kPvcsMagic, 25) == 0)
         return VC_PVCS_ARCHIVE;

@@ -1,3 +1,4 @@
+#include "codec/magic.h"
 #include "archive/vc_archive.h"
 #include "archive/vc_names.h"
 #include "archive/vc_record.h"
@@ -127,13 +128,13 @@ int classify_stream(std::FILE *f, int mode, VcArchive &rec, int *system_error)
     case VC_SUCCESS:
         return VC_SUCCESS;
     case VC_COMPRESSED_ARCHIVE:
-        rec.compression = head[2] & 0x1F;
+        rec.compression = head[2] & kLzwBitsMask;
         return VC_SUCCESS;
     case VC_ENCRYPTED_FILE:
         rec.encrypted = true;
         return VC_ENCRYPTED_FILE;
     case VC_COMPRESSED_ENCRYPTED:
-        rec.compression = head[2] & 0x1F;
+        rec.compression = head[2] & kLzwBitsMask;
         rec.encrypted = true;
         return VC_ENCRYPTED_FILE;
     case VC_GZIPPED_ARCHIVE:

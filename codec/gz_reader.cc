@@ -1,5 +1,6 @@
 // gzip reader: the header is parsed here, the deflate blocks are decoded by
 // zlib's raw inflate, and inflated bytes are handed out of the window.
+#include "codec/magic.h"
 #include "codec/gz_reader.h"
 
 #include <zlib.h>
@@ -171,7 +172,7 @@ int gz_open_prefix(codec_read_fn read, void *context, const unsigned char *first
     expand_set_error(kExpandNotClosed);
     return -1;
   }
-  if (count < 1 || first[0] != 0x1F) {
+  if (count < 1 || first[0] != kGzipMagic0) {
     expand_set_error(kExpandNotCompressed);
     return 0;
   }

@@ -24,6 +24,7 @@
 // Codes are gathered eight at a time (one group, n_bits bytes) in a 128-bit
 // accumulator, stored with one wide write into an output buffer, and the
 // buffer is handed to the write function when it is full and at close.
+#include "codec/magic.h"
 #include "codec/lzw_compress.h"
 
 #include <algorithm>
@@ -267,7 +268,8 @@ int lzw_compress_open(codec_write_fn write, void *context, int maxbits) {
   }
   g.write = write;
   g.context = context;
-  const unsigned char header[3] = {0x1F, 0x9D, static_cast<unsigned char>(0x80 | maxbits)};
+  const unsigned char header[3] = {kLzwMagic0, kLzwMagic1,
+                                    static_cast<unsigned char>(kLzwBlockMode | maxbits)};
   write(context, header, 3);
 
   g.bytes_in = 0;

@@ -8,6 +8,7 @@
 // (with 7 bytes to spare, which a chunk store may overrun) is written there
 // directly, back to front; only one that does not fit goes through the
 // output stack, whose rest the next call hands out first.
+#include "codec/magic.h"
 #include "codec/lzw_expand.h"
 
 #include <algorithm>
@@ -360,7 +361,7 @@ int lzw_expand_open(codec_read_fn read, void *context) {
     expand_set_error(kGzUnexpectedEof);
     return -1;
   }
-  if (got < 2 || header[0] != 0x1F || header[1] != 0x9D) {
+  if (got < 2 || !lzw_magic(header, std::size_t(got))) {
     int result = gz_open_prefix(read, context, header, got);
     if (result == 1) g.mode = Mode::kGzip;
     return result;
@@ -370,7 +371,7 @@ int lzw_expand_open(codec_read_fn read, void *context) {
     return -1;
   }
   g.block_mode = (header[2] & 0x80) != 0;
-  int bits = header[2] & 0x1F;
+  int bits = header[2] & kLzwBitsMask;
   // A 9-bit stream widens to 10 bits for the clear code that ends its
   // first dictionary.  Below 9 bits no code would fit its dictionary.
   int maxbits = bits == kLzwMinBits ? kLzwMinBits + 1 : bits;

@@ -33,10 +33,6 @@ inline constexpr const char rcs_kw_crypt[] = "crypt";  // reserved, no longer re
 // The state that the converters give every revision.
 inline constexpr const char rcs_state_exp[] = "Exp";
 
-// Clear first line of an encrypted archive: 10 bytes, no NUL written.
-inline constexpr const char rcs_encrypt_marker[] = "#!encrypt\n";
-inline constexpr std::size_t rcs_encrypt_marker_len = sizeof rcs_encrypt_marker - 1;
-
 // Longest word of the archive text.
 inline constexpr std::size_t rcs_max_word = 2048;
 

@@ -93,10 +93,4 @@ TEST(RcsFormat, CenturyRule)
         EXPECT_EQ(rcs_century_year(c.year, c.century), c.expected) << c.year << " " << c.century;
 }
 
-TEST(RcsFormat, Marker)
-{
-    EXPECT_EQ(rcs_encrypt_marker_len, 10u);
-    EXPECT_EQ(std::string(rcs_encrypt_marker), "#!encrypt\n");
-}
-
 } // namespace

@@ -1,3 +1,4 @@
+#include "codec/magic.h"
 #include "archive/vc_instance.h"
 #include "archive/vc_status.h"
 #include "codec/lzw_compress.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr char kMarker[] = "#!encrypt\n";
-constexpr int kMarkerLength = 10;
 constexpr const char *kTempPrefix = "fmt";
 // Large stream buffers keep the system calls few on archives of many MB.
 constexpr std::size_t kStreamBuffer = 1 << 20;
@@ -79,7 +78,7 @@ bool codecs_started = false;
 
 bool compress_magic(const unsigned char *b, std::size_t n)
 {
-    return n >= 3 && b[0] == 0x1F && b[1] == 0x9D;
+    return n >= 3 && lzw_magic(b, n);
 }
 
 bool rewind_input()
@@ -111,9 +110,9 @@ std::size_t peek_content(unsigned char *buf, std::size_t count)
 
 bool already_marked()
 {
-    unsigned char first[kMarkerLength];
+    unsigned char first[kEncryptMarkerLength];
     return peek_content(first, sizeof first) == sizeof first &&
-           std::memcmp(first, kMarker, kMarkerLength) == 0;
+           std::memcmp(first, kEncryptMarker, kEncryptMarkerLength) == 0;
 }
 
 // Starts the codecs when the archive is a compress stream.  Returns 0, or
@@ -125,7 +124,7 @@ int setup_codecs()
     rewind_input();
     if (!compress_magic(head, n))
         return VC_SUCCESS;
-    int maxbits = head[2] & 0x1F;
+    int maxbits = head[2] & kLzwBitsMask;
     if (lzw_expand_open(default_read, nullptr) != 1)
         return VC_DECOMPRESS_ERROR;
     if (lzw_compress_open(default_write, nullptr, maxbits) != 0) {
@@ -158,7 +157,7 @@ void finish_codecs()
 // ended in a read failure.
 bool copy_with_marker()
 {
-    write_bytes(nullptr, kMarker, kMarkerLength);
+    write_bytes(nullptr, kEncryptMarker, kEncryptMarkerLength);
     return codecs_started ? pipelined_copy(read_bytes, nullptr, write_bytes, nullptr)
                           : plain_copy(read_bytes, nullptr, write_bytes, nullptr);
 }

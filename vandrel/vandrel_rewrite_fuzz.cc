@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "codec/magic.h"
 #include "archive/vc_status.h"
 #include "codec/lzw_expand.h"
 #include "fuzz/codec_input.h"
@@ -20,12 +21,12 @@
 
 namespace {
 
-const std::string kMarker = "#!encrypt\n";
+const std::string kMarker = kEncryptMarker;
 
 // The three header bytes at least, as the rewriting asks.
 bool compress_stream(const std::string &bytes) {
-  return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0x1F &&
-         static_cast<unsigned char>(bytes[1]) == 0x9D;
+  return bytes.size() >= 3 &&
+         lzw_magic(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
 }
 
 // The content of a compress stream, or nothing when it does not expand.
