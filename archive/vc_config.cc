@@ -214,14 +214,7 @@ int config_read_file(VcInstance &inst, const char *file, unsigned extra_flags)
 
 std::string config_system_file()
 {
-    const char *root = std::getenv("ROOTDIR");
-    std::string path;
-    if (root && *root) {
-        path = root;
-        if (path.back() == '/' || path.back() == '\\')
-            path.pop_back();
-    }
-    return path + "/etc/rcs.rc";
+    return host_root_prefix() + "/etc/rcs.rc";
 }
 
 int vc_read_config(const char *file)

@@ -386,7 +386,7 @@ TEST(RootPath, Cases)
         {"/r", "/etc/rcs.rc", "/r/etc/rcs.rc"},
         {"/r/", "/etc/rcs.rc", "/r/etc/rcs.rc"},
         {"c:\\", "\\etc\\rcs.rc", "c:\\etc\\rcs.rc"},
-        {"/", "/etc/rcs.rc", "//etc/rcs.rc"},
+        {"/", "/etc/rcs.rc", "/etc/rcs.rc"},
         {"/r", "etc/rcs.rc", "etc/rcs.rc"},
         {"", "/etc/rcs.rc", "/etc/rcs.rc"},
     };

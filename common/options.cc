@@ -1,4 +1,5 @@
 // check_user_name, root_path and parse_option_string.
+#include "host/path.h"
 #include "common/config.h"
 
 #include <cstdlib>
@@ -21,7 +22,6 @@ bool name_char(unsigned char c)
 
 bool rootdir_taken = false;
 std::string rootdir_copy;
-bool rootdir_set = false;
 std::string root_result;
 
 } // namespace
@@ -42,13 +42,9 @@ const char *root_path(const char *path)
         return path;
     if (!rootdir_taken) {
         rootdir_taken = true;
-        const char *env = std::getenv("ROOTDIR");
-        rootdir_set = env != nullptr;
-        rootdir_copy = env ? env : "";
-        if (rootdir_copy.size() > 1 && (rootdir_copy.back() == '/' || rootdir_copy.back() == '\\'))
-            rootdir_copy.pop_back();
+        rootdir_copy = host_root_prefix();
     }
-    if (!rootdir_set)
+    if (rootdir_copy.empty())
         return path;
     root_result = rootdir_copy + path;
     return root_result.c_str();

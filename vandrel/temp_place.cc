@@ -1,3 +1,4 @@
+#include "host/path.h"
 #include "vandrel/temp_place.h"
 
 #include "host/file.h"
@@ -19,15 +20,7 @@ bool usable(const std::string &dir)
 
 std::string root_tmp()
 {
-    std::string root;
-    if (const char *r = std::getenv("ROOTDIR"); r && *r) {
-        root = r;
-        if (root.size() > 1 && is_sep(root.back()))
-            root.pop_back();
-        if (root == "/" || root == "\\")
-            root.clear();
-    }
-    return root + "/tmp";
+    return host_root_prefix() + "/tmp";
 }
 
 } // namespace
