@@ -17,23 +17,6 @@ namespace {
 
 path_list run_list;
 
-bool is_separator(char c)
-{
-    return c == '/' || c == '\\';
-}
-
-// Offset of the base name: after the last separator, else after a drive
-// letter and colon, else 0.
-size_t base_offset(const std::string &name)
-{
-    size_t sep = name.find_last_of("/\\");
-    if (sep != std::string::npos)
-        return sep + 1;
-    if (name.size() >= 2 && name[1] == ':')
-        return 2;
-    return 0;
-}
-
 // Splits part at its first %<code> (either case): prefix before it, suffix
 // after it.  A second code stays in the suffix as text, with a warning.
 bool split_code(const std::string &part, char code, std::string *prefix, std::string *suffix,
@@ -61,7 +44,7 @@ bool split_code(const std::string &part, char code, std::string *prefix, std::st
 path_entry parse_entry(const std::string &text, const char *source)
 {
     path_entry entry;
-    size_t base = base_offset(text);
+    size_t base = host_final_component(text);
     std::string dir = text.substr(0, base), file = text.substr(base);
     entry.dir_code = split_code(dir, 'd', &entry.dir_prefix, &entry.dir_suffix, source);
     entry.file_code = split_code(file, 'f', &entry.file_prefix, &entry.file_suffix, source);
@@ -168,10 +151,10 @@ void close_archive_input()
 int build_archive_path(const path_entry &entry, const char *work_name, char *buf, size_t size, int create)
 {
     std::string work = work_name ? work_name : "";
-    size_t base = base_offset(work);
+    size_t base = host_final_component(work);
     // The directory loses its final separator; a drive alone keeps its colon.
     std::string dir = work.substr(0, base);
-    if (!dir.empty() && is_separator(dir.back()))
+    if (!dir.empty() && host_is_separator(dir.back()))
         dir.pop_back();
     PathBuilder path{buf, size};
     if (size > 0)

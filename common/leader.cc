@@ -1,4 +1,5 @@
 // Comment leaders of new archives, chosen by the working file's suffix.
+#include "host/path.h"
 #include "common/archpath.h"
 
 #include <cstring>
@@ -41,10 +42,8 @@ const char *comment_leader(const char *work_name)
 {
     // The suffix is taken from the base name, so a dot in a directory name
     // does not count.
-    const char *base = work_name ? work_name : "";
-    for (const char *p = base; *p; ++p)
-        if (*p == '/' || *p == '\\')
-            base = p + 1;
+    const char *name = work_name ? work_name : "";
+    const char *base = name + host_final_component(name);
     // No "." and a final "." both give the empty suffix.
     const char *dot = std::strrchr(base, '.');
     const char *suffix = dot ? dot + 1 : "";

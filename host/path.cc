@@ -26,3 +26,22 @@ std::string host_root_prefix()
         root.pop_back();
     return root;
 }
+
+bool host_is_separator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+bool host_has_drive(std::string_view name)
+{
+    return name.size() >= 2 && name[1] == ':' &&
+           ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+std::size_t host_final_component(std::string_view name)
+{
+    std::size_t sep = name.find_last_of("/\\");
+    if (sep != std::string_view::npos)
+        return sep + 1;
+    return host_has_drive(name) ? 2 : 0;
+}

@@ -4,7 +4,9 @@
 #ifndef HOST_PATH_H
 #define HOST_PATH_H
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 // The name with every backslash turned into a slash.
 std::string host_path(const char *name);
@@ -13,6 +15,16 @@ std::string host_path(const char *name);
 // trailing separator; empty when ROOTDIR is unset, empty or the root
 // directory itself (the name then stays as it is).
 std::string host_root_prefix();
+
+// Both separators of a name: the slash and the backslash.
+bool host_is_separator(char c);
+
+// A drive prefix: a letter and a colon.
+bool host_has_drive(std::string_view name);
+
+// Where the final component of a name starts: after the last separator,
+// else after a drive prefix, else at the start.
+std::size_t host_final_component(std::string_view name);
 
 // Turns backslashes into slashes in place.
 void host_path_fold(char *name);

@@ -27,29 +27,14 @@ namespace {
 // path buffer for the separators and codes of the default path list.
 constexpr size_t kWorkPathMax = 75;
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-bool has_drive(const std::string &name) {
-  return name.size() >= 2 && name[1] == ':' &&
-         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-}
-
-// Offset where the last component of a name begins (after a drive prefix
-// and the last separator).
-size_t base_start(const std::string &name) {
-  size_t start = has_drive(name) ? 2 : 0;
-  for (size_t i = start; i < name.size(); ++i)
-    if (is_separator(name[i])) start = i + 1;
-  return start;
-}
-
 // The directory part of a name without its final separator; "." when there
 // is none; a root (or a drive and a root) keeps its separator.
 std::string directory_of(const std::string &name) {
-  size_t start = base_start(name);
+  size_t start = host_final_component(name);
   if (start == 0) return ".";
   std::string dir = name.substr(0, start);
-  size_t root = has_drive(dir) ? 3 : 1;
-  if (dir.size() > root && is_separator(dir.back())) dir.pop_back();
+  size_t root = host_has_drive(dir) ? 3 : 1;
+  if (dir.size() > root && host_is_separator(dir.back())) dir.pop_back();
   return dir;
 }
 
@@ -203,7 +188,7 @@ std::vector<std::string> pvcs_parse_options(int argc, char **argv) {
 int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name, std::string &output_name) {
   std::string dir = directory_of(input_name);
   const std::string &work = *archive.work_name;
-  std::string base = work.substr(base_start(work));
+  std::string base = work.substr(host_final_component(work));
   if (base.empty() || base == "." || base == "..") {
     diag_error(0, "%s: unusable working file name \"%s\"", input_name.c_str(), work.c_str());
     return -1;
@@ -214,7 +199,7 @@ int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name,
     return -1;
   }
   std::string work_path = dir;
-  if (!is_separator(dir.back()) && dir.back() != ':') work_path += '/';
+  if (!host_is_separator(dir.back()) && dir.back() != ':') work_path += '/';
   work_path += base;
   int found = find_archive(0, 0, work_path.c_str());
   if (found == 1) {

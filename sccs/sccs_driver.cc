@@ -76,18 +76,6 @@ void apply_group(run_state &run, const char *text)
     }
 }
 
-// Where the final component of a name starts: after the last separator,
-// else after a drive prefix, else at the start.
-std::size_t final_component(const std::string &name)
-{
-    std::size_t sep = name.find_last_of("/\\");
-    if (sep != std::string::npos)
-        return sep + 1;
-    if (name.size() >= 2 && name[1] == ':')
-        return 2;
-    return 0;
-}
-
 bool ends_in_sccs_dir(const std::string &dir)
 {
     if (dir.size() < 5)
@@ -116,7 +104,7 @@ std::FILE *open_read(const std::string &name)
 bool open_sccs_input(sccs_context &ctx)
 {
     const std::string listed = ctx.input_name;
-    std::size_t base = final_component(listed);
+    std::size_t base = host_final_component(listed);
     std::string dir = listed.substr(0, base);
     if (!dir.empty()) {
         std::string test = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
@@ -149,7 +137,7 @@ bool open_sccs_input(sccs_context &ctx)
 // Fills the working-file name and the output path; false after reporting.
 bool name_output(sccs_context &ctx)
 {
-    std::string base = ctx.input_name.substr(final_component(ctx.input_name));
+    std::string base = ctx.input_name.substr(host_final_component(ctx.input_name));
     if (base.compare(0, 2, "s.") == 0)
         base.erase(0, 2);
     ctx.working_name = base;
