@@ -55,9 +55,4 @@ int make_archive_dir(const char *dir);
 // -1: a new archive can be created at archive_path; 0: neither (reported).
 int find_archive(int must_exist, int lock, const char *work_name);
 
-// Chooses the comment leader for a working file from its suffix, makes it
-// current and returns it.
-const char *comment_leader(const char *work_name);
-const char *current_comment_leader();
-
 #endif

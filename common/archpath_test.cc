@@ -1,4 +1,5 @@
 #include "common/archpath.h"
+#include "common/leader.h"
 #include "common/cleanup.h"
 #include "common/diag.h"
 #include "common/tempdir_test.h"

@@ -261,7 +261,31 @@ PreScan prescan(int argc, char **argv, const char *flags)
     return scan;
 }
 
+// ROOTDIR as the first call found it, and the result of the last call.
+bool rootdir_taken = false;
+std::string rootdir_copy;
+std::string root_result;
+
 } // namespace
+
+const char *root_path(const char *path)
+{
+    if (path[0] != '/' && path[0] != '\\')
+        return path;
+    if (!rootdir_taken) {
+        rootdir_taken = true;
+        rootdir_copy = host_root_prefix();
+    }
+    if (rootdir_copy.empty())
+        return path;
+    root_result = rootdir_copy + path;
+    return root_result.c_str();
+}
+
+void root_path_reset()
+{
+    rootdir_taken = false;
+}
 
 int config_value(config_option_index index)
 {

@@ -1,6 +1,6 @@
 // Comment leaders of new archives, chosen by the working file's suffix.
 #include "host/path.h"
-#include "common/archpath.h"
+#include "common/leader.h"
 
 #include <cstring>
 #include <strings.h>

@@ -1,5 +1,4 @@
-// check_user_name, root_path and parse_option_string.
-#include "host/path.h"
+// check_user_name and parse_option_string.
 #include "common/config.h"
 
 #include <cstdlib>
@@ -20,10 +19,6 @@ bool name_char(unsigned char c)
     return c > ' ' && c < 0x7F && !std::strchr(",:;@", c);
 }
 
-bool rootdir_taken = false;
-std::string rootdir_copy;
-std::string root_result;
-
 } // namespace
 
 char *check_user_name(char *text)
@@ -34,25 +29,6 @@ char *check_user_name(char *text)
         if (!name_char(static_cast<unsigned char>(*p)))
             *p = '_';
     return text;
-}
-
-const char *root_path(const char *path)
-{
-    if (path[0] != '/' && path[0] != '\\')
-        return path;
-    if (!rootdir_taken) {
-        rootdir_taken = true;
-        rootdir_copy = host_root_prefix();
-    }
-    if (rootdir_copy.empty())
-        return path;
-    root_result = rootdir_copy + path;
-    return root_result.c_str();
-}
-
-void root_path_reset()
-{
-    rootdir_taken = false;
 }
 
 option_list parse_option_string(const char *text)

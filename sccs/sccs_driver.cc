@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "common/archpath.h"
+#include "common/leader.h"
 #include "common/cleanup.h"
 #include "common/config.h"
 #include "common/diag.h"

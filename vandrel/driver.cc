@@ -1,7 +1,8 @@
 #include "archive/vc_archive.h"
 #include "archive/vc_config.h"
 #include "archive/vc_status.h"
-#include "vandrel/convert.h"
+#include "vandrel/driver.h"
+#include "vandrel/rewrite.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "codec/lzw_expand.h"
 #include "host/file.h"
 #include "host/path.h"
-#include "vandrel/convert.h"
+#include "vandrel/rewrite.h"
 #include "vandrel/copy_pipe.h"
 #include "vandrel/temp_guard.h"
 #include "vandrel/temp_place.h"

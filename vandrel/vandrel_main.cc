@@ -1,4 +1,4 @@
-#include "vandrel/convert.h"
+#include "vandrel/driver.h"
 
 int main(int argc, char *argv[])
 {

@@ -17,7 +17,7 @@
 #include "codec/lzw_expand.h"
 #include "fuzz/codec_input.h"
 #include "fuzz/fuzz_input.h"
-#include "vandrel/convert.h"
+#include "vandrel/rewrite.h"
 
 namespace {
 
