@@ -1,6 +1,14 @@
 // Configuration of the converters: the rcs.rc files (system-wide under
 // ROOTDIR, then the local one or the -Y file) and the environment, read
 // once at start-up into one record that the rest of the run reads.
+//
+// The archive library has a configuration reader of its own
+// (archive/vc_config.h) for the same files.  The two stay apart on purpose:
+// they serve different programs (the converters here, vandrel and other
+// library callers there), read different grammars (key = value lines with
+// a fixed option table and a program table here; [Enforce][No]name[=value]
+// entries kept per library instance there) and keep different limits
+// (511-character logical lines here, 127-character lines there).
 #ifndef COMMON_CONFIG_H
 #define COMMON_CONFIG_H
 
