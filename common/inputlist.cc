@@ -15,31 +15,48 @@ bool blank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// One piece: up to and including a line feed, at most list_piece_max
-// characters.  False at the end of the file.
-bool read_piece(std::FILE *in, std::string *piece)
+// One line of a list file: its name, and whether the name runs past
+// list_line_max characters (of such a line only so much is held).
+struct list_line {
+    std::string text;
+    bool too_long = false;
+};
+
+// Reads one line, up to and including its line feed.  False at the end of
+// the file.
+bool read_line(std::FILE *in, list_line *line)
 {
-    piece->clear();
-    int c;
-    while (piece->size() < list_piece_max && (c = std::getc(in)) != EOF) {
-        *piece += static_cast<char>(c);
+    line->text.clear();
+    line->too_long = false;
+    bool any = false;
+    for (int c; (c = std::getc(in)) != EOF;) {
+        any = true;
+        if (line->text.size() <= list_line_max)
+            line->text += static_cast<char>(c);
+        else if (!blank(static_cast<char>(c)))
+            line->too_long = true;
         if (c == '\n')
             break;
     }
-    return !piece->empty();
+    return any;
 }
 
-// The name in a piece, or the empty text when the piece gives none.
-std::string piece_name(const std::string &piece)
+// The name on a line, or the empty text when the line gives none.
+std::string line_name(list_line *line)
 {
-    size_t b = 0, e = piece.size();
-    while (e > b && blank(piece[e - 1]))
+    const std::string &text = line->text;
+    size_t b = 0, e = text.size();
+    while (e > b && blank(text[e - 1]))
         --e;
-    while (b < e && blank(piece[b]))
+    while (b < e && blank(text[b]))
         ++b;
-    if (b == e || piece[b] == kCtrlZ)
+    if (b == e || text[b] == kCtrlZ) {
+        line->too_long = false;
         return "";
-    return piece.substr(b, e - b);
+    }
+    if (e - b > list_line_max)
+        line->too_long = true;
+    return text.substr(b, e - b);
 }
 
 void read_list_file(const std::string &list, std::vector<std::string> *names)
@@ -49,10 +66,13 @@ void read_list_file(const std::string &list, std::vector<std::string> *names)
         diag_warning(0, "File does not exist; ignoring input file %s", list.c_str());
         return;
     }
-    std::string piece;
-    while (read_piece(in, &piece)) {
-        std::string name = piece_name(piece);
-        if (!name.empty())
+    list_line line;
+    for (unsigned long number = 1; read_line(in, &line); ++number) {
+        std::string name = line_name(&line);
+        if (line.too_long)
+            diag_error(0, "line %lu of list file %s is longer than %lu characters", number, list.c_str(),
+                       static_cast<unsigned long>(list_line_max));
+        else if (!name.empty())
             names->push_back(name);
     }
     std::fclose(in);

@@ -10,12 +10,15 @@
 // The -F names in the order of the options.
 using list_files = std::vector<std::string>;
 
-// Longest piece read from a list file; a longer line gives several names.
-inline constexpr std::size_t list_piece_max = 77;
+// Longest list-file line kept as a name: no longer path can be opened.
+// A longer line is reported (an error) and gives no name; only so much of
+// it is held, however long it runs.
+inline constexpr std::size_t list_line_max = 4096;
 
-// Names from the list files first (as written, blanks around them
-// removed), then the command-line names, which keep their case (names are
-// case-sensitive on this host) and get '/' for '\\' in place.  A list file that cannot be opened draws the
+// Names from the list files first (one per line, as written, blanks
+// around them removed), then the command-line names, which keep their case
+// (names are case-sensitive on this host) and get '/' for '\\' in place.  A
+// list file that cannot be opened draws the
 // warning "File does not exist; ignoring input file %s".
 std::vector<std::string> build_input_list(const list_files &lists, int argc, char **argv);
 

@@ -45,6 +45,7 @@ TEST(InputList, ListFileLines)
 {
     TempDir dir;
     std::string line100(100, 'n');
+    std::string longest(list_line_max, 'n');
     struct {
         const char *label;
         std::string content;
@@ -55,8 +56,9 @@ TEST(InputList, ListFileLines)
         {"blank lines", "\n   \n\t\r\ns.a\n\n", {"s.a"}},
         {"1Ah lines", "\x1a\ns.a\n  \x1a rest\n", {"s.a"}},
         {"no final line feed", "s.a\ns.b", {"s.a", "s.b"}},
-        {"100 characters give two names", line100 + "\n", {line100.substr(0, 77), line100.substr(77)}},
-        {"77 characters give one name", line100.substr(0, 77) + "\ns.b\n", {line100.substr(0, 77), "s.b"}},
+        {"a long line is one name", line100 + "s.b\n", {line100 + "s.b"}},
+        {"the longest name", longest + "\ns.b\n", {longest, "s.b"}},
+        {"blanks after the longest name", longest + std::string(9000, ' ') + "\ns.b", {longest, "s.b"}},
         {"inner blanks kept", "my file\n", {"my file"}},
         {"empty file", "", {}},
         {"binary junk", std::string("\0\xff\x01\n", 4), {std::string("\0\xff\x01", 3)}},
@@ -67,6 +69,20 @@ TEST(InputList, ListFileLines)
         EXPECT_EQ(build({list}, {}, &err), c.expected) << c.label;
         EXPECT_EQ(err, "") << c.label;
     }
+}
+
+TEST(InputList, TooLongLineIsAnErrorAndNoName)
+{
+    diag_set_program("tolmach");
+    TempDir dir;
+    std::string list = dir.write("list", "s.a\n" + std::string(list_line_max, 'n') + " x\n" +
+                                             std::string(3 * list_line_max, 'n') + "\ns.b\n");
+    int errors = diag_error_count();
+    std::string err;
+    EXPECT_EQ(build({list}, {}, &err), (Names{"s.a", "s.b"}));
+    std::string tail = " of list file " + list + " is longer than 4096 characters\n";
+    EXPECT_EQ(err, "tolmach: line 2" + tail + "tolmach: line 3" + tail);
+    EXPECT_EQ(diag_error_count(), errors + 2);
 }
 
 TEST(InputList, ListFilesFirstInOrderThenArguments)

@@ -130,6 +130,21 @@ TEST(TolmachCli, ArchivesWhereGnuRcsLooks)
     }
 }
 
+TEST(TolmachCli, LongListLineIsOneName)
+{
+    tt::scratch_dir dir;
+    tt::write_file(dir / "s.notes", GOOD);
+    tt::write_file(dir / "s.a.c", GOOD);
+    std::string long_name = std::string(77, 'x') + "s.notes";
+    tt::write_file(dir / "list", long_name + "\ns.a.c\n");
+    tt::run_result r = tt::run_tolmach(dir.path, "-Flist");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("tolmach: unable to open input file " + long_name + ": No such file or directory\n"),
+              std::string::npos) << r.err;
+    EXPECT_FALSE(exists(dir / "rcs/notes"));
+    EXPECT_TRUE(exists(dir / "rcs/a.c"));
+}
+
 TEST(TolmachCli, SccsDirectoryFallback)
 {
     tt::scratch_dir dir;
