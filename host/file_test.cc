@@ -188,6 +188,14 @@ TEST_F(FileTest, TemporaryDirectoryFromTmpdir)
     EXPECT_EQ(name.rfind(dir_ + "/", 0), 0u);
     setenv("TMPDIR", (dir_ + "/missing").c_str(), 1);
     EXPECT_EQ(host_temp_dir(), "/tmp");
+    // A relative directory, even one that reads as an option, is made
+    // absolute.
+    std::string cwd = host_getcwd();
+    ASSERT_EQ(mkdir((dir_ + "/-x").c_str(), 0700), 0);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    setenv("TMPDIR", "-x", 1);
+    EXPECT_EQ(host_temp_dir(), host_getcwd() + "/-x");
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
     if (saved)
         setenv("TMPDIR", keep.c_str(), 1);
     else

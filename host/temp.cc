@@ -35,16 +35,30 @@ std::string name_for(const std::string &dir, const char *prefix, unsigned long n
     return name + (prefix ? prefix : "") + tail;
 }
 
+// A relative directory made absolute: names in it are handed to child
+// programs, which must not take one that begins with "-" for an option.
+std::string absolute_dir(const std::string &dir)
+{
+    if (!dir.empty() && dir[0] == '/')
+        return dir;
+    std::string cwd = host_getcwd();
+    if (cwd.empty())
+        return dir;
+    if (dir == ".")
+        return cwd;
+    return cwd + (cwd.back() == '/' ? "" : "/") + dir;
+}
+
 } // namespace
 
 std::string host_temp_dir()
 {
     const char *tmpdir = std::getenv("TMPDIR");
     if (usable_dir(tmpdir))
-        return host_path(tmpdir);
+        return absolute_dir(host_path(tmpdir));
     if (usable_dir("/tmp"))
         return "/tmp";
-    return ".";
+    return absolute_dir(".");
 }
 
 int host_temp_create(const char *prefix, const char *dir, std::string *name)

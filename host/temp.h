@@ -10,7 +10,9 @@
 #include <string>
 
 // The directory for temporary files: TMPDIR when it names a writable
-// directory, else /tmp when writable, else "." (the current directory).
+// directory, else /tmp when writable, else the current directory; always
+// as an absolute path (a relative TMPDIR is taken from the current
+// directory), so that its names never read as options to a child program.
 std::string host_temp_dir();
 
 // Creates a new temporary file with the prefix in the directory dir (or in

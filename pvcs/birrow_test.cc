@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,38 @@ TEST_F(Birrow, DifferenceProgramGetsItsArgumentVector) {
   EXPECT_TRUE(list_dir(dir / "tmp").empty());
   std::string text = read_file(dir / "rcs/hello.c");
   EXPECT_EQ(check_out(text, "1.1"), "b\na\n");
+}
+
+// A relative TMPDIR that reads as an option: the difference programs get
+// absolute names of their files.
+TEST_F(Birrow, RelativeTemporaryDirectoryGivesAbsoluteNames) {
+  ::mkdir((dir / "-x").c_str(), 0755);
+  history text;
+  text.work_name = "text.c";
+  text.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
+  text.revisions[1].delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
+  write("text.arc", pvcs_fixture::write_history(text));
+  history bin;
+  bin.work_name = "bin.dat";
+  bin.binary = true;
+  bin.revisions = {rev("1.2", std::string("\0\0", 2)), rev("1.1", std::string("\0\0", 2))};
+  bin.revisions[1].delta = delta_ops().set(1, 0).copy(1, 0).set(0, 0).copy(1, 0).end();
+  write("bin.arc", pvcs_fixture::write_history(bin));
+  // Each refuses a file name that is not absolute; the binary one is only
+  // given equal texts.
+  const std::string check = "#!/bin/sh\nfor a; do case \"$a\" in -n|-nH|--|/*) ;; *) exit 2;; esac; done\n";
+  ASSERT_TRUE(pvcs_testing::write_script(dir / "textdiff", check + "exec /usr/bin/diff \"$@\"\n"));
+  ASSERT_TRUE(pvcs_testing::write_script(dir / "bindiff", check + "cmp -s \"$2\" \"$3\"\n"));
+  write("rcs.rc", "diffbpath=" + dir / "bindiff" + "\n");
+  std::vector<std::string> e = env();
+  e.push_back("TMPDIR=-x");
+  e.erase(std::find(e.begin(), e.end(), "TMPDIR=" + dir / "tmp"));
+  run_result r = pvcs_testing::run_program({BIRROW_PATH, "-R" + dir / "textdiff", "text.arc", "bin.arc"}, dir.path, e);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(check_out(read_file(dir / "rcs/text.c"), "1.1"), "b\na\n");
+  EXPECT_TRUE(file_exists(dir / "rcs/bin.dat"));
+  EXPECT_TRUE(list_dir(dir / "-x").empty());
 }
 
 TEST_F(Birrow, ProgressNotesWithV) {
