@@ -107,9 +107,12 @@ bool open_sccs_input(sccs_context &ctx)
     const std::string listed = ctx.input_name;
     std::size_t base = host_final_component(listed);
     std::string dir = listed.substr(0, base);
+    // The history's directory need only exist: the archive's directory is
+    // tested where the archive is placed, and a directory that cannot be
+    // read shows in the reason the open fails.
     if (!dir.empty()) {
         std::string test = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
-        if (host_access(test.c_str(), HOST_WRITE_OK) != 0) {
+        if (!host_is_dir(test.c_str())) {
             diag_error(0, "directory %s does not exist", test.c_str());
             return false;
         }

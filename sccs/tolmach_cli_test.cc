@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -143,6 +144,30 @@ TEST(TolmachCli, LongListLineIsOneName)
               std::string::npos) << r.err;
     EXPECT_FALSE(exists(dir / "rcs/notes"));
     EXPECT_TRUE(exists(dir / "rcs/a.c"));
+}
+
+TEST(TolmachCli, HistoryInReadOnlyDirectory)
+{
+    tt::scratch_dir dir;
+    ASSERT_EQ(tt::run(dir.path, "mkdir hist work").status, 0);
+    tt::write_file(dir / "hist/s.a", GOOD);
+    tt::write_file(dir / "hist/s.b", GOOD);
+    // Read-only by its mode, or for the superuser by the immutable flag.
+    struct unlock {
+        std::string path;
+        ~unlock() { tt::run(path, "chattr -i hist 2>/dev/null; chmod 755 hist"); }
+    } undo{dir.path};
+    std::string lock = geteuid() == 0 ? "chattr +i hist" : "chmod 555 hist";
+    if (tt::run(dir.path, lock).status != 0 || access((dir / "hist").c_str(), W_OK) == 0)
+        GTEST_SKIP() << "no way to make a directory unwritable here";
+    // The archives go to ./rcs: nothing is wrong.
+    tt::run_result r = tt::run_tolmach(dir / "work", "-O ../hist/s.a ../hist/s.b");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(exists(dir / "work/rcs/a"));
+    EXPECT_TRUE(exists(dir / "work/rcs/b"));
+    // A directory that is missing is still named so.
+    r = tt::run_tolmach(dir / "work", "-O ../none/s.a");
+    EXPECT_EQ(r.err, "tolmach: directory ../none does not exist\n");
 }
 
 TEST(TolmachCli, SccsDirectoryFallback)
