@@ -209,17 +209,36 @@ void close_output(sccs_context &ctx)
         diag_warning(1, "unable to change permissions on output file %s", path);
 }
 
-void convert_opened(sccs_context &ctx)
+// A conversion that failed leaves no archive behind, so that a later run
+// converts the file once it is mended.
+void discard_output(sccs_context &ctx)
+{
+    std::fclose(ctx.out);
+    ctx.out = nullptr;
+    host_remove(ctx.output_path.c_str());
+    cleanup_forget(ctx.output_path);
+}
+
+// True when everything written so far reached the file (reported if not).
+bool output_written(sccs_context &ctx)
+{
+    if (std::fflush(ctx.out) == 0 && !std::ferror(ctx.out))
+        return true;
+    report_write_error(ctx);
+    return false;
+}
+
+// True when the whole archive was written; false after reporting.
+bool convert_opened(sccs_context &ctx)
 {
     if (!read_header(ctx) || !name_output(ctx) || !open_output(ctx))
-        return;
+        return false;
     if (ctx.verbose)
         std::fprintf(stderr, "input file is %s\noutput file is %s\n", ctx.input_name.c_str(),
                      ctx.output_path.c_str());
     ctx.body_pos = input_tell(ctx.in);
     ctx.comment_leader = comment_leader(ctx.working_name.c_str());
-    if (map_revisions(ctx) && write_archive_header(ctx))
-        write_deltatexts(ctx);
+    return map_revisions(ctx) && write_archive_header(ctx) && write_deltatexts(ctx);
 }
 
 // Converts one input; everything it opened is closed again.
@@ -232,12 +251,19 @@ void convert_file(const run_state &run, const std::string &name)
     ctx.rcscompat = config_value(OPT_RCSCOMPAT) != 0;
     if (!open_sccs_input(ctx))
         return;
-    convert_opened(ctx);
+    bool converted = convert_opened(ctx);
     ctx.hist = sccs_history();
     std::fclose(ctx.in.file);
     ctx.in.file = nullptr;
-    if (ctx.out)
+    if (!ctx.out)
+        return;
+    // A write error is reported here even when it made the conversion
+    // stop, since the writers leave that report to the driver.
+    bool written = output_written(ctx);
+    if (converted && written)
         close_output(ctx);
+    else
+        discard_output(ctx);
 }
 
 } // namespace

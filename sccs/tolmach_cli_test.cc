@@ -214,19 +214,41 @@ TEST(TolmachCli, NoDirectoryCanTakeTheArchive)
     EXPECT_FALSE(exists(dir / "rcs"));
 }
 
-TEST(TolmachCli, FailedNumberingLeavesAnEmptyProtectedArchive)
+// A history found damaged after its archive was begun leaves no archive
+// behind; once mended, the next run converts it.
+TEST(TolmachCli, DamagedBodyLeavesNoArchiveAndARetryConverts)
 {
-    tt::scratch_dir dir;
-    tt::write_file(dir / "s.b", sccs_text("^As\n^Ad D 1.1.1.1 93/01/01 00:00:00 joe 1 0\n^Ae\n^At\n^AT\n"));
-    tt::write_file(dir / "s.a.c", GOOD);
-    tt::run_result r = tt::run_tolmach(dir.path, "s.b s.a.c");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Creating directory \"./rcs\"\ntolmach: no trunk revisions in SCCS file s.b\n");
-    EXPECT_EQ(tt::read_file(dir / "rcs/b"), "");
-    struct stat st;
-    ASSERT_EQ(stat((dir / "rcs/b").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0222, 0u);
-    EXPECT_TRUE(exists(dir / "rcs/a.c"));
+    struct {
+        const char *label;
+        const char *from, *to;
+    } cases[] = {
+        {"unknown control line", "^AD 2\n", "^AX 2\n"},
+        {"body cut short", "^AI 2\nc\n^AE 2\n", "^AI 2\nc\n"},
+        {"block closed never opened", "^AI 2\nc\n", "^AE 3\n^AI 2\nc\n"},
+        {"bad SID", "D 1.2 ", "D 1.2.0 "},
+        {"no trunk revision", "^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac two\n^Ae\n^As\n^Ad D 1.1 ",
+         "^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac two\n^Ae\n^As\n^Ad D 1.1.1.1 "},
+    };
+    for (const auto &c : cases) {
+        tt::scratch_dir dir;
+        std::string text = GOOD, from = sccs_text(c.from);
+        std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << c.label;
+        text.replace(at, from.size(), sccs_text(c.to));
+        tt::write_file(dir / "s.bad", text);
+        tt::write_file(dir / "s.a.c", GOOD);
+        tt::write_file(dir / "s.ref", GOOD);
+        tt::run_result r = tt::run_tolmach(dir.path, "-v s.a.c s.bad s.ref");
+        EXPECT_EQ(r.status, 1) << c.label;
+        EXPECT_NE(r.err.find("output file is ./rcs/bad\n"), std::string::npos) << c.label << ": " << r.err;
+        EXPECT_FALSE(exists(dir / "rcs/bad")) << c.label;
+        EXPECT_TRUE(exists(dir / "rcs/a.c")) << c.label;
+        EXPECT_TRUE(exists(dir / "rcs/ref")) << c.label;
+        tt::write_file(dir / "s.bad", GOOD);
+        r = tt::run_tolmach(dir.path, "s.bad");
+        EXPECT_EQ(r.status, 0) << c.label << ": " << r.err;
+        EXPECT_EQ(tt::read_file(dir / "rcs/bad"), tt::read_file(dir / "rcs/ref")) << c.label;
+    }
 }
 
 TEST(TolmachCli, WriteFailureIsAnErrorNamingTheOutput)
@@ -242,6 +264,7 @@ TEST(TolmachCli, WriteFailureIsAnErrorNamingTheOutput)
                                              " " TOLMACH_PATH " -O s.big");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tolmach: write error on output file ./rcs/big: File too large\n");
+    EXPECT_FALSE(exists(dir / "rcs/big"));
 }
 
 TEST(TolmachCli, InterruptRemovesThePartlyWrittenArchive)
