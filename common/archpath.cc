@@ -54,21 +54,34 @@ path_entry parse_entry(const std::string &text, const char *source)
     return entry;
 }
 
-// The path being built in a caller's buffer, with the length check.
+// The path being built in a caller's buffer, with the length check: a
+// piece that does not fit is left out and marks the path too long.
 struct PathBuilder {
     char *buf;
     size_t size;
     size_t len = 0;
+    bool too_long = false;
 
     void append(const std::string &piece)
     {
-        if (len + piece.size() + 1 > size)
-            diag_fatal(1, 1, "Path to RCS directory too long");
+        if (too_long || len + piece.size() + 1 > size) {
+            too_long = true;
+            return;
+        }
         std::memcpy(buf + len, piece.data(), piece.size());
         len += piece.size();
         buf[len] = '\0';
     }
 };
+
+// The error of a path that does not fit the buffer: it fails the working
+// file's conversion only.
+int report_too_long()
+{
+    errno = ENAMETOOLONG;
+    diag_error(1, "Path to RCS directory too long");
+    return -1;
+}
 
 bool writable_dir(const char *dir)
 {
@@ -163,6 +176,8 @@ int build_archive_path(const path_entry &entry, const char *work_name, char *buf
     if (entry.dir_code)
         path.append(base == 0 ? "." : dir);
     path.append(entry.dir_suffix);
+    if (path.too_long)
+        return report_too_long();
 
     int result = 1;
     if (create) {
@@ -179,7 +194,7 @@ int build_archive_path(const path_entry &entry, const char *work_name, char *buf
     if (entry.file_code)
         path.append(work.substr(base));
     path.append(entry.file_suffix);
-    return result;
+    return path.too_long ? report_too_long() : result;
 }
 
 int make_archive_dir(const char *dir)
@@ -195,7 +210,8 @@ int find_archive(int must_exist, int lock, const char *work_name)
 {
     close_archive_input();
     for (const path_entry &entry : run_list) {
-        build_archive_path(entry, work_name, archive_path, archive_path_size, 0);
+        if (build_archive_path(entry, work_name, archive_path, archive_path_size, 0) < 0)
+            return 0;
         switch (open_existing(archive_path, lock)) {
         case Existing::opened:
             return 1;
@@ -211,8 +227,12 @@ int find_archive(int must_exist, int lock, const char *work_name)
         return 0;
     }
     for (const path_entry &entry : run_list)
-        if (build_archive_path(entry, work_name, archive_path, archive_path_size, 1) == 1)
+        switch (build_archive_path(entry, work_name, archive_path, archive_path_size, 1)) {
+        case 1:
             return -1;
+        case -1:
+            return 0;
+        }
     diag_error(0, "Can't find RCS directory for %s", work_name);
     return 0;
 }

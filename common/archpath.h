@@ -40,9 +40,10 @@ extern char archive_path[archive_path_size];
 extern std::FILE *archive_input;
 void close_archive_input();
 
-// Builds the path for one entry into buf (fatal "Path to RCS directory too
-// long" past size - 1 characters).  With create, returns 1 only when the
-// entry's directory allows writing (making it when missing); without, 1.
+// Builds the path for one entry into buf.  With create, returns 1 only when
+// the entry's directory allows writing (making it when missing); without,
+// 1.  A path of more than size - 1 characters gives the error "Path to RCS
+// directory too long" and -1 (no directory is made for it).
 int build_archive_path(const path_entry &entry, const char *work_name, char *buf, std::size_t size,
                        int create);
 
@@ -52,7 +53,8 @@ int make_archive_dir(const char *dir);
 
 // 1: an archive exists for work_name (path in archive_path, open on
 // archive_input; with lock, held with deny-all sharing and a byte lock);
-// -1: a new archive can be created at archive_path; 0: neither (reported).
+// -1: a new archive can be created at archive_path; 0: neither (reported,
+// a path too long for the buffer included).
 int find_archive(int must_exist, int lock, const char *work_name);
 
 #endif

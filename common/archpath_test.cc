@@ -110,13 +110,23 @@ TEST(BuildArchivePath, SeventySevenCharactersAndNoMore)
     char buf[archive_path_size];
     EXPECT_EQ(build_archive_path(list[0], name77.c_str(), buf, sizeof buf, 0), 1);
     EXPECT_EQ(std::strlen(buf), 77u);
+    // Longer: an error that fails this name only.
+    const std::string too_long = "tolmach: Path to RCS directory too long: File name too long\n";
     std::string name78 = name77 + "n";
-    EXPECT_EXIT(build_archive_path(list[0], name78.c_str(), buf, sizeof buf, 0), testing::ExitedWithCode(1),
-                "^tolmach: Path to RCS directory too long(: .*)?\ntolmach aborted\n$");
-    std::string dir78 = "/" + std::string(80, 'd') + "/";
+    int errors = diag_error_count();
+    CaptureStderr();
+    EXPECT_EQ(build_archive_path(list[0], name78.c_str(), buf, sizeof buf, 0), -1);
+    EXPECT_EQ(GetCapturedStderr(), too_long);
+    EXPECT_EQ(diag_error_count(), errors + 1);
+    // A directory too long is not made.
+    TempDir dir;
+    std::string dir78 = dir.path() + "/" + std::string(80, 'd') + "/";
     path_list long_dir = path_list_parse("t", (dir78 + "%f").c_str());
-    EXPECT_EXIT(build_archive_path(long_dir[0], "a", buf, sizeof buf, 1), testing::ExitedWithCode(1),
-                "Path to RCS directory too long");
+    CaptureStderr();
+    EXPECT_EQ(build_archive_path(long_dir[0], "a", buf, sizeof buf, 1), -1);
+    EXPECT_EQ(GetCapturedStderr(), too_long);
+    struct stat st;
+    EXPECT_NE(stat(dir78.c_str(), &st), 0);
 }
 
 class FindArchiveTest : public ::testing::Test {

@@ -431,6 +431,33 @@ TEST_F(Birrow, OptionEndsAndLongNames) {
   }
 }
 
+// Working-file names of 72 to 74 characters pass the name check but not
+// into the archive path: that file fails, the ones around it convert.
+TEST_F(Birrow, LongWorkingNameFailsOnlyItsFile) {
+  history h;
+  h.revisions = {rev("1.1", "a\n")};
+  h.work_name = "one.c";
+  write("one.arc", pvcs_fixture::write_history(h));
+  h.work_name = "two.c";
+  write("two.arc", pvcs_fixture::write_history(h));
+  std::vector<std::string> args{"one.arc"};
+  std::string expected;
+  for (int length : {72, 73, 74}) {
+    h.work_name = std::string(length, 'w');
+    std::string name = "long" + std::to_string(length) + ".arc";
+    write(name, pvcs_fixture::write_history(h));
+    args.push_back(name);
+    expected += "birrow: Path to RCS directory too long: File name too long\n";
+  }
+  args.push_back("two.arc");
+  run_result r = birrow(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, expected);
+  EXPECT_EQ(list_dir(dir / "rcs").size(), 2u);
+  EXPECT_TRUE(file_exists(dir / "rcs/one.c"));
+  EXPECT_TRUE(file_exists(dir / "rcs/two.c"));
+}
+
 TEST_F(Birrow, EveryBadFileGetsItsMessageAndTheRunGoesOn) {
   history good;
   good.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "a\n")};

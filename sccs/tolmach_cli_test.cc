@@ -170,6 +170,22 @@ TEST(TolmachCli, HistoryInReadOnlyDirectory)
     EXPECT_EQ(r.err, "tolmach: directory ../none does not exist\n");
 }
 
+TEST(TolmachCli, LongWorkingNameFailsOnlyItsFile)
+{
+    tt::scratch_dir dir;
+    std::string long_name = "s." + std::string(72, 'w');
+    tt::write_file(dir / long_name, GOOD);
+    tt::write_file(dir / "s.a", GOOD);
+    tt::write_file(dir / "s.b", GOOD);
+    tt::run_result r = tt::run_tolmach(dir.path, "s.a " + long_name + " s.b");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Creating directory \"./rcs\"\n"
+                     "tolmach: Path to RCS directory too long: File name too long\n"
+                     "tolmach: unable to open output file " + long_name.substr(2) + ": File name too long\n");
+    EXPECT_TRUE(exists(dir / "rcs/a"));
+    EXPECT_TRUE(exists(dir / "rcs/b"));
+}
+
 TEST(TolmachCli, SccsDirectoryFallback)
 {
     tt::scratch_dir dir;
