@@ -139,6 +139,5 @@ int host_run_redirected(const std::vector<std::string> &argv, const char *out_na
     return -1;
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
-  errno = EINTR;
-  return -1;
+  return 128 + WTERMSIG(status);
 }

@@ -17,8 +17,9 @@ std::string host_find_program(const char *name);
 // Runs argv[0] (found by host_find_program) with the arguments argv, its
 // standard output going to out_name, which is created or truncated with
 // mode 0666 before the file-creation mask.  Returns the child's exit status
-// (0 to 255), or -1 with errno set when the output file cannot be opened,
-// the program cannot be started, or the child ended by a signal (EINTR).
+// (0 to 255; 128 plus the signal's number when a signal ended it, as the
+// shell reports), or -1 with errno set when the output file cannot be
+// opened or the program cannot be started.
 int host_run_redirected(const std::vector<std::string> &argv, const char *out_name);
 
 #endif

@@ -49,6 +49,8 @@ TEST(Process, ExitStatusAndTruncatedOutput) {
   EXPECT_EQ(host_run_redirected({"/bin/sh", "-c", "echo hi; exit 3"}, out.c_str()), 3);
   EXPECT_EQ(slurp(out), "hi\n");
   EXPECT_EQ(host_run_redirected({"false"}, out.c_str()), 1);
+  // A child that ends by a signal, as the shell reports it.
+  EXPECT_EQ(host_run_redirected({"/bin/sh", "-c", "kill -9 $$"}, out.c_str()), 128 + 9);
 }
 
 TEST(Process, StartFailuresReturnMinusOne) {
@@ -65,8 +67,6 @@ TEST(Process, StartFailuresReturnMinusOne) {
   EXPECT_EQ(host_run_redirected({plain}, out.c_str()), -1);
   // An output file that cannot be created.
   EXPECT_EQ(host_run_redirected({"true"}, (s.dir + "/no/such/dir/out").c_str()), -1);
-  // A child that ends by a signal.
-  EXPECT_EQ(host_run_redirected({"/bin/sh", "-c", "kill -9 $$"}, out.c_str()), -1);
 }
 
 TEST(Process, ProgramSearch) {

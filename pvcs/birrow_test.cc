@@ -519,29 +519,63 @@ TEST_F(Birrow, DeltasThatNoLineScriptCanSayAreWrittenFromFullTexts) {
   }
 }
 
-TEST_F(Birrow, FailingDifferenceProgramIsFatalAndLeavesNothing) {
+// A difference program that fails on one pair of texts, or writes what is
+// no edit script between them, fails that file; the run goes on.
+TEST_F(Birrow, DifferenceProgramThatFailsOrLiesFailsItsFileOnly) {
   history h;
   h.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
   h.revisions[1].delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
   write("t.arc", pvcs_fixture::write_history(h));
-  ASSERT_TRUE(pvcs_testing::write_script(dir / "exit2", "#!/bin/sh\nexit 2\n"));
-  ASSERT_TRUE(pvcs_testing::write_script(dir / "normal", "#!/bin/sh\necho 1c1\nexit 1\n"));
-  // A program that ran carries no system error; one that cannot start does.
-  const std::pair<const char *, const char *> programs[] = {
-      {"exit2", ""}, {"normal", ""}, {"no-such-diff", ": No such file or directory"}};
-  for (const auto &[program, system_text] : programs) {
-    run_result r = birrow({"-R" + dir / program, "t.arc", "t.arc"});
-    EXPECT_EQ(r.status, 1) << program;
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
-              std::string("birrow: \"diff\" command interrupted or failed") + system_text + "\n")
-        << r.err;
-    EXPECT_NE(r.err.find("\nbirrow aborted\n"), std::string::npos) << r.err;
-    EXPECT_FALSE(file_exists(dir / "rcs/hello.c")) << program;
-    EXPECT_TRUE(list_dir(dir / "tmp").empty()) << program;
+  history plain;
+  plain.revisions = {rev("1.2", "a\n"), rev("1.1", "b\n")};  // needs no difference program
+  plain.work_name = "one.c";
+  write("one.arc", pvcs_fixture::write_history(plain));
+  plain.work_name = "two.c";
+  write("two.arc", pvcs_fixture::write_history(plain));
+  const struct {
+    const char *name, *script, *message;
+  } programs[] = {
+      {"exit2", "exit 2", "failed on rev 1.1 with status 2"},
+      {"killed", "kill -9 $$", "failed on rev 1.1 with status 137"},
+      {"normal", "echo 1c1; exit 1", "wrote no edit script for rev 1.1: a line that is no edit command"},
+      {"garbage", "printf '\\377\\001junk\\n'; exit 1",
+       "wrote no edit script for rev 1.1: a line that is no edit command"},
+      {"flood", "printf 'd1 1\na2 1\n'; head -c 20000000 /dev/zero | tr '\\0' x; exit 1",
+       "wrote no edit script for rev 1.1: more added than the revision holds"},
+      {"short", "printf 'd1 1\n'; exit 1", "wrote no edit script for rev 1.1: counts that do not give the revision"},
+      {"late", "printf 'a2 1\nb\nd1 1\n'; exit 1", "wrote no edit script for rev 1.1: edit commands out of order"},
+  };
+  for (const auto &p : programs) {
+    std::string program = dir / p.name;
+    ASSERT_TRUE(pvcs_testing::write_script(program, std::string("#!/bin/sh\n") + p.script + "\n"));
+    run_result r = birrow({"-R" + program, "one.arc", "t.arc", "two.arc"});
+    EXPECT_EQ(r.status, 1) << p.name;
+    EXPECT_EQ(r.err, "birrow: t.arc: \"" + program + "\" " + p.message + "\n") << p.name;
+    EXPECT_EQ(list_dir(dir / "rcs").size(), 2u) << p.name;
+    EXPECT_TRUE(file_exists(dir / "rcs/one.c")) << p.name;
+    EXPECT_TRUE(file_exists(dir / "rcs/two.c")) << p.name;
+    EXPECT_TRUE(list_dir(dir / "tmp").empty()) << p.name;
+    ::unlink((dir / "rcs/one.c").c_str());
+    ::unlink((dir / "rcs/two.c").c_str());
   }
-  // An empty -R value goes back to the default program.
+  // The real program converts it.
   run_result r = birrow({"-R", "t.arc"});
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(check_out(read_file(dir / "rcs/hello.c"), "1.1"), "b\na\n");
+}
+
+// A difference program that cannot be started stops every later file
+// too: that is fatal, and nothing is left behind.
+TEST_F(Birrow, DifferenceProgramThatCannotStartIsFatal) {
+  history h;
+  h.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
+  h.revisions[1].delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
+  write("t.arc", pvcs_fixture::write_history(h));
+  run_result r = birrow({"-R" + dir / "no-such-diff", "t.arc", "t.arc"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "birrow: \"diff\" command interrupted or failed: No such file or directory\nbirrow aborted\n");
+  EXPECT_FALSE(file_exists(dir / "rcs/hello.c"));
+  EXPECT_TRUE(list_dir(dir / "tmp").empty());
 }
 
 TEST_F(Birrow, InterruptRemovesTemporaryFilesAndPartialOutput) {

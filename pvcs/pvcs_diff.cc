@@ -7,6 +7,7 @@
 #include "common/diag.h"
 #include "common/rcsformat.h"
 #include "host/process.h"
+#include "pvcs/pvcs_script_check.h"
 #include "pvcs/pvcs_settings.h"
 #include "pvcs/pvcs_temp.h"
 
@@ -16,70 +17,82 @@ std::string program_or(const std::optional<std::string> &path, const char *fallb
   return (path && !path->empty()) ? *path : fallback;
 }
 
-// The text program's output must be an edit script: empty, or starting
-// with one of its commands.  A script of another form leaves errno 0, as
-// no system service failed.
-bool looks_like_script(const std::string &out_file) {
-  std::FILE *f = std::fopen(out_file.c_str(), "rbe");
-  if (!f) return false;
-  errno = 0;
-  int c = std::getc(f);
-  int error = std::ferror(f) ? errno : 0;
-  std::fclose(f);
-  errno = error;
-  return c == EOF ? error == 0 : (c == 'a' || c == 'd');
+// Runs one program.  One that cannot be started at all is fatal, as no
+// later file could be compared either; one that ran and ended with a
+// status other than 0 or 1 (a signal included) fails this file only.
+int run_program(const std::vector<std::string> &argv, const std::string &out_file, const char *fatal_text,
+                const diff_subject &subject) {
+  int status = host_run_redirected(argv, out_file.c_str());
+  if (status < 0) diag_fatal(1, 1, "%s", fatal_text);
+  if (status == 0 || status == 1) return status;
+  diag_error(0, "%s: \"%s\" failed on rev %s with status %d", subject.input_name.c_str(), argv[0].c_str(),
+             subject.rev_number.c_str(), status);
+  return -1;
 }
 
-// A program that ran and ended with an unacceptable status carries no
-// system error: the message then gets no stale system text.
-void clear_error_of_run(int status) {
-  if (status >= 0) errno = 0;
+// Copies the program's output into the deltatext with every "@" doubled,
+// checking it as a script between the two texts.  Returns 0, or -1 after
+// reporting.
+int copy_script(std::FILE *f, bool binary, const pvcs_revision &base, const pvcs_revision &rev,
+                const std::string &program, const diff_subject &subject, std::FILE *out) {
+  script_check check(binary, binary ? base.text_bytes : base.text_lines, binary ? rev.text_bytes : rev.text_lines,
+                     rev.text_bytes);
+  bool good = true;
+  for (int c; good && (c = std::getc(f)) != EOF;) {
+    good = check.feed(static_cast<unsigned char>(c));
+    rcs_put_quoted(out, c);
+  }
+  if (good && std::ferror(f)) {
+    diag_error(1, "%s: reading the output of \"%s\" for rev %s", subject.input_name.c_str(), program.c_str(),
+               rev.number.c_str());
+    return -1;
+  }
+  if (good && check.finish()) return 0;
+  diag_error(0, "%s: \"%s\" wrote no edit script for rev %s: %s", subject.input_name.c_str(), program.c_str(),
+             rev.number.c_str(), check.fault().c_str());
+  return -1;
 }
 
 }  // namespace
 
 int run_diff(const std::string &options, const std::string &base_file, const std::string &rev_file,
-             const std::string &out_file, bool check, const std::optional<std::string> &path) {
-  std::vector<std::string> argv{program_or(path, "diff"), options, "--", base_file, rev_file};
-  int status = host_run_redirected(argv, out_file.c_str());
-  if (status != 0 && status != 1) {
-    clear_error_of_run(status);
-    diag_fatal(1, 1, "\"diff\" command interrupted or failed");
-  }
-  if (check && !looks_like_script(out_file)) diag_fatal(1, 1, "\"diff\" command interrupted or failed");
-  return status;
+             const std::string &out_file, const std::optional<std::string> &path, const diff_subject &subject) {
+  return run_program({program_or(path, "diff"), options, "--", base_file, rev_file}, out_file,
+                     "\"diff\" command interrupted or failed", subject);
 }
 
 int run_diffb(const std::string &options, const std::string &base_file, const std::string &rev_file,
-              const std::string &out_file, const std::optional<std::string> &path) {
-  std::vector<std::string> argv{program_or(path, "diffb"), options, base_file, rev_file};
-  int status = host_run_redirected(argv, out_file.c_str());
-  if (status != 0 && status != 1) {
-    clear_error_of_run(status);
-    diag_fatal(1, 1, "\"diffb\" command interrupted or failed");
-  }
-  return status;
+              const std::string &out_file, const std::optional<std::string> &path, const diff_subject &subject) {
+  return run_program({program_or(path, "diffb"), options, base_file, rev_file}, out_file,
+                     "\"diffb\" command interrupted or failed", subject);
 }
 
-int diff_step(const pvcs_archive &archive, const pvcs_revision &base, const pvcs_revision &rev, std::FILE *out) {
+int diff_step(const std::string &input_name, const pvcs_archive &archive, const pvcs_revision &base,
+              const pvcs_revision &rev, std::FILE *out) {
   std::string out_file;
   if (pvcs_temp_create(out_file) != 0) {
     diag_error(1, "creating diff output name for rev %s", rev.number.c_str());
     return -1;
   }
   const pvcs_settings &settings = pvcs_config();
-  if (archive.binary)
-    run_diffb("-n", base.temp_name, rev.temp_name, out_file, settings.diffbpath);
-  else
-    run_diff(settings.diff_options, base.temp_name, rev.temp_name, out_file, true, settings.diffpath);
+  const diff_subject subject{input_name, rev.number};
+  int status = archive.binary
+                   ? run_diffb("-n", base.temp_name, rev.temp_name, out_file, settings.diffbpath, subject)
+                   : run_diff(settings.diff_options, base.temp_name, rev.temp_name, out_file, settings.diffpath,
+                              subject);
+  if (status < 0) {
+    pvcs_temp_remove(out_file);
+    return -1;
+  }
   std::FILE *f = std::fopen(out_file.c_str(), "rbe");
   if (!f) {
     diag_error(1, "opening diff output file %s", out_file.c_str());
     pvcs_temp_remove(out_file);
     return -1;
   }
-  for (int c; (c = std::getc(f)) != EOF;) rcs_put_quoted(out, c);
+  std::string program = archive.binary ? program_or(settings.diffbpath, "diffb") : program_or(settings.diffpath, "diff");
+  int result = copy_script(f, archive.binary, base, rev, program, subject, out);
   std::fclose(f);
   pvcs_temp_remove(out_file);
-  return 0;
+  return result;
 }

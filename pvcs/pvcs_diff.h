@@ -2,6 +2,11 @@
 // (default "diff", options "-nH" or "-nh") and the binary program (default
 // "diffb", option "-n").  Each runs as a child process from an argument
 // vector, one at a time, its standard output sent to a temporary file.
+//
+// A program that cannot be started at all is fatal ("\"diff\" command
+// interrupted or failed", or the same for "diffb"): no later file could be
+// compared either.  A program that ran and failed, or whose output is no
+// edit script between the two texts, fails the file being converted.
 #ifndef PVCS_PVCS_DIFF_H
 #define PVCS_PVCS_DIFF_H
 
@@ -11,19 +16,26 @@
 
 #include "pvcs/pvcs_archive.h"
 
-// Runs the text program on the two files; with `check`, its output must be
-// empty or begin with "a" or "d".  Returns its exit status (0 or 1); any
-// other outcome is fatal.
-int run_diff(const std::string &options, const std::string &base_file, const std::string &rev_file,
-             const std::string &out_file, bool check, const std::optional<std::string> &path);
+// What the messages of a failed comparison name.
+struct diff_subject {
+  const std::string &input_name;
+  const std::string &rev_number;
+};
 
-// As run_diff for the binary program, without "--" and without the check.
+// Runs the text program on the two files.  Returns its exit status (0 or
+// 1), or -1 after reporting any other outcome.
+int run_diff(const std::string &options, const std::string &base_file, const std::string &rev_file,
+             const std::string &out_file, const std::optional<std::string> &path, const diff_subject &subject);
+
+// As run_diff for the binary program, without "--".
 int run_diffb(const std::string &options, const std::string &base_file, const std::string &rev_file,
-              const std::string &out_file, const std::optional<std::string> &path);
+              const std::string &out_file, const std::optional<std::string> &path, const diff_subject &subject);
 
 // The difference step of a revision and its base, both in temporary files:
 // runs the program that fits the archive and copies its output into the
-// deltatext with every "@" doubled.  Returns 0, or -1 after reporting.
-int diff_step(const pvcs_archive &archive, const pvcs_revision &base, const pvcs_revision &rev, std::FILE *out);
+// deltatext with every "@" doubled, checking it as it goes (see
+// pvcs_script_check.h).  Returns 0, or -1 after reporting.
+int diff_step(const std::string &input_name, const pvcs_archive &archive, const pvcs_revision &base,
+              const pvcs_revision &rev, std::FILE *out);
 
 #endif

@@ -255,7 +255,7 @@ int write_text(emit_context &ctx, const pvcs_revision *base, pvcs_revision &rev)
       diag_error(0, "%s: no base text for the delta of rev %s", ctx.in.name.c_str(), rev.number.c_str());
       return -1;
     }
-    return diff_step(ctx.archive, *base, rev, ctx.out);
+    return diff_step(ctx.in.name, ctx.archive, *base, rev, ctx.out);
   }
   uint32_t length;
   if (seek_revision_text(ctx.in, rev, length) != 0) return -1;
