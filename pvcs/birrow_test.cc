@@ -458,6 +458,37 @@ TEST_F(Birrow, LongWorkingNameFailsOnlyItsFile) {
   EXPECT_TRUE(file_exists(dir / "rcs/two.c"));
 }
 
+// Each delta copies its whole base twice: the texts would double down to
+// a gigabyte from an archive of a few kilobytes.  The file is refused as
+// soon as a text would pass the bound, and no temporary file grows past it
+// (a file-size limit of 16 MB for the run would end it otherwise).
+TEST_F(Birrow, CopyBombIsRefusedAtTheBound) {
+  history h;
+  h.work_name = "bomb.c";
+  uint32_t size = 1024;
+  h.revisions.push_back(rev("1.21", std::string(size - 1, 'b') + "\n"));
+  for (int i = 20; i >= 1; --i) {
+    revision r = rev("1." + std::to_string(i), "");
+    r.delta = delta_ops().copy(size, 0).set(0, 0).copy(size, 0).end();
+    size *= 2;
+    h.revisions.push_back(r);
+  }
+  write("bomb.arc", pvcs_fixture::write_history(h));
+  history good;
+  good.revisions = {rev("1.1", "a\n")};
+  write("good.arc", pvcs_fixture::write_history(good));
+  int64_t archive_size = static_cast<int64_t>(read_file(dir / "bomb.arc").size());
+  std::vector<std::string> e = env();
+  run_result r = pvcs_testing::run_program(
+      {"/bin/sh", "-c", "ulimit -f 16384; exec \"$0\" \"$@\"", BIRROW_PATH, "bomb.arc", "good.arc"}, dir.path, e);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "birrow: bomb.arc: rev 1.10 would be rebuilt to more than " +
+                       std::to_string(64 * archive_size + (1 << 20)) + " bytes\n");
+  EXPECT_FALSE(file_exists(dir / "rcs/bomb.c"));
+  EXPECT_TRUE(file_exists(dir / "rcs/hello.c"));
+  EXPECT_TRUE(list_dir(dir / "tmp").empty());
+}
+
 TEST_F(Birrow, EveryBadFileGetsItsMessageAndTheRunGoesOn) {
   history good;
   good.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "a\n")};

@@ -69,6 +69,16 @@ void finish_file(std::FILE *file, pvcs_revision &rev, const text_count &count) {
   rev.text_lines = count.lines();
 }
 
+// False, after reporting, when n more bytes would take the revision's text
+// past the bound.
+bool within_bound(const pvcs_input &in, const pvcs_revision &rev, const text_count &count, uint32_t n) {
+  const int64_t bound = rebuilt_text_bound::of(in.size);
+  if (count.bytes + static_cast<int64_t>(n) <= bound) return true;
+  diag_error(0, "%s: rev %s would be rebuilt to more than %lld bytes", in.name.c_str(), rev.number.c_str(),
+             static_cast<long long>(bound));
+  return false;
+}
+
 int rebuild_from_delta(pvcs_input &in, const pvcs_revision *base, pvcs_revision &rev, std::FILE *file,
                        int64_t body_end) {
   text_count count;
@@ -101,12 +111,13 @@ int rebuild_from_delta(pvcs_input &in, const pvcs_revision *base, pvcs_revision 
         break;
       }
     } else if (op == 'c') {
+      if (!within_bound(in, rev, count, n1)) break;
       if (!copy_base(from, n1, file, count)) {
         report_past_base(in, rev);
         break;
       }
     } else if (op == 'i') {
-      if (!copy_input(in, 'F', n1, file, nullptr, count)) break;
+      if (!within_bound(in, rev, count, n1) || !copy_input(in, 'F', n1, file, nullptr, count)) break;
     } else if (op == 'e') {
       result = 0;
       break;

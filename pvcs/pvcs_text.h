@@ -16,6 +16,17 @@
 #include "pvcs/pvcs_archive.h"
 #include "pvcs/pvcs_input.h"
 
+// Bound of every rebuilt text: 64 times the archive's size plus 1 MB.
+// Deltas that copy their base text again and again grow texts
+// exponentially (a few kilobytes of archive could ask for gigabytes); no
+// honest history comes near this bound, and a revision whose text would
+// pass it makes the file fail before the text is written.
+struct rebuilt_text_bound {
+  static constexpr int64_t per_archive_byte = 64;
+  static constexpr int64_t slack = int64_t{1} << 20;
+  static constexpr int64_t of(int64_t archive_size) { return per_archive_byte * archive_size + slack; }
+};
+
 // Reads one delta (the input at its first operation) through its 'e' and
 // sets out_of_order when an operation works before the end of the previous
 // one, binary when inserted text looks binary, and unaligned_insert when a
@@ -38,7 +49,8 @@ int seek_revision_text(pvcs_input &in, const pvcs_revision &rev, uint32_t &lengt
 // text into it, from its stored full text or from its base's file and its
 // delta.  When `deltatext` is given, a stored full text is also written
 // there with every "@" doubled.  Records the text's size in the revision.
-// Returns 0, or -1 after reporting.
+// A text that would pass rebuilt_text_bound is refused.  Returns 0, or -1
+// after reporting.
 int build_revision_text(pvcs_input &in, const pvcs_revision *base, pvcs_revision &rev, std::FILE *deltatext);
 
 // Deletes the revision's temporary file, if any, and clears its name.
