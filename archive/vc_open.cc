@@ -157,7 +157,7 @@ Opened open_and_classify(const VcInstance &inst, const std::string &path, int mo
         return fail(VC_CANNOT_OPEN_ARCHIVE, err);
     if (int err = region_lock_test(fd)) {
         close(fd);
-        return err == EACCES ? fail(VC_CANNOT_LOCK, err) : fail(VC_SHARE_NOT_LOADED);
+        return err == EBUSY ? fail(VC_CANNOT_LOCK, err) : fail(VC_SHARE_NOT_LOADED);
     }
     std::FILE *f = fdopen(fd, "rb");
     if (!f) {

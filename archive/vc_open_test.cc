@@ -234,7 +234,7 @@ TEST_F(VcOpen, ExclusiveSharingKeepsOtherOpensOut)
     ASSERT_EQ(open("rcs/a.c"), 0);
     int first = handle;
     EXPECT_EQ(open("rcs/a.c", VC_OPEN_READ), VC_CANNOT_OPEN_ARCHIVE);
-    EXPECT_EQ(system_error(), EACCES);
+    EXPECT_EQ(system_error(), EBUSY);
     int fd = host_open("rcs/a.c", O_RDONLY, HOST_DENY_NONE);
     EXPECT_LT(fd, 0);
     vc_close_archive(first);

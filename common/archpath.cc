@@ -93,13 +93,15 @@ bool denied(int err)
     return err == EACCES || err == EPERM || err == EISDIR || err == EBUSY;
 }
 
-enum class Existing { none, opened, unopenable };
+enum class Existing { none, opened, unopenable, in_use };
 
 Existing open_existing(const char *path, int lock)
 {
     // Without O_NONBLOCK, a FIFO at the path would hold the open until
     // some writer came; the stream reads in blocking mode again.
     int fd = host_open(path, O_RDONLY | O_NONBLOCK, lock ? HOST_DENY_ALL : HOST_DENY_WRITE);
+    if (fd < 0 && errno == EBUSY)
+        return Existing::in_use;
     if (fd < 0)
         return denied(errno) ? Existing::unopenable : Existing::none;
     int flags = fcntl(fd, F_GETFL);
@@ -120,7 +122,7 @@ Existing open_existing(const char *path, int lock)
         int saved = errno;
         std::fclose(in);
         errno = saved;
-        return Existing::unopenable;
+        return saved == EBUSY ? Existing::in_use : Existing::unopenable;
     }
     archive_input = in;
     return Existing::opened;
@@ -217,6 +219,9 @@ int find_archive(int must_exist, int lock, const char *work_name)
             return 1;
         case Existing::unopenable:
             diag_error(1, "Can't open existing %s", archive_path);
+            return 0;
+        case Existing::in_use:
+            diag_error(0, "Can't open existing %s: in use by another program", archive_path);
             return 0;
         case Existing::none:
             break;

@@ -263,7 +263,7 @@ TEST_F(FindArchiveTest, LockedArchiveCannotBeOpened)
     // While another program has it open, the locking search refuses it,
     // and the one that only denies writing still reads it.
     EXPECT_EQ(find(0, 1, "foo.c", &err), 0);
-    EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/foo.c: Permission denied\n");
+    EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/foo.c: in use by another program\n");
     EXPECT_EQ(find(0, 0, "foo.c", &err), 1);
     per_file_cleanup();
 

@@ -4,8 +4,14 @@
 // write lock.  A descriptor open for reading only can take read locks only,
 // which do not exclude each other; such a lock is placed and then checked
 // for any other open's lock on the same range, and withdrawn when one is
-// there.  When two opens race, both may withdraw: a lock is refused rather
-// than granted twice.
+// there.
+//
+// Checking and holding are one step among our programs: both run under a
+// short exclusive flock on the open (the gate), so of two opens that race
+// exactly one sees the other's markers and is refused; without the gate
+// both could see each other and both withdraw.  The gate is taken without
+// blocking and retried for a bounded time, so a file that some other
+// program keeps flock-ed is refused as in use instead of holding the run.
 //
 // Sharing is recorded as locks on four marker bytes far beyond any real
 // file length: one each for "open for reading", "open for writing",
@@ -19,12 +25,64 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr off_t kMarkerBase = INT64_MAX - 16;
 enum Marker { kReading, kWriting, kDenyRead, kDenyWrite };
+
+// How long an open waits for the gate: tries a millisecond apart.
+constexpr int kGateTries = 2000;
+
+// Errors of file systems that keep no locks at all.
+bool locks_unsupported(int err)
+{
+    return err == EINVAL || err == ENOLCK || err == ENOSYS || err == EOPNOTSUPP;
+}
+
+// The gate around a check-and-hold.  Where flock is not kept at all the
+// check goes on without it, as sharing is advisory.
+class Gate {
+public:
+    explicit Gate(int fd) : fd_(fd)
+    {
+        const struct timespec pause = {0, 1000 * 1000};
+        for (int tries = 0; tries < kGateTries; ++tries) {
+            if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                held_ = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                open_ = locks_unsupported(errno);
+                return;
+            }
+            nanosleep(&pause, nullptr);
+        }
+        open_ = false;
+        errno = EBUSY;
+    }
+    ~Gate()
+    {
+        if (held_) {
+            int saved = errno;
+            flock(fd_, LOCK_UN);
+            errno = saved;
+        }
+    }
+    Gate(const Gate &) = delete;
+    Gate &operator=(const Gate &) = delete;
+
+    // False when the check cannot be made (errno set).
+    bool passed() const { return held_ || open_; }
+
+private:
+    int fd_;
+    bool held_ = false;
+    bool open_ = false;
+};
 
 bool fd_writable(int fd)
 {
@@ -64,8 +122,8 @@ int place(int fd, short type, off_t offset, off_t length)
     struct flock fl = range(type, offset, length);
     if (fcntl(fd, F_OFD_SETLK, &fl) == 0)
         return 0;
-    if (errno == EAGAIN)
-        errno = EACCES;
+    if (errno == EAGAIN || errno == EACCES)
+        errno = EBUSY;
     return -1;
 }
 
@@ -112,12 +170,6 @@ int sharing_conflict(int fd, bool reads, bool writes, host_share share)
     return 0;
 }
 
-// Errors of file systems that keep no locks at all.
-bool locks_unsupported(int err)
-{
-    return err == EINVAL || err == ENOLCK || err == ENOSYS || err == EOPNOTSUPP;
-}
-
 int take_sharing(int fd, bool reads, bool writes, host_share share)
 {
     bool deny_read = share == HOST_DENY_READ || share == HOST_DENY_ALL;
@@ -131,8 +183,12 @@ int take_sharing(int fd, bool reads, bool writes, host_share share)
         {deny_read, kDenyRead},
         {deny_write, kDenyWrite},
     };
-    // Check, hold, and check again: an open racing with ours sees our
-    // markers on its second check at the latest.
+    Gate gate(fd);
+    if (!gate.passed())
+        return -1;
+    // Check, hold, and check again: under the gate no other open of ours
+    // can come between, and the second check still catches an open of a
+    // program that does not take the gate.
     int r = sharing_conflict(fd, reads, writes, share);
     for (const Hold &h : holds)
         if (r == 0 && h.wanted && hold_marker(fd, h.mine) < 0)
@@ -140,7 +196,7 @@ int take_sharing(int fd, bool reads, bool writes, host_share share)
     if (r == 0)
         r = sharing_conflict(fd, reads, writes, share);
     if (r > 0)
-        errno = EACCES;
+        errno = EBUSY;
     else if (r < 0 && locks_unsupported(errno))
         return 0;  // sharing is advisory: where no lock is kept, none applies
     return r == 0 ? 0 : -1;
@@ -182,12 +238,15 @@ int host_lock(int fd, off_t offset, off_t length)
     }
     if (fd_writable(fd))
         return place(fd, F_WRLCK, offset, length);
+    Gate gate(fd);
+    if (!gate.passed())
+        return -1;
     if (place(fd, F_RDLCK, offset, length) < 0)
         return -1;
     int r = held_by_other(fd, offset, length);
     if (r == 0)
         return 0;
-    int saved = r > 0 ? EACCES : errno;
+    int saved = r > 0 ? EBUSY : errno;
     withdraw(fd, offset, length);
     errno = saved;
     return -1;
@@ -210,6 +269,6 @@ int host_lock_query(int fd, off_t offset, off_t length)
     }
     int r = held_by_other(fd, offset, length);
     if (r > 0)
-        errno = EACCES;
+        errno = EBUSY;
     return r == 0 ? 0 : -1;
 }

@@ -8,7 +8,10 @@
 // included).  Descriptors are never inherited by child programs.
 //
 // Failures return -1 with errno set; a sharing conflict or a range locked by
-// another open gives EACCES, as DOS reports access denied.
+// another open gives EBUSY (the file is in use), kept apart from the EACCES
+// of a file that may not be opened at all.  The check of an open against
+// the others and the holding of its own sharing are one step among our
+// programs: of two opens that race, exactly one gets the file.
 #ifndef HOST_SHARE_H
 #define HOST_SHARE_H
 
@@ -23,7 +26,7 @@ enum host_share {
 
 // Opens name (backslashes become slashes) with the open(2) flags given
 // (O_RDONLY, O_WRONLY or O_RDWR, optionally O_CREAT, O_EXCL, O_TRUNC,
-// O_APPEND) and the sharing mode.  The open is refused with EACCES when it
+// O_APPEND) and the sharing mode.  The open is refused with EBUSY when it
 // conflicts with an open of another program: writing while another open
 // denies writing, reading while another denies reading, or denying what
 // another open already does.  O_TRUNC is applied only once the sharing
@@ -36,7 +39,7 @@ int host_open(const char *name, int flags, host_share share, mode_t mode = 0666)
 int host_lock(int fd, off_t offset, off_t length);
 int host_unlock(int fd, off_t offset, off_t length);
 
-// 0 when no other open holds a lock overlapping the range, -1 with EACCES
+// 0 when no other open holds a lock overlapping the range, -1 with EBUSY
 // when one does (or with the errno of a failed query).
 int host_lock_query(int fd, off_t offset, off_t length);
 

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -66,7 +68,7 @@ TEST_F(ShareTest, SecondOpenAgainstFirst)
         int b = host_open(file_.c_str(), c.second_flags, c.second_share);
         EXPECT_EQ(b >= 0, c.second_opens);
         if (b < 0)
-            EXPECT_EQ(errno, EACCES);
+            EXPECT_EQ(errno, EBUSY);
         else
             close(b);
         close(a);
@@ -122,9 +124,9 @@ TEST_F(ShareTest, ByteLocksOnReadOnlyDescriptorsExcludeEachOther)
     EXPECT_EQ(host_lock_query(a, 0, 2), 0) << "own locks do not count";
     errno = 0;
     EXPECT_EQ(host_lock_query(b, 0, 2), -1);
-    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(errno, EBUSY);
     EXPECT_EQ(host_lock(b, 0, 2), -1);
-    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(errno, EBUSY);
     EXPECT_EQ(host_lock(b, 2, 1), 0) << "other bytes stay free";
     EXPECT_EQ(host_unlock(a, 1, 1), 0);
     EXPECT_EQ(host_lock(b, 0, 2), 0);
@@ -155,6 +157,73 @@ TEST_F(ShareTest, ByteLockArgumentsAreChecked)
     EXPECT_EQ(host_lock(a, -1, 1), -1);
     EXPECT_EQ(host_lock(-1, 0, 1), -1);
     close(a);
+}
+
+// Two programs that open the file at the same moment: each round, two
+// children wait at a common start, open with deny-all sharing (and the
+// tolmach lock on top), report, and keep the file open until both have
+// reported.  Exactly one must win, and the other must see the conflict.
+TEST_F(ShareTest, RacingOpensHaveExactlyOneWinner)
+{
+    const int rounds = 300;
+    for (int round = 0; round < rounds; ++round) {
+        int start[2], results[2], release[2];
+        ASSERT_EQ(pipe(start), 0);
+        ASSERT_EQ(pipe(results), 0);
+        ASSERT_EQ(pipe(release), 0);
+        pid_t children[2];
+        for (pid_t &child : children) {
+            child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(start[1]);
+                close(release[1]);
+                char c;
+                ssize_t got = read(start[0], &c, 1);  // returns at the start
+                (void)got;
+                int fd = host_open(file_.c_str(), O_RDONLY, HOST_DENY_ALL);
+                int outcome = fd >= 0 && host_lock(fd, 1, 1) == 0 ? 0 : errno;
+                if (write(results[1], &outcome, sizeof outcome) != sizeof outcome)
+                    _exit(2);
+                got = read(release[0], &c, 1);
+                _exit(0);
+            }
+        }
+        close(start[0]);
+        close(results[1]);
+        close(release[0]);
+        close(start[1]);  // both children go
+        int winners = 0, conflicts = 0;
+        for (int i = 0; i < 2; ++i) {
+            int outcome = -1;
+            ASSERT_EQ(read(results[0], &outcome, sizeof outcome), ssize_t(sizeof outcome));
+            winners += outcome == 0;
+            conflicts += outcome == EBUSY;
+        }
+        close(release[1]);
+        close(results[0]);
+        for (pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+        }
+        ASSERT_EQ(winners, 1) << "round " << round;
+        ASSERT_EQ(conflicts, 1) << "round " << round;
+    }
+}
+
+// A file that another program keeps flock-ed is refused as in use after a
+// short wait; the open never hangs on it.
+TEST_F(ShareTest, FileHeldByAnotherProgramsFlockIsInUse)
+{
+    int other = open(file_.c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    EXPECT_EQ(host_open(file_.c_str(), O_RDONLY, HOST_DENY_NONE), -1);
+    EXPECT_EQ(errno, EBUSY);
+    close(other);
+    int fd = host_open(file_.c_str(), O_RDONLY, HOST_DENY_NONE);
+    EXPECT_GE(fd, 0);
+    close(fd);
 }
 
 } // namespace
