@@ -101,6 +101,15 @@ revision rev(const std::string &number, const std::string &text) {
   return r;
 }
 
+// Two revisions whose delta swaps the two lines: written from full texts,
+// with one run of the difference program.
+history swapped_lines() {
+  history h;
+  h.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
+  h.revisions[1].delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
+  return h;
+}
+
 std::string numbered_lines(int from, int to, const std::string &tag = "line") {
   std::string s;
   for (int i = from; i <= to; ++i) s += tag + " " + std::to_string(i) + "\n";
@@ -212,9 +221,7 @@ TEST_F(Birrow, UnchangedRevisionHasAnEmptyScriptInBothModes) {
 
 TEST_F(Birrow, DifferenceProgramGetsItsArgumentVector) {
   NEEDS_TOOLS("/usr/bin/co");
-  history h;
-  h.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
-  h.revisions[1].delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
+  history h = swapped_lines();
   write("t.arc", pvcs_fixture::write_history(h));
   ASSERT_TRUE(pvcs_testing::write_script(dir / "mydiff", "#!/bin/sh\nfor a; do echo \"[$a]\" >> " + dir / "args" +
                                                            "; done\nfor f in /proc/$$/fd/*; do readlink $f; done >> " +
@@ -241,11 +248,10 @@ TEST_F(Birrow, DifferenceProgramGetsItsArgumentVector) {
 // A relative TMPDIR that reads as an option: the difference programs get
 // absolute names of their files.
 TEST_F(Birrow, RelativeTemporaryDirectoryGivesAbsoluteNames) {
+  NEEDS_TOOLS("/usr/bin/co");
   ::mkdir((dir / "-x").c_str(), 0755);
-  history text;
+  history text = swapped_lines();
   text.work_name = "text.c";
-  text.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
-  text.revisions[1].delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
   write("text.arc", pvcs_fixture::write_history(text));
   history bin;
   bin.work_name = "bin.dat";
@@ -553,9 +559,8 @@ TEST_F(Birrow, DeltasThatNoLineScriptCanSayAreWrittenFromFullTexts) {
 // A difference program that fails on one pair of texts, or writes what is
 // no edit script between them, fails that file; the run goes on.
 TEST_F(Birrow, DifferenceProgramThatFailsOrLiesFailsItsFileOnly) {
-  history h;
-  h.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
-  h.revisions[1].delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
+  NEEDS_TOOLS("/usr/bin/co");
+  history h = swapped_lines();
   write("t.arc", pvcs_fixture::write_history(h));
   history plain;
   plain.revisions = {rev("1.2", "a\n"), rev("1.1", "b\n")};  // needs no difference program
@@ -598,9 +603,7 @@ TEST_F(Birrow, DifferenceProgramThatFailsOrLiesFailsItsFileOnly) {
 // A difference program that cannot be started stops every later file
 // too: that is fatal, and nothing is left behind.
 TEST_F(Birrow, DifferenceProgramThatCannotStartIsFatal) {
-  history h;
-  h.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
-  h.revisions[1].delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
+  history h = swapped_lines();
   write("t.arc", pvcs_fixture::write_history(h));
   run_result r = birrow({"-R" + dir / "no-such-diff", "t.arc", "t.arc"});
   EXPECT_EQ(r.status, 1);
@@ -725,9 +728,7 @@ TEST_F(Birrow, ShippedSampleConverts) {
 }
 
 TEST_F(Birrow, ConfiguredDifferenceProgramIsReplacedByR) {
-  history h;
-  h.revisions = {rev("1.2", "a\nb\n"), rev("1.1", "b\na\n")};
-  h.revisions[1].delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
+  history h = swapped_lines();
   write("t.arc", pvcs_fixture::write_history(h));
   ASSERT_TRUE(pvcs_testing::write_script(dir / "exit2", "#!/bin/sh\nexit 2\n"));
   write("rcs.rc", "diffpath=" + dir / "exit2" + "\n");
