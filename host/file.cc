@@ -63,6 +63,14 @@ int host_fchmod(int fd, mode_t mode)
     return fchmod(fd, mode & 0777);
 }
 
+int host_fset_read_only(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) < 0)
+        return -1;
+    return host_fchmod(fd, st.st_mode & ~static_cast<mode_t>(0222));
+}
+
 int host_get_attributes(const char *name)
 {
     struct stat st;

@@ -44,6 +44,9 @@ enum { HOST_MODE_ARCHIVE = 01000, HOST_MODE_SYSTEM = 02000, HOST_MODE_HIDDEN = 0
 // makes the file read-only.
 int host_chmod(const char *name, mode_t mode);
 int host_fchmod(int fd, mode_t mode);
+// Clears every write bit of an open file, as the read-only attribute does;
+// the mode is set on the descriptor, never again by name.
+int host_fset_read_only(int fd);
 
 // The DOS attributes of a file: read-only when no write bit is set,
 // directory for a directory; -1 when the file cannot be examined.

@@ -119,6 +119,7 @@ int convert(const std::string &input_name, open_files &files, pvcs_archive &arch
   std::fclose(files.input);
   files.input = nullptr;
   diag_flush(files.output);
+  pvcs_make_read_only(archive, files.output, output_name);
   if (std::fclose(files.output) != 0) {
     files.output = nullptr;
     host_remove(output_name.c_str());
@@ -127,7 +128,6 @@ int convert(const std::string &input_name, open_files &files, pvcs_archive &arch
   }
   files.output = nullptr;
   cleanup_forget(output_name);
-  pvcs_make_read_only(archive, output_name);
   return 0;
 }
 
@@ -211,14 +211,8 @@ int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name,
   return 0;
 }
 
-void pvcs_make_read_only(const pvcs_archive &archive, const std::string &output_name) {
-  if (!archive.read_only) return;
-  struct stat st;
-  if (host_stat(output_name.c_str(), &st) != 0) {
-    diag_warning(1, "%s: cannot retrieve permissions", output_name.c_str());
-    return;
-  }
-  if (host_chmod(output_name.c_str(), st.st_mode & 0555) != 0)
+void pvcs_make_read_only(const pvcs_archive &archive, std::FILE *output, const std::string &output_name) {
+  if (archive.read_only && host_fset_read_only(fileno(output)) != 0)
     diag_warning(1, "%s: cannot make read-only", output_name.c_str());
 }
 

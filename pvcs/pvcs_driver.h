@@ -3,6 +3,7 @@
 #ifndef PVCS_PVCS_DRIVER_H
 #define PVCS_PVCS_DRIVER_H
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,10 @@ void pvcs_convert_file(const std::string &input_name);
 // directory.  Returns 0 with the name set, or -1 after reporting.
 int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name, std::string &output_name);
 
-// Clears every write permission of the output when the PVCS archive is
-// marked read-only.
-void pvcs_make_read_only(const pvcs_archive &archive, const std::string &output_name);
+// Clears every write permission of the open output when the PVCS archive
+// is marked read-only; set on the descriptor before it is closed, so that
+// a name changed meanwhile cannot move the change to another file.
+void pvcs_make_read_only(const pvcs_archive &archive, std::FILE *output, const std::string &output_name);
 
 // The whole program; returns its exit status.
 int birrow_main(int argc, char **argv);

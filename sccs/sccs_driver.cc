@@ -182,31 +182,20 @@ void report_write_error(const sccs_context &ctx)
 }
 
 // Closes the new archive, reporting a failed write, and makes it
-// read-only when writeprotect is on.
+// read-only when writeprotect is on.  The mode is set on the open file:
+// by then its name may lead somewhere else.
 void close_output(sccs_context &ctx)
 {
     const char *path = ctx.output_path.c_str();
     bool failed = std::fflush(ctx.out) != 0 || std::ferror(ctx.out);
     if (failed)
         report_write_error(ctx);
-    struct stat st;
-    bool protect = config_value(OPT_WRITEPROTECT) != 0;
-    bool have_status = protect && host_fstat(fileno(ctx.out), &st) == 0;
-    int stat_errno = errno;
+    if (config_value(OPT_WRITEPROTECT) != 0 && host_fset_read_only(fileno(ctx.out)) != 0)
+        diag_warning(1, "unable to change permissions on output file %s", path);
     if (std::fclose(ctx.out) != 0 && !failed)
         report_write_error(ctx);
     ctx.out = nullptr;
     cleanup_forget(ctx.output_path);
-    if (!protect)
-        return;
-    if (!have_status) {
-        errno = stat_errno;
-        diag_warning(1, "unable to change permissions on output file %s", path);
-        return;
-    }
-    mode_t mode = (st.st_mode & ~static_cast<mode_t>(0222)) | HOST_MODE_ARCHIVE;
-    if (host_chmod(path, mode) != 0)
-        diag_warning(1, "unable to change permissions on output file %s", path);
 }
 
 // A conversion that failed leaves no archive behind, so that a later run
