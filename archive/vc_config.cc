@@ -3,6 +3,7 @@
 #include "archive/vc_names.h"
 #include "archive/vc_status.h"
 #include "host/path.h"
+#include "host/trust.h"
 
 #include <algorithm>
 #include <cctype>
@@ -190,9 +191,16 @@ int config_parse_line(VcInstance &inst, std::string_view line, unsigned extra_fl
 
 int config_read_file(VcInstance &inst, const char *file, unsigned extra_flags)
 {
-    std::FILE *in = std::fopen(host_path(file).c_str(), "r");
-    if (!in)
-        return vc_set_status(&inst, VC_CANNOT_OPEN_CONFIG, errno);
+    std::string why;
+    std::FILE *in = host_open_config(file, (extra_flags & VC_OPT_SYSTEM) ? host_config_kind::system
+                                                                        : host_config_kind::local,
+                                     &why);
+    if (!in) {
+        int err = errno;
+        if (!why.empty())
+            vc_report(0, "configuration file \"%s\" not read: %s", file, why.c_str());
+        return vc_set_status(&inst, VC_CANNOT_OPEN_CONFIG, err);
+    }
 
     char buf[kVcConfigLineMax + 1];
     int line_number = 0;

@@ -7,6 +7,7 @@
 #include "host/file.h"
 #include "host/login.h"
 #include "host/path.h"
+#include "host/trust.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -182,11 +183,14 @@ void apply_option_line(const std::string &key, const char *file)
         record.option_enforced[index] = true;
 }
 
-void read_file(const char *path)
+void read_file(const char *path, host_config_kind kind)
 {
-    std::FILE *in = host_fopen_read(path);
+    std::string why;
+    std::FILE *in = host_open_config(path, kind, &why);
     if (!in) {
-        if (errno != ENOENT)
+        if (!why.empty())
+            diag_config_warning("configuration file \"%s\" not read: %s", path, why.c_str());
+        else if (errno != ENOENT)
             diag_system("cannot open file \"%s\"", path);
         return;
     }
@@ -303,11 +307,11 @@ void config_load(const char *system_file, const char *local_file, bool read_loca
 {
     running_program = program;
     reset_record();
-    read_file(system_file);
+    read_file(system_file, host_config_kind::system);
     std::string system_name = record.user_name;
     record.user_name.clear();
     if (read_local)
-        read_file(local_file);
+        read_file(local_file, host_config_kind::local);
     settle_user_name(system_name);
     apply_environment();
     rcs_config = &record;

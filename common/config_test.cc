@@ -4,6 +4,9 @@
 #include "common/tempdir_test.h"
 
 #include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -480,6 +483,104 @@ TEST_F(StartupTest, SystemFileUnderRootdir)
     EXPECT_EQ(config_value(OPT_STRICTLOCKS), 1);
     EXPECT_EQ(archive_path_list().at(0).dir_prefix, "/sys/");
     root_path_reset();
+}
+
+} // namespace
+
+namespace {
+
+// A local configuration file is obeyed only when it is a regular file that
+// the running user or root owns and nobody else may write; a symbolic link
+// only when the link's owner is the running user or owns the target.
+TEST_F(ConfigTest, LocalFileMustBeTrusted)
+{
+    constexpr uid_t kOther = 65534;
+    const std::string own = dir_.write("own.rc", "nowriteprotect\n");
+    ASSERT_EQ(chmod(own.c_str(), 0644), 0);
+    struct Case {
+        const char *what;
+        std::function<std::string()> make; // returns the file to load
+        const char *why;                   // nullptr: read
+        bool needs_root;
+    };
+    auto copy = [&](const char *leaf, mode_t mode, uid_t owner) {
+        std::string name = dir_.write(leaf, "nowriteprotect\n");
+        EXPECT_EQ(chmod(name.c_str(), mode), 0);
+        if (owner != geteuid()) {
+            EXPECT_EQ(lchown(name.c_str(), owner, owner), 0);
+        }
+        return name;
+    };
+    auto link = [&](const char *leaf, const std::string &target, uid_t owner) {
+        std::string name = dir_ / leaf;
+        EXPECT_EQ(symlink(target.c_str(), name.c_str()), 0);
+        if (owner != geteuid()) {
+            EXPECT_EQ(lchown(name.c_str(), owner, owner), 0);
+        }
+        return name;
+    };
+    const Case cases[] = {
+        {"own file", [&] { return own; }, nullptr, false},
+        {"own link", [&] { return link("ownlink.rc", own, geteuid()); }, nullptr, false},
+        {"group-writable", [&] { return copy("g.rc", 0664, geteuid()); }, "writable by others", false},
+        {"world-writable", [&] { return copy("w.rc", 0646, geteuid()); }, "writable by others", false},
+        {"FIFO",
+         [&] {
+             std::string name = dir_ / "fifo.rc";
+             EXPECT_EQ(mkfifo(name.c_str(), 0644), 0);
+             return name;
+         },
+         "not a regular file", false},
+        {"link to a device", [&] { return link("zero.rc", "/dev/zero", geteuid()); },
+         "not a regular file", false},
+        {"foreign file", [&] { return copy("foreign.rc", 0644, kOther); }, "owned by another user", true},
+        {"foreign link to own file", [&] { return link("planted.rc", own, kOther); },
+         "symbolic link owned by another user than its target; not followed", true},
+        {"foreign link to foreign file",
+         [&] { return link("theirs.rc", copy("their.rc", 0644, kOther), kOther); },
+         "owned by another user", true},
+    };
+    for (const Case &c : cases) {
+        if (c.needs_root && geteuid() != 0) {
+            std::printf("skipped \"%s\": making a file of another user needs root\n", c.what);
+            continue;
+        }
+        std::string name = c.make();
+        CaptureStderr();
+        config_load((dir_ / "none.rc").c_str(), name.c_str(), true, PROG_TOLMACH);
+        std::string err = GetCapturedStderr();
+        if (!c.why) {
+            EXPECT_EQ(err, "") << c.what;
+            EXPECT_EQ(config_value(OPT_WRITEPROTECT), 0) << c.what;
+        } else {
+            EXPECT_EQ(err, "tolmach warning: configuration file \"" + name + "\" not read: " + c.why +
+                               "\n")
+                << c.what;
+            EXPECT_EQ(config_value(OPT_WRITEPROTECT), 1) << c.what;
+        }
+    }
+}
+
+// The system file is trusted wherever ROOTDIR puts it, but it too is read
+// only when it is a regular file.
+TEST_F(ConfigTest, SystemFileIsTrustedButMustBeRegular)
+{
+    std::string sys = dir_.write("system.rc", "nowriteprotect\n");
+    ASSERT_EQ(chmod(sys.c_str(), 0666), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(sys.c_str(), 65534, 65534), 0);
+    }
+    CaptureStderr();
+    config_load(sys.c_str(), (dir_ / "none.rc").c_str(), true, PROG_TOLMACH);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(config_value(OPT_WRITEPROTECT), 0);
+
+    std::string fifo = dir_ / "fifo.rc";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    CaptureStderr();
+    config_load(fifo.c_str(), (dir_ / "none.rc").c_str(), true, PROG_TOLMACH);
+    EXPECT_EQ(GetCapturedStderr(),
+              "tolmach warning: configuration file \"" + fifo + "\" not read: not a regular file\n");
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+// Symbolic links in trees that others control.  A name is followed only
+// where the kernel's rule for links in shared directories would follow it:
+// the link belongs to the running user (or to root, as /dev/stdin does),
+// or its owner also owns the file it points to.  A link planted by another
+// user towards a file that is not theirs is refused, so that nothing is
+// read, written or created through it.
+#ifndef HOST_LINK_H
+#define HOST_LINK_H
+
+// Why a refused link is not followed; messages put the link's name first.
+constexpr char HOST_LINK_REFUSED[] =
+    "symbolic link owned by another user than its target; not followed";
+
+// True when name may be followed: it is no symbolic link, does not exist,
+// or passes the rule above.
+bool host_may_follow(const char *name);
+
+// Opens name as open(2) does (the descriptor is not inherited), under the
+// rule: a link that may not be followed gives -1 with errno EACCES and
+// *refused set.  The descriptor is checked to be the file the rule was
+// applied to, and a name that was no link is opened without following
+// one, so a link swapped in meanwhile is refused as well.
+int host_open_following(const char *name, int flags, bool *refused);
+
+#endif
