@@ -2,6 +2,7 @@
 
 #include "common/diag.h"
 #include "host/file.h"
+#include "host/link.h"
 #include "host/path.h"
 #include "host/share.h"
 
@@ -91,6 +92,22 @@ bool writable_dir(const char *dir)
 bool denied(int err)
 {
     return err == EACCES || err == EPERM || err == EISDIR || err == EBUSY;
+}
+
+// The directory that will hold the archive named by path may be entered:
+// it is no symbolic link that another user planted (reported when it is).
+bool archive_dir_may_follow(const char *path)
+{
+    std::string dir = path;
+    size_t sep = dir.find_last_of("/\\");
+    if (sep == std::string::npos || sep == 0)
+        return true;
+    dir.erase(sep);
+    if (host_may_follow(dir.c_str()))
+        return true;
+    diag_error(0, "%s: %s", dir.c_str(), HOST_LINK_REFUSED);
+    errno = EACCES; // what the kernel answers for such a link
+    return false;
 }
 
 enum class Existing { none, opened, unopenable, in_use };
@@ -212,7 +229,8 @@ int find_archive(int must_exist, int lock, const char *work_name)
 {
     close_archive_input();
     for (const path_entry &entry : run_list) {
-        if (build_archive_path(entry, work_name, archive_path, archive_path_size, 0) < 0)
+        if (build_archive_path(entry, work_name, archive_path, archive_path_size, 0) < 0 ||
+            !archive_dir_may_follow(archive_path))
             return 0;
         switch (open_existing(archive_path, lock)) {
         case Existing::opened:

@@ -2,9 +2,13 @@
 
 #include "common/diag.h"
 #include "host/file.h"
+#include "host/link.h"
 #include "host/path.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,7 +65,18 @@ std::string line_name(list_line *line)
 
 void read_list_file(const std::string &list, std::vector<std::string> *names)
 {
-    std::FILE *in = host_fopen_read(list.c_str());
+    // A pipe serves (-F/dev/stdin); a planted link does not.
+    bool refused = false;
+    int fd = host_open_following(list.c_str(), O_RDONLY, &refused);
+    struct stat st;
+    bool usable = fd >= 0 && host_fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    std::FILE *in = usable ? fdopen(fd, "r") : nullptr;
+    if (fd >= 0 && !in)
+        close(fd);
+    if (refused) {
+        diag_error(0, "%s: %s", list.c_str(), HOST_LINK_REFUSED);
+        return;
+    }
     if (!in) {
         diag_warning(0, "File does not exist; ignoring input file %s", list.c_str());
         return;

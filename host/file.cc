@@ -1,9 +1,11 @@
 #include "host/file.h"
 
+#include "host/link.h"
 #include "host/path.h"
 
 #include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -51,6 +53,28 @@ std::FILE *host_fopen_read(const char *name)
 int host_fstat(int fd, struct stat *st)
 {
     return fstat(fd, st);
+}
+
+std::FILE *host_fopen_input(const char *name, struct stat *st, bool *refused)
+{
+    int fd = host_open_following(name, O_RDONLY | O_NONBLOCK, refused);
+    if (fd < 0)
+        return nullptr;
+    int error = 0;
+    if (fstat(fd, st) != 0)
+        error = errno;
+    else if (!S_ISREG(st->st_mode))
+        error = S_ISDIR(st->st_mode) ? EISDIR : EINVAL;
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    std::FILE *in = error ? nullptr : fdopen(fd, "rb");
+    if (!in) {
+        if (!error)
+            error = errno;
+        close(fd);
+        errno = error;
+    }
+    return in;
 }
 
 int host_chmod(const char *name, mode_t mode)

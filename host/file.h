@@ -26,6 +26,14 @@ int host_stat(const char *name, struct stat *st);
 std::FILE *host_fopen_read(const char *name);
 int host_fstat(int fd, struct stat *st);
 
+// Opens an input (a history or an archive to convert) for binary reading.
+// Only a regular file is read: the open does not wait (a FIFO without a
+// writer would hold it), a directory gives EISDIR, anything else that is
+// no regular file EINVAL.  A symbolic link is followed only under the rule
+// of host/link.h: otherwise nullptr with *refused set.  st receives the
+// file's status.
+std::FILE *host_fopen_input(const char *name, struct stat *st, bool *refused);
+
 // DOS attributes.
 enum {
     HOST_ATTR_READONLY = 0x01,

@@ -15,6 +15,7 @@
 #include "common/diag.h"
 #include "common/inputlist.h"
 #include "host/file.h"
+#include "host/link.h"
 #include "host/path.h"
 #include "pvcs/pvcs_emit.h"
 #include "pvcs/pvcs_input.h"
@@ -68,31 +69,14 @@ std::FILE *create_output(const std::string &name) {
   return f;
 }
 
-// Opens the input for binary reading.  Only a plain file is read: the open
-// does not wait (a pipe without a writer would block it), and anything that
-// is not a plain file is refused before a byte is read.
-std::FILE *open_input(const std::string &name, struct stat &st) {
-  int fd = ::open(host_path(name.c_str()).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  int error = 0;
-  if (host_fstat(fd, &st) != 0)
-    error = errno;
-  else if (!S_ISREG(st.st_mode))
-    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    error = errno;
-  std::FILE *f = error ? nullptr : ::fdopen(fd, "rb");
-  if (!f) {
-    if (!error) error = errno;
-    ::close(fd);
-    errno = error;
-  }
-  return f;
-}
-
 int convert(const std::string &input_name, open_files &files, pvcs_archive &archive) {
   struct stat st;
-  files.input = open_input(input_name, st);
+  bool refused = false;
+  files.input = host_fopen_input(input_name.c_str(), &st, &refused);
+  if (refused) {
+    diag_error(0, "%s: %s", input_name.c_str(), HOST_LINK_REFUSED);
+    return -1;
+  }
   if (!files.input) {
     diag_error(1, "input file \"%s\"", input_name.c_str());
     return -1;

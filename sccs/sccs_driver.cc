@@ -16,6 +16,7 @@
 #include "common/diag.h"
 #include "common/inputlist.h"
 #include "host/file.h"
+#include "host/link.h"
 #include "host/path.h"
 #include "sccs/sccs_emit.h"
 #include "sccs/sccs_header.h"
@@ -89,15 +90,15 @@ bool ends_in_sccs_dir(const std::string &dir)
 }
 
 // Only ordinary files are read: a named pipe or a device could hold the
-// run for ever, and a directory is refused as DOS refuses to open one.
-std::FILE *open_read(const std::string &name)
+// run for ever, and a directory is refused as DOS refuses to open one.  A
+// refused symbolic link is reported here and ends the search.
+std::FILE *open_read(const std::string &name, bool *refused)
 {
     struct stat st;
-    if (host_stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        errno = EINVAL;
-        return nullptr;
-    }
-    return host_fopen_read(name.c_str());
+    std::FILE *in = host_fopen_input(name.c_str(), &st, refused);
+    if (*refused)
+        diag_error(0, "%s: %s", name.c_str(), HOST_LINK_REFUSED);
+    return in;
 }
 
 // Opens the input named in the context, falling back into an SCCS
@@ -117,17 +118,20 @@ bool open_sccs_input(sccs_context &ctx)
             return false;
         }
     }
-    ctx.in.file = open_read(listed);
-    if (ctx.in.file)
-        return true;
+    bool refused = false;
+    ctx.in.file = open_read(listed, &refused);
+    if (ctx.in.file || refused)
+        return !refused;
     int err = errno;
     if (dir.empty() || !ends_in_sccs_dir(dir)) {
         std::string second = dir + "SCCS/" + listed.substr(base);
-        ctx.in.file = open_read(second);
+        ctx.in.file = open_read(second, &refused);
         if (ctx.in.file) {
             ctx.input_name = second;
             return true;
         }
+        if (refused)
+            return false;
         // The reason the listed name could not be read tells more than the
         // fallback's, unless the listed name does not exist at all.
         if (err == ENOENT)

@@ -1,0 +1,140 @@
+// tolmach on a tree that another user controls: links planted in it are
+// not followed, its configuration is not obeyed, and nothing in it can
+// hold the run.  Making a file of another user needs root; those cases
+// are skipped (with the reason) otherwise.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "sccs/test_tools.h"
+
+namespace {
+
+using tt::sccs_text;
+
+constexpr uid_t kOther = 65534; // nobody
+const std::string kRefused = ": symbolic link owned by another user than its target; not followed\n";
+
+const std::string GOOD = sccs_text(
+    "^Ah0\n^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac one\n^Ae\n"
+    "^Au\n^AU\n^At\n^AT\n^AI 1\na\n^AE 1\n");
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+void own(const std::string &path, uid_t owner)
+{
+    ASSERT_EQ(lchown(path.c_str(), owner, owner), 0) << path;
+}
+
+// tolmach with a time limit of the harness, so that a hang fails the test.
+tt::run_result run_limited(const std::string &dir, const std::string &args)
+{
+    return tt::run(dir, "timeout 30 env -u RCSPATH -u RCSDIR -u RCSWORK ROOTDIR='" + dir +
+                            "/.noroot' " + std::string(TOLMACH_PATH) + " " + args);
+}
+
+// The archive directory may be a link: the user's own, or one whose owner
+// also owns the directory it leads to.  A link of another user towards a
+// directory that is not theirs is refused for every file, each reported.
+TEST(TolmachSafety, ArchiveDirectoryLinks)
+{
+    const uid_t me = geteuid();
+    struct {
+        const char *what;
+        uid_t link_owner, target_owner;
+        bool followed;
+    } cases[] = {
+        {"own link rcs -> RCS", me, me, true},
+        {"link and directory of one other user", kOther, kOther, true},
+        {"another user's link to my directory", kOther, me, false},
+    };
+    for (const auto &c : cases) {
+        if ((c.link_owner != me || c.target_owner != me) && me != 0) {
+            std::printf("skipped \"%s\": making a file of another user needs root\n", c.what);
+            continue;
+        }
+        tt::scratch_dir dir;
+        ASSERT_EQ(mkdir((dir / "RCS").c_str(), 0755), 0);
+        ASSERT_EQ(symlink("RCS", (dir / "rcs").c_str()), 0);
+        own(dir / "RCS", c.target_owner);
+        own(dir / "rcs", c.link_owner);
+        ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+        tt::write_file(dir / "s.a.c", GOOD);
+        tt::write_file(dir / "sub/s.b.c", GOOD);
+        tt::run_result r = run_limited(dir.path, "-O s.a.c sub/s.b.c");
+        EXPECT_EQ(exists(dir / "RCS/a.c"), c.followed) << c.what;
+        EXPECT_EQ(exists(dir / "RCS/b.c"), c.followed) << c.what;
+        EXPECT_EQ(r.status, c.followed ? 0 : 1) << c.what;
+        std::string refused;
+        for (const char *name : {"a.c", "b.c"})
+            refused += "tolmach: ./rcs" + kRefused + "tolmach: unable to open output file " + name +
+                       ": Permission denied\n";
+        EXPECT_EQ(r.err, c.followed ? "" : refused) << c.what;
+    }
+}
+
+// A history or a list file named on the command line that is another
+// user's link to a file not theirs is not read; a list may be a pipe.
+TEST(TolmachSafety, PlantedInputLinksAreRefusedPipesServe)
+{
+    tt::scratch_dir dir;
+    tt::write_file(dir / "s.a.c", GOOD);
+    tt::run_result piped = tt::run(dir.path, "printf 's.a.c\\n' | env -u RCSPATH -u RCSDIR ROOTDIR=/nonexistent " +
+                                                 std::string(TOLMACH_PATH) + " -O -F/dev/stdin");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(exists(dir / "rcs/a.c"));
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making a link of another user needs root";
+
+    tt::write_file(dir / "s.secret", GOOD);
+    tt::write_file(dir / "names", "s.secret\n");
+    ASSERT_EQ(symlink("s.secret", (dir / "s.planted").c_str()), 0);
+    ASSERT_EQ(symlink("names", (dir / "list").c_str()), 0);
+    own(dir / "s.planted", kOther);
+    own(dir / "list", kOther);
+    tt::run_result r = run_limited(dir.path, "-O -Flist s.planted");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tolmach: list" + kRefused + "tolmach: s.planted" + kRefused);
+    EXPECT_FALSE(exists(dir / "rcs/planted"));
+    EXPECT_FALSE(exists(dir / "rcs/secret"));
+}
+
+// A configuration file that is a FIFO or a device is passed over with a
+// warning instead of holding the run; so is a local one of another user.
+TEST(TolmachSafety, UntrustedConfigurationIsNotRead)
+{
+    tt::scratch_dir dir;
+    tt::write_file(dir / "s.a.c", GOOD);
+    ASSERT_EQ(mkdir((dir / "rcs").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir / "rcs.rc").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir / "zero.rc").c_str()), 0);
+    tt::run_result r = run_limited(dir.path, "-Yzero.rc s.a.c");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "tolmach warning: configuration file \"zero.rc\" not read: not a regular file\n");
+    ASSERT_EQ(unlink((dir / "rcs/a.c").c_str()), 0);
+    r = run_limited(dir.path, "s.a.c");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "tolmach warning: configuration file \"rcs.rc\" not read: not a regular file\n");
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making a file of another user needs root";
+
+    // Another user's rcs.rc would turn protection off and send the
+    // archive elsewhere.
+    ASSERT_EQ(unlink((dir / "rcs.rc").c_str()), 0);
+    ASSERT_EQ(unlink((dir / "rcs/a.c").c_str()), 0);
+    tt::write_file(dir / "rcs.rc", "nowriteprotect\nrcspath=elsewhere/%f\n");
+    own(dir / "rcs.rc", kOther);
+    r = run_limited(dir.path, "s.a.c");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "tolmach warning: configuration file \"rcs.rc\" not read: owned by another user\n");
+    struct stat st;
+    ASSERT_EQ(stat((dir / "rcs/a.c").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+}
+
+} // namespace
