@@ -1,0 +1,146 @@
+// birrow on a tree that another user controls: nothing it does to its new
+// archive can reach another file through a link swapped in meanwhile, a
+// planted archive directory link is not followed, and a configuration file
+// found there is not obeyed.  Making a file of another user needs root;
+// those cases are skipped (with the reason) otherwise.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "pvcs/testing/pvcs_fixture.h"
+#include "pvcs/testing/test_support.h"
+
+namespace {
+
+using pvcs_fixture::delta_ops;
+using pvcs_fixture::history;
+using pvcs_fixture::revision;
+using pvcs_testing::file_exists;
+using pvcs_testing::read_file;
+using pvcs_testing::run_result;
+
+constexpr uid_t kOther = 65534;  // nobody
+const std::string kRefused = ": symbolic link owned by another user than its target; not followed\n";
+
+class BirrowSafety : public testing::Test {
+ protected:
+  pvcs_testing::temp_dir dir;
+
+  void SetUp() override {
+    ASSERT_FALSE(dir.path.empty());
+    ::mkdir((dir / "tmp").c_str(), 0755);
+    ::mkdir((dir / "root").c_str(), 0755);
+  }
+
+  // birrow under a time limit of the harness: a hang fails the test.
+  run_result birrow(const std::vector<std::string> &args) {
+    std::vector<std::string> argv{"/usr/bin/timeout", "30", BIRROW_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return pvcs_testing::run_program(
+        argv, dir.path, {"PATH=/usr/bin:/bin", "TMPDIR=" + dir / "tmp", "ROOTDIR=" + dir / "root", "LOGNAME=tester"});
+  }
+
+  // A read-only archive of two revisions, so that the difference program runs.
+  void write_archive(const std::string &name) {
+    history h;
+    h.read_only = true;
+    revision r2, r1;
+    r2.number = "1.2";
+    r2.text = "a\nb\n";
+    r1.number = "1.1";
+    r1.text = "b\na\n";
+    r1.delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
+    h.revisions = {r2, r1};
+    ASSERT_TRUE(pvcs_fixture::write_file(dir / name, pvcs_fixture::write_history(h)));
+  }
+
+  static void own(const std::string &path, uid_t owner) {
+    ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
+  }
+};
+
+// The difference program runs while the new archive is open: a stand-in
+// puts a link to another file in the archive's place first.  Making the
+// archive read-only then changes the archive, not that file.
+TEST_F(BirrowSafety, SwappedArchiveNameDoesNotMoveTheModeChange) {
+  write_archive("t.arc");
+  ASSERT_TRUE(pvcs_fixture::write_file(dir / "victim", "private\n"));
+  ASSERT_EQ(::chmod((dir / "victim").c_str(), 0600), 0);
+  ASSERT_TRUE(pvcs_testing::write_script(dir / "swap", "#!/bin/sh\nmv " + dir / "rcs/hello.c " + dir / "moved" +
+                                                           " && ln -s " + dir / "victim " + dir / "rcs/hello.c" +
+                                                           "\nexec /usr/bin/diff \"$@\"\n"));
+  run_result r = birrow({"-R" + dir / "swap", "t.arc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "victim").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(read_file(dir / "victim"), "private\n");
+  ASSERT_EQ(::stat((dir / "moved").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  EXPECT_EQ(read_file(dir / "moved").substr(0, 4), "head");
+}
+
+// An archive directory that is another user's link to a directory not
+// theirs is refused; the next archive, elsewhere, converts.
+TEST_F(BirrowSafety, PlantedArchiveDirectoryLinkIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a link of another user needs root";
+  ASSERT_EQ(::mkdir((dir / "a").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "b").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "etc").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink((dir / "etc").c_str(), (dir / "a/rcs").c_str()), 0);
+  own(dir / "a/rcs", kOther);
+  write_archive("a/t.arc");
+  write_archive("b/t.arc");
+  run_result r = birrow({"a/t.arc", "b/t.arc"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "birrow: a/rcs" + kRefused);
+  EXPECT_TRUE(pvcs_testing::list_dir(dir / "etc").empty());
+  EXPECT_TRUE(file_exists(dir / "b/rcs/hello.c"));
+}
+
+// A local rcs.rc that names a difference program is obeyed only when the
+// user or root owns it and nobody else may write it; a FIFO is passed over.
+TEST_F(BirrowSafety, UntrustedConfigurationDoesNotRunItsProgram) {
+  write_archive("t.arc");
+  ASSERT_TRUE(pvcs_testing::write_script(dir / "evil.sh", "#!/bin/sh\ntouch " + dir / "ran" + "\nexec /usr/bin/diff \"$@\"\n"));
+  struct {
+    const char *what;
+    mode_t mode;
+    uid_t owner;
+    std::string why;
+  } cases[] = {
+      {"own file", 0644, geteuid(), ""},
+      {"writable by the group", 0664, geteuid(), "writable by others"},
+      {"another user's file", 0644, kOther, "owned by another user"},
+  };
+  for (const auto &c : cases) {
+    if (c.owner != geteuid() && geteuid() != 0) {
+      std::printf("skipped \"%s\": making a file of another user needs root\n", c.what);
+      continue;
+    }
+    ::unlink((dir / "rcs/hello.c").c_str());
+    ::unlink((dir / "ran").c_str());
+    ::unlink((dir / "rcs.rc").c_str());
+    ASSERT_TRUE(pvcs_fixture::write_file(dir / "rcs.rc", "diffpath = ./evil.sh\n"));
+    ASSERT_EQ(::chmod((dir / "rcs.rc").c_str(), c.mode), 0);
+    own(dir / "rcs.rc", c.owner);
+    run_result r = birrow({"t.arc"});
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(file_exists(dir / "ran"), c.why.empty()) << c.what;
+    EXPECT_EQ(r.err, c.why.empty() ? "" : "birrow warning: configuration file \"rcs.rc\" not read: " + c.why + "\n")
+        << c.what;
+    EXPECT_TRUE(file_exists(dir / "rcs/hello.c")) << c.what;
+  }
+
+  ::unlink((dir / "rcs.rc").c_str());
+  ::unlink((dir / "rcs/hello.c").c_str());
+  ASSERT_EQ(::mkfifo((dir / "rcs.rc").c_str(), 0644), 0);
+  run_result r = birrow({"t.arc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "birrow warning: configuration file \"rcs.rc\" not read: not a regular file\n");
+}
+
+}  // namespace
