@@ -6,8 +6,9 @@
 
 // Size of the archive-name and working-name buffers handed to the library.
 constexpr int kVandrelNameBuffer = 200;
-// Mode given to a converted archive when the library names none: read-only.
-constexpr unsigned kVandrelDefaultMode = 0440;
+// Limit on the converted archive's mode when the library names none: no
+// limit, the archive keeps its old mode without the write bits.
+constexpr unsigned kVandrelDefaultMode = 07777;
 
 // Handles one name; later holds the remaining_count names after it, of
 // which the library may empty one that names the same file.  Returns 0

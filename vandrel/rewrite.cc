@@ -4,6 +4,7 @@
 #include "codec/lzw_compress.h"
 #include "codec/lzw_expand.h"
 #include "host/file.h"
+#include "host/link.h"
 #include "host/path.h"
 #include "vandrel/rewrite.h"
 #include "vandrel/copy_pipe.h"
@@ -163,22 +164,21 @@ bool copy_with_marker()
 }
 
 // Opens the archive for reading; a file that is not a regular file is
-// refused rather than read (a pipe could block).
-std::FILE *open_archive(const std::string &archive)
+// refused rather than read (a pipe could block).  st receives its status.
+std::FILE *open_archive(const std::string &archive, struct stat *st)
 {
-    int fd = open(host_path(archive.c_str()).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat st = {};
-    if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE *f = fdopen(fd, "rb");
-    if (!f)
-        close(fd);
-    return f;
+    bool refused = false;
+    return host_fopen_input(archive.c_str(), st, &refused);
+}
+
+// Gives the temporary file the archive's owner and group, as far as the
+// system lets this user, and the archive's mode without its write bits.
+void keep_owner_and_mode(int fd, const struct stat &archive, unsigned limit)
+{
+    // Where the owner cannot be given away, the group may still be kept.
+    if (fchown(fd, archive.st_uid, archive.st_gid) != 0)
+        fchown(fd, uid_t(-1), archive.st_gid);
+    host_fchmod(fd, archive.st_mode & ~static_cast<mode_t>(0222) & limit);
 }
 
 // Flushes and closes the temporary file; false on failure.
@@ -256,9 +256,17 @@ int drop_temp(const std::string &temp, int result)
 }
 
 // The file the archive name stands for: a symbolic link is followed, so
-// that the file it points to is converted and the link stays a link.
+// that the file it points to is converted and the link stays a link, but
+// only under the rule of host/link.h, for the link and for the directory
+// it is in.  Empty, after reporting, when the rule refuses it.
 std::string target_of(const std::string &archive)
 {
+    for (const std::string &name : {archive_directory(archive), archive}) {
+        if (!host_may_follow(name.c_str())) {
+            vc_report(0, "%s: %s", name.c_str(), HOST_LINK_REFUSED);
+            return "";
+        }
+    }
     struct stat st;
     if (lstat(host_path(archive.c_str()).c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return archive;
@@ -275,6 +283,8 @@ std::string target_of(const std::string &archive)
 int rewrite_with_marker(const std::string &archive_name, unsigned mode)
 {
     const std::string archive = target_of(archive_name);
+    if (archive.empty())
+        return 1;
     std::string dir = temp_directory(archive);
     std::string temp;
     int fd = dir.empty() ? -1 : temp_guard_create(kTempPrefix, dir.c_str(), &temp);
@@ -284,16 +294,23 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
         return vc_report(0, "Unable to open file");
 
     output = fdopen(fd, "wb");
+    struct stat st = {};
     if (!output)
         close(fd);
     else
-        input = open_archive(archive);
+        input = open_archive(archive, &st);
     if (output && input) {
         setvbuf(output, nullptr, _IOFBF, kStreamBuffer);
         setvbuf(input, nullptr, _IOFBF, kStreamBuffer);
     }
     if (!output || !input)
         return drop_temp(temp, vc_report(0, "Unable to open file"));
+    // Replacing one name of a file with several would split it from the
+    // others silently.
+    if (st.st_nlink > 1)
+        return drop_temp(temp, vc_report(0, "%s: Archive has other hard links; not converted",
+                                         archive_name.c_str()));
+    keep_owner_and_mode(fileno(output), st, mode);
 
     switch (copy_archive(archive_name, temp)) {
     case Copy::kAlreadyMarked:
@@ -303,9 +320,13 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
     case Copy::kDone:
         break;
     }
-    if (temp_guard_rename(temp.c_str(), archive.c_str()) != 0)
-        return vc_report(0, "Unable to rename temporary file %s to %s", temp.c_str(),
+    if (temp_guard_rename(temp.c_str(), archive.c_str()) != 0) {
+        // The archive is as it was: its converted copy goes.
+        int err = errno;
+        host_remove(temp.c_str());
+        errno = err;
+        return vc_report(-1, "Unable to rename temporary file %s to %s", temp.c_str(),
                          archive_name.c_str());
-    host_chmod(archive.c_str(), mode);
+    }
     return 0;
 }

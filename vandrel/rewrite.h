@@ -7,9 +7,12 @@
 #include <string>
 
 // Rewrites the archive through a temporary file and renames it over the
-// archive, then gives it mode.  Returns 0 or 1.  A conversion that fails
-// before the rename leaves the archive as it was and no temporary file.
-// An archive name that is a symbolic link converts the file it points to.
+// archive.  The temporary file gets the archive's owner and group (where
+// the system permits) and its old mode without the write bits, limited to
+// mode, before the rename.  Returns 0 or 1.  A conversion that fails leaves
+// the archive as it was and no temporary file.  An archive name that is a
+// symbolic link converts the file it points to, under the rule of
+// host/link.h; an archive with other hard links is refused.
 int rewrite_with_marker(const std::string &archive, unsigned mode);
 
 #endif

@@ -149,7 +149,7 @@ TEST_F(Vandrel, ConvertsAnOldFormArchive)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n");
     EXPECT_EQ(get("rcs/a.c"), vcfix::kMarker + old_form);
-    EXPECT_EQ(vcfix::mode_of(dir / "rcs/a.c"), 0440u);
+    EXPECT_EQ(vcfix::mode_of(dir / "rcs/a.c"), 0444u);
     EXPECT_TRUE(no_temp_files());
 
     // Write permission on the archive itself is not needed.
@@ -158,7 +158,7 @@ TEST_F(Vandrel, ConvertsAnOldFormArchive)
     r = vandrel({"rcs/ro.c"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(get("rcs/ro.c"), vcfix::kMarker + old_form);
-    EXPECT_EQ(vcfix::mode_of(dir / "rcs/ro.c"), 0440u);
+    EXPECT_EQ(vcfix::mode_of(dir / "rcs/ro.c"), 0444u);
 
     // A second run changes nothing.
     r = vandrel({"rcs/a.c"});
@@ -179,7 +179,7 @@ TEST_F(Vandrel, ConvertsCompressedOldFormArchivesAtTheirWidth)
         std::string after = get(name);
         EXPECT_EQ(after.substr(0, 3), before.substr(0, 3)) << bits;
         EXPECT_EQ(vcfix::expand_bytes(after), vcfix::kMarker + old_form) << bits;
-        EXPECT_EQ(vcfix::mode_of(dir / name), 0440u);
+        EXPECT_EQ(vcfix::mode_of(dir / name), 0444u);
 
         // The library sees the marker inside the streams of the widths it
         // recognises; for the others the copy finds it when it checks the
@@ -256,7 +256,7 @@ TEST_F(Vandrel, SymbolicLinkConvertsTheFileItPointsTo)
     ASSERT_EQ(lstat((dir / "rcs/a.c").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(get("store/a.c"), vcfix::kMarker + old_form);
-    EXPECT_EQ(vcfix::mode_of(dir / "store/a.c"), 0440u);
+    EXPECT_EQ(vcfix::mode_of(dir / "store/a.c"), 0444u);
     EXPECT_TRUE(no_temp_files("store"));
 }
 
@@ -488,7 +488,10 @@ class LockedDir {
     bool locked_ = false;
 };
 
-TEST_F(Vandrel, FailedRenameKeepsTheConvertedCopy)
+// In a directory it may not write, vandrel converts through TMPDIR and
+// fails at the rename: the archive stays as it was, the message says why,
+// and no copy is left behind, however often it is run.
+TEST_F(Vandrel, FailedRenameLeavesNoCopy)
 {
     put("rcs/a.c", old_form);
     mkdir((dir / "tmp").c_str(), 0755);
@@ -496,16 +499,18 @@ TEST_F(Vandrel, FailedRenameKeepsTheConvertedCopy)
         LockedDir locked(dir / "rcs");
         if (!locked.locked())
             GTEST_SKIP() << "no way to make a directory unwritable here";
-        Outcome r = vandrel({"rcs/a.c"}, {"TMPDIR=" + (dir / "tmp")});
-        EXPECT_EQ(r.status, 1);
-        std::vector<std::string> temps = files_in("tmp");
-        ASSERT_EQ(temps.size(), 1u);
-        EXPECT_EQ(temps[0].substr(0, 3), "fmt");
-        EXPECT_EQ(temps[0].size(), 3u + 4u + 1u + 3u);
-        std::string temp = dir / ("tmp/" + temps[0]);
-        EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n"
-                         "vandrel: Unable to rename temporary file " + temp + " to rcs/a.c\n");
-        EXPECT_EQ(vcfix::read_file(temp), vcfix::kMarker + old_form);
+        for (int run = 0; run < 2; ++run) {
+            Outcome r = vandrel({"rcs/a.c"}, {"TMPDIR=" + (dir / "tmp")});
+            EXPECT_EQ(r.status, 1);
+            const std::string head = "vandrel: Converting encrypted archive rcs/a.c\n"
+                                     "vandrel: Unable to rename temporary file " + (dir / "tmp/fmt");
+            EXPECT_EQ(r.err.substr(0, head.size()), head) << r.err;
+            std::size_t to = r.err.find(" to rcs/a.c: ");
+            ASSERT_NE(to, std::string::npos) << r.err;
+            EXPECT_EQ(to, head.size() + 4 + 1 + 3) << r.err; // the temporary name's tail
+            EXPECT_GT(r.err.size(), to + 14) << "no reason given: " << r.err;
+            EXPECT_TRUE(files_in("tmp").empty()) << run;
+        }
     }
     EXPECT_EQ(get("rcs/a.c"), old_form);
 }
@@ -629,6 +634,115 @@ TEST_F(Vandrel, TwoRunsAtOnceConvertOnce)
         EXPECT_EQ(text, vcfix::kMarker + old_form) << names[i];
     }
     EXPECT_TRUE(no_temp_files());
+}
+
+// On a tree that another user controls.  Making a file of another user
+// needs root; those cases are skipped (with the reason) otherwise.
+constexpr uid_t kOther = 65534; // nobody
+const std::string kRefused = ": symbolic link owned by another user than its target; not followed\n";
+
+// A link to a file not its owner's is not followed, whether it is the
+// archive or the archive directory; a link whose owner owns the target is.
+TEST_F(Vandrel, PlantedLinksAreNotFollowed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making a link of another user needs root";
+    mkdir((dir / "store").c_str(), 0755);
+    mkdir((dir / "etc").c_str(), 0755);
+    put("store/victim", "a file of mine\n");
+    put("etc/profile", "another file of mine\n");
+    put("store/theirs", old_form);
+    ASSERT_EQ(lchown((dir / "store/theirs").c_str(), kOther, kOther), 0);
+    ASSERT_EQ(symlink("../store/victim", (dir / "rcs/a.c").c_str()), 0);
+    ASSERT_EQ(symlink("../store/theirs", (dir / "rcs/b.c").c_str()), 0);
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("../etc", (dir / "sub/rcs").c_str()), 0);
+    for (const char *link : {"rcs/a.c", "rcs/b.c", "sub/rcs"})
+        ASSERT_EQ(lchown((dir / link).c_str(), kOther, kOther), 0);
+
+    Outcome r = vandrel({"rcs/a.c", "rcs/b.c", "sub/rcs/profile"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n"
+                     "vandrel: rcs/a.c" + kRefused +
+                     "vandrel: Converting encrypted archive rcs/b.c\n"
+                     "vandrel: Converting encrypted archive sub/rcs/profile\n"
+                     "vandrel: sub/rcs" + kRefused);
+    EXPECT_EQ(get("store/victim"), "a file of mine\n");
+    EXPECT_EQ(get("etc/profile"), "another file of mine\n");
+    EXPECT_EQ(get("store/theirs"), vcfix::kMarker + old_form);
+    EXPECT_TRUE(no_temp_files("store") && no_temp_files("etc") && no_temp_files());
+}
+
+// The converted archive keeps its owner and group and loses only its
+// write bits; a private archive stays private.
+TEST_F(Vandrel, KeepsOwnerGroupAndMode)
+{
+    struct {
+        mode_t before, after;
+        uid_t owner;
+        gid_t group;
+    } cases[] = {
+        {0644, 0444, geteuid(), getegid()},
+        {0600, 0400, geteuid(), getegid()},
+        {0640, 0440, kOther, kOther},
+        {0400, 0400, kOther, 0},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        if (c.owner != geteuid() && geteuid() != 0) {
+            std::printf("skipped owner %u: giving a file away needs root\n", unsigned(c.owner));
+            continue;
+        }
+        std::string name = "rcs/m" + std::to_string(n++);
+        put(name, old_form);
+        ASSERT_EQ(chmod((dir / name).c_str(), c.before), 0);
+        ASSERT_EQ(chown((dir / name).c_str(), c.owner, c.group), 0);
+        Outcome r = vandrel({name});
+        EXPECT_EQ(r.status, 0) << r.err;
+        struct stat st;
+        ASSERT_EQ(stat((dir / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << name;
+        EXPECT_EQ(st.st_uid, c.owner) << name;
+        EXPECT_EQ(st.st_gid, c.group) << name;
+        EXPECT_EQ(get(name), vcfix::kMarker + old_form) << name;
+    }
+}
+
+// Replacing one name of a hard-linked archive would split it from its
+// other names: it is refused and left as it is.
+TEST_F(Vandrel, HardLinkedArchiveIsRefused)
+{
+    put("rcs/a.c", old_form);
+    ASSERT_EQ(link((dir / "rcs/a.c").c_str(), (dir / "other").c_str()), 0);
+    Outcome r = vandrel({"rcs/a.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n"
+                     "vandrel: rcs/a.c: Archive has other hard links; not converted\n");
+    EXPECT_EQ(get("rcs/a.c"), old_form);
+    EXPECT_TRUE(no_temp_files());
+}
+
+// A local rcs.rc that cannot be trusted is not read (its rcspath would
+// send the names elsewhere); a FIFO does not hold the run.
+TEST_F(Vandrel, UntrustedConfigurationIsNotRead)
+{
+    mkdir((dir / "elsewhere").c_str(), 0755);
+    put("elsewhere/a.c", old_form);
+    put("rcs/a.c", old_form);
+    put("rcs.rc", "rcspath = elsewhere/%f\n");
+    ASSERT_EQ(chmod((dir / "rcs.rc").c_str(), 0666), 0);
+    Outcome r = vandrel({"a.c"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "vandrel: configuration file \"rcs.rc\" not read: writable by others\n"
+                     "vandrel: Converting encrypted archive " + (dir / "rcs/a.c") + "\n");
+    EXPECT_EQ(get("elsewhere/a.c"), old_form);
+
+    ASSERT_EQ(unlink((dir / "rcs.rc").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir / "rcs.rc").c_str(), 0644), 0);
+    r = vandrel({"a.c"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "vandrel: configuration file \"rcs.rc\" not read: not a regular file\n"
+                     "vandrel: " + (dir / "rcs/a.c") + ": Archive has new encryption format.\n");
 }
 
 } // namespace
