@@ -1,5 +1,6 @@
 #include "archive/vc_instance.h"
 #include "archive/vc_status.h"
+#include "host/printable.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -44,7 +45,7 @@ int vc_report(int code, const char *fmt, ...)
         }
     }
     line += '\n';
-    std::fputs(line.c_str(), stderr);
+    std::fputs(host_printable(line).c_str(), stderr);
     std::fflush(stderr);
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "common/diag.h"
 
+#include "host/printable.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -46,10 +48,12 @@ void append_system(std::string &out, int err)
     }
 }
 
-// Writing to standard error: a failure is ignored.
+// Writing to standard error: a failure is ignored.  Control bytes from
+// names and texts of input files are shown escaped.
 void emit(const std::string &line)
 {
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    const std::string shown = host_printable(line);
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
     std::fflush(stderr);
 }
 

@@ -143,4 +143,22 @@ TEST_F(BirrowSafety, UntrustedConfigurationDoesNotRunItsProgram) {
   EXPECT_EQ(r.err, "birrow warning: configuration file \"rcs.rc\" not read: not a regular file\n");
 }
 
+// A recorded name holding an escape sequence is shown with its control
+// bytes escaped: it must not drive the terminal.
+TEST_F(BirrowSafety, RecordedNamesAreShownEscaped) {
+  history h;
+  h.work_name = "x\033]0;owned\007.c";
+  revision r;
+  r.number = "1.1";
+  r.text = "a\n";
+  h.revisions = {r};
+  ASSERT_TRUE(pvcs_fixture::write_file(dir / "t.arc", pvcs_fixture::write_history(h)));
+  ASSERT_EQ(::mkdir((dir / "rcs").c_str(), 0755), 0);
+  run_result res = birrow({"-v", "t.arc"});
+  EXPECT_EQ(res.status, 0) << res.err;
+  const std::string shown = "./rcs/x\\033]0;owned\\007.c";
+  EXPECT_EQ(res.err, "input file is t.arc\noutput file is " + shown + "\nadding revision 1.1 to " + shown + "\n");
+  EXPECT_TRUE(file_exists(dir / "rcs/x\033]0;owned\007.c"));
+}
+
 }  // namespace

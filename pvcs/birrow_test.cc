@@ -524,7 +524,7 @@ TEST_F(Birrow, EveryBadFileGetsItsMessageAndTheRunGoesOn) {
             "birrow: dots.arc: unusable working file name \"dir/..\"\n"
             "birrow: past.arc: rev 1.1 copies past the end of its base\n"
             "birrow: late.arc: rev 1.1.1.1 copies past the end of its base\n"
-            "birrow: junk.arc: unknown record type '\x1f'; compressed?\n"
+            "birrow: junk.arc: unknown record type '\\037'; compressed?\n"
             "birrow: empty.arc: no revisions!?\n"
             "birrow: input file \"adir\": Is a directory\n"
             "birrow: input file \"pipe.arc\": Invalid argument\n");

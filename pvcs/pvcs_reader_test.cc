@@ -280,13 +280,13 @@ TEST_F(Reader, BadInputGetsItsMessage) {
     return with_header(w.bytes);
   };
   const bad_case cases[] = {
-      {"compressed", std::string("\x1f\x9d\x90", 3) + "abc", "birrow: t.arc: unknown record type '\x1f'; compressed?\n", -1},
+      {"compressed", std::string("\x1f\x9d\x90", 3) + "abc", "birrow: t.arc: unknown record type '\\037'; compressed?\n", -1},
       {"later unknown type", with_header(good) + writer().record('z', "abc").bytes,
        "birrow warning: unrecognized record type 'z' skipped\n", 0},
       {"NUL type first", std::string("\0\0\0", 3),
-       std::string("birrow: t.arc: unknown record type '\0'; compressed?\n", 52), -1},
+       "birrow: t.arc: unknown record type '\\000'; compressed?\n", -1},
       {"later NUL type", with_header(good) + std::string("\0\0\0", 3),
-       std::string("birrow warning: unrecognized record type '\0' skipped\n", 53), 0},
+       "birrow warning: unrecognized record type '\\000' skipped\n", 0},
       {"date first", with_header(writer().date({}).bytes), "birrow: t.arc: checkin date before version no.\n", -1},
       {"log first", with_header(writer().log("x").bytes), "birrow: t.arc: log message before version no.\n", -1},
       {"delta first", with_header(writer().delta(delta_ops().end()).bytes),

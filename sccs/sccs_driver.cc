@@ -18,6 +18,7 @@
 #include "host/file.h"
 #include "host/link.h"
 #include "host/path.h"
+#include "host/printable.h"
 #include "sccs/sccs_emit.h"
 #include "sccs/sccs_header.h"
 #include "sccs/sccs_history.h"
@@ -227,8 +228,8 @@ bool convert_opened(sccs_context &ctx)
     if (!read_header(ctx) || !name_output(ctx) || !open_output(ctx))
         return false;
     if (ctx.verbose)
-        std::fprintf(stderr, "input file is %s\noutput file is %s\n", ctx.input_name.c_str(),
-                     ctx.output_path.c_str());
+        std::fprintf(stderr, "input file is %s\noutput file is %s\n",
+                     host_printable(ctx.input_name).c_str(), host_printable(ctx.output_path).c_str());
     ctx.body_pos = input_tell(ctx.in);
     ctx.comment_leader = comment_leader(ctx.working_name.c_str());
     return map_revisions(ctx) && write_archive_header(ctx) && write_deltatexts(ctx);
