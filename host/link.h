@@ -7,6 +7,8 @@
 #ifndef HOST_LINK_H
 #define HOST_LINK_H
 
+#include <sys/types.h>
+
 // Why a refused link is not followed; messages put the link's name first.
 constexpr char HOST_LINK_REFUSED[] =
     "symbolic link owned by another user than its target; not followed";
@@ -21,5 +23,12 @@ bool host_may_follow(const char *name);
 // applied to, and a name that was no link is opened without following
 // one, so a link swapped in meanwhile is refused as well.
 int host_open_following(const char *name, int flags, bool *refused);
+
+// Creates name exclusively for writing (O_CREAT|O_EXCL, never through a
+// link) with mode (less the umask).  Its directory is opened first under
+// the rule and the file made in the directory so opened: a directory link
+// swapped in after any earlier check is not followed either.  A refused
+// directory gives -1 with errno EACCES and *refused set.
+int host_create_exclusive(const char *name, mode_t mode, bool *refused);
 
 #endif

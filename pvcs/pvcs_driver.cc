@@ -55,9 +55,11 @@ struct open_files {
 };
 
 // Creates the output exclusively: find_archive found no archive there, and
-// nothing that appeared meanwhile is overwritten or followed.
+// nothing that appeared meanwhile is overwritten or followed, not even a
+// link put in the place of the archive directory.
 std::FILE *create_output(const std::string &name) {
-  int fd = ::open(host_path(name.c_str()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  bool refused = false;
+  int fd = host_create_exclusive(name.c_str(), 0666, &refused);
   if (fd < 0) return nullptr;
   std::FILE *f = ::fdopen(fd, "wb");
   if (!f) {

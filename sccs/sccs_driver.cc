@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/archpath.h"
 #include "common/leader.h"
@@ -167,9 +168,17 @@ bool name_output(sccs_context &ctx)
 bool open_output(sccs_context &ctx)
 {
     const char *path = ctx.output_path.c_str();
-    ctx.out = std::fopen(host_path(path).c_str(), "wx");
+    bool refused = false;
+    int fd = host_create_exclusive(path, 0666, &refused);
+    ctx.out = fd < 0 ? nullptr : fdopen(fd, "w");
     if (!ctx.out) {
-        if (errno == EEXIST || host_exists(path))
+        if (fd >= 0) {
+            close(fd);
+            host_remove(path);
+        }
+        if (refused)
+            diag_error(0, "%s: %s", path, HOST_LINK_REFUSED);
+        else if (errno == EEXIST || host_exists(path))
             diag_error(0, "file %s exists already", path);
         else
             diag_error(1, "unable to open output file %s", path);

@@ -104,6 +104,31 @@ TEST(TolmachSafety, PlantedInputLinksAreRefusedPipesServe)
     EXPECT_FALSE(exists(dir / "rcs/secret"));
 }
 
+// An unprivileged user's own tree converts as before: the system's link
+// /dev/stdin (root's, towards the user's pipe) serves as a list file, and
+// the user's own rcs -> RCS link and rcs.rc are followed and read.
+TEST(TolmachSafety, UnprivilegedUserKeepsOwnLinksAndConfiguration)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as a second user needs root";
+    tt::scratch_dir dir;
+    tt::write_file(dir / "s.a.c", GOOD);
+    tt::write_file(dir / "rcs.rc", "nowriteprotect\n");
+    ASSERT_EQ(mkdir((dir / "RCS").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("RCS", (dir / "rcs").c_str()), 0);
+    ASSERT_EQ(tt::run(dir.path, "chown -hR 65534:65534 . && chmod 755 .").status, 0);
+    // The pipe is made by the second user too, so that it may open it again.
+    tt::run_result r = tt::run(dir.path, "timeout 30 setpriv --reuid=65534 --regid=65534 --clear-groups sh -c "
+                                         "\"printf 's.a.c\\n' | env -u RCSPATH -u RCSDIR ROOTDIR=/nonexistent " +
+                                             std::string(TOLMACH_PATH) + " -F/dev/stdin\"");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    struct stat st;
+    ASSERT_EQ(stat((dir / "RCS/a.c").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOther);
+    EXPECT_NE(st.st_mode & 0200, 0u) << "rcs.rc was not read";
+}
+
 // A configuration file that is a FIFO or a device is passed over with a
 // warning instead of holding the run; so is a local one of another user.
 TEST(TolmachSafety, UntrustedConfigurationIsNotRead)
