@@ -25,22 +25,18 @@ using pvcs_testing::run_result;
 constexpr uid_t kOther = 65534;  // nobody
 const std::string kRefused = ": symbolic link owned by another user than its target; not followed\n";
 
+// birrow runs in a scratch directory that is its own temporary-file
+// directory, with a root that holds no system configuration file.
 class BirrowSafety : public testing::Test {
  protected:
   pvcs_testing::temp_dir dir;
-
-  void SetUp() override {
-    ASSERT_FALSE(dir.path.empty());
-    ::mkdir((dir / "tmp").c_str(), 0755);
-    ::mkdir((dir / "root").c_str(), 0755);
-  }
 
   // birrow under a time limit of the harness: a hang fails the test.
   run_result birrow(const std::vector<std::string> &args) {
     std::vector<std::string> argv{"/usr/bin/timeout", "30", BIRROW_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    return pvcs_testing::run_program(
-        argv, dir.path, {"PATH=/usr/bin:/bin", "TMPDIR=" + dir / "tmp", "ROOTDIR=" + dir / "root", "LOGNAME=tester"});
+    return pvcs_testing::run_program(argv, dir.path, {"PATH=/usr/bin:/bin", "TMPDIR=" + dir.path,
+                                                      "ROOTDIR=" + dir / "none", "LOGNAME=tester"});
   }
 
   // A read-only archive of two revisions, so that the difference program runs.
