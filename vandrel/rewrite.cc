@@ -163,12 +163,22 @@ bool copy_with_marker()
                           : plain_copy(read_bytes, nullptr, write_bytes, nullptr);
 }
 
-// Opens the archive for reading; a file that is not a regular file is
-// refused rather than read (a pipe could block).  st receives its status.
-std::FILE *open_archive(const std::string &archive, struct stat *st)
+// Opens the archive by the name it was given, for reading; a file that is
+// not a regular file is refused rather than read (a pipe could block).
+// The file opened must be the one at target, the name to be replaced: a
+// link changed since target was found is not followed somewhere else.  st
+// receives its status.
+std::FILE *open_archive(const std::string &name, const std::string &target, struct stat *st)
 {
     bool refused = false;
-    return host_fopen_input(archive.c_str(), st, &refused);
+    std::FILE *in = host_fopen_input(name.c_str(), st, &refused);
+    struct stat there;
+    if (in && (lstat(host_path(target.c_str()).c_str(), &there) != 0 || there.st_dev != st->st_dev ||
+               there.st_ino != st->st_ino)) {
+        std::fclose(in);
+        return nullptr;
+    }
+    return in;
 }
 
 // Gives the temporary file the archive's owner and group, as far as the
@@ -298,7 +308,7 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
     if (!output)
         close(fd);
     else
-        input = open_archive(archive, &st);
+        input = open_archive(archive_name, archive, &st);
     if (output && input) {
         setvbuf(output, nullptr, _IOFBF, kStreamBuffer);
         setvbuf(input, nullptr, _IOFBF, kStreamBuffer);
