@@ -40,12 +40,13 @@ std::FILE *host_open_config(const char *name, host_config_kind kind, std::string
     if (fd < 0)
         return nullptr;
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    bool examined = fstat(fd, &st) == 0;
+    if (examined && S_ISDIR(st.st_mode)) {
         close(fd);
         errno = EISDIR; // refused as DOS refuses to open a directory
         return nullptr;
     }
-    const char *reason = fstat(fd, &st) == 0 ? distrust(st, kind) : "cannot be examined";
+    const char *reason = examined ? distrust(st, kind) : "cannot be examined";
     std::FILE *in = nullptr;
     if (reason)
         *why = reason;
