@@ -252,7 +252,7 @@ TEST_F(FileTest, LinkRule)
         {"theirs-to-mine", me, kOther, false},
     };
     for (const auto &c : cases) {
-        if ((c.target_owner != me || c.link_owner != me) && me != 0) {
+        if ((c.target_owner == kOther || c.link_owner == kOther) && me != 0) {
             std::printf("skipped \"%s\": making a file of another user needs root\n", c.leaf);
             continue;
         }

@@ -113,7 +113,7 @@ TEST_F(BirrowSafety, UntrustedConfigurationDoesNotRunItsProgram) {
       {"another user's file", 0644, kOther, "owned by another user"},
   };
   for (const auto &c : cases) {
-    if (c.owner != geteuid() && geteuid() != 0) {
+    if (c.owner == kOther && geteuid() != 0) {
       std::printf("skipped \"%s\": making a file of another user needs root\n", c.what);
       continue;
     }

@@ -54,7 +54,7 @@ TEST(TolmachSafety, ArchiveDirectoryLinks)
         {"another user's link to my directory", kOther, me, false},
     };
     for (const auto &c : cases) {
-        if ((c.link_owner != me || c.target_owner != me) && me != 0) {
+        if ((c.link_owner == kOther || c.target_owner == kOther) && me != 0) {
             std::printf("skipped \"%s\": making a file of another user needs root\n", c.what);
             continue;
         }

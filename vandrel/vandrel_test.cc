@@ -689,7 +689,7 @@ TEST_F(Vandrel, KeepsOwnerGroupAndMode)
     };
     int n = 0;
     for (const auto &c : cases) {
-        if (c.owner != geteuid() && geteuid() != 0) {
+        if (c.owner == kOther && geteuid() != 0) {
             std::printf("skipped owner %u: giving a file away needs root\n", unsigned(c.owner));
             continue;
         }
