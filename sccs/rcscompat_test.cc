@@ -284,6 +284,38 @@ TEST(RcsCompat, RcsToolsReadARandomTreeAsWritten)
     NEEDS_CSSC_AND_RCS();
     expect_readable_as_written(random_history, "tree.txt", false);
 }
+// Sibling branches of one delta are renumbered into a branch and a branch
+// of it; each archive branch is named after the SCCS branch of its newest
+// delta.  A branch of 1.1 keeps the plain number of a vendor branch.
+// Without the setting the admin section stays as it was.
+TEST(RcsCompat, AdminSectionNamesEveryBranch)
+{
+    tt::scratch_dir dir;
+    tt::cssc_history h{dir, "f.c", {}};
+    h.create({"a"}, "one", "-fb");
+    EXPECT_EQ(h.edit("", false, {"a", "two"}, "two"), "1.2");
+    EXPECT_EQ(h.edit("1.2", true, {"a", "b1"}, "b1"), "1.2.1.1");
+    EXPECT_EQ(h.edit("1.2.1.1", false, {"a", "b1", "b1b"}, "b1b"), "1.2.1.2");
+    EXPECT_EQ(h.edit("1.2.1.1", false, {"a", "b2"}, "b2"), "1.2.2.1");
+    EXPECT_EQ(h.edit("1.1", true, {"a", "v1"}, "v1"), "1.1.1.1");
+    struct {
+        const char *d_flag, *default_rev;
+    } cases[] = {{"", ""}, {"-fd1.2.2.1", "1.2.1.2"}};
+    for (const auto &c : cases) {
+        if (*c.d_flag)
+            tt::run(dir.path, tt::cssc("admin") + " " + c.d_flag + " " + h.sfile());
+        std::string branch = std::string("branch   ") + c.default_rev + ";\n";
+        std::string compat = "head     1.2;\n" + std::string(*c.default_rev ? branch : "") +
+                             "access   ;\n"
+                             "symbols  sccs_1_1_1:1.1.1 sccs_1_2_2:1.2.0.1 sccs_1_2_1:1.2.1.1.0.1;\n"
+                             "locks    ;\ncomment  @ * @;\nexpand   @o@;\n\n\n1.2\n";
+        std::string plain =
+            "head     1.2;\n" + branch + "access   ;\nsymbols  ;\nlocks    ;\ncomment  @ * @;\n\n\n1.2\n";
+        EXPECT_EQ(convert(dir, h, "rcscompat\n").archive.substr(0, compat.size()), compat) << c.d_flag;
+        EXPECT_EQ(convert(dir, h, "").archive.substr(0, plain.size()), plain) << c.d_flag;
+    }
+}
+
 TEST(RcsCompat, OffByDefaultAndEnforceable)
 {
     NEEDS_CSSC_AND_RCS();

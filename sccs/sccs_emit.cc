@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "common/branchtag.h"
 #include "common/diag.h"
 #include "common/utcdate.h"
 #include "sccs/sccs_delta_text.h"
@@ -99,21 +100,72 @@ void write_lines_doubled(std::FILE *out, const std::vector<std::string> &lines)
     }
 }
 
-void write_admin(sccs_context &ctx, std::size_t default_index)
+// The number of a branch revision without its last field.
+std::string branch_number(const std::string &rev) { return rev.substr(0, rev.rfind('.')); }
+
+// The newest revision of the branch that starts at delta x; the walk is
+// bounded by the table, should the links ever form a loop.
+std::size_t branch_tip(const sccs_history &hist, const delta_links &links, std::size_t x)
+{
+    for (std::size_t n = 0; n < hist.deltas.size(); ++n) {
+        std::size_t next = next_of(hist, links, x);
+        if (next == NO_REV)
+            break;
+        x = next;
+    }
+    return x;
+}
+
+// The symbols of the archive's branches (rcscompat), in ascending order of
+// branch number.  Each is named after the SCCS branch of its newest delta:
+// where renumbering joined SCCS branches into one archive branch, the name
+// still ends at that SCCS branch's newest delta.
+void write_branch_symbols(sccs_context &ctx, const delta_links &links)
+{
+    const sccs_history &hist = ctx.hist;
+    std::vector<std::size_t> starts;
+    for (std::size_t x = 0; x < hist.deltas.size(); ++x)
+        for (std::size_t b : branches_of(hist, links, x))
+            starts.push_back(b);
+    std::sort(starts.begin(), starts.end(),
+              [&](std::size_t a, std::size_t b) { return rev_less(hist, a, b); });
+    branch_names names;
+    const char *sep = "";
+    for (std::size_t start : starts) {
+        std::size_t tip = branch_tip(hist, links, start);
+        std::string name = names.claim(dotted_name("sccs", branch_number(hist.deltas[tip].sid)));
+        std::fprintf(ctx.out, "%s%s:%s", sep, name.c_str(),
+                     branch_tag_number(branch_number(hist.deltas[start].rcs_rev)).c_str());
+        sep = " ";
+    }
+}
+
+// The keyword expansion of the archive (rcscompat): keywords in an SCCS
+// text are part of the text, so no reader may expand them.
+const char *expand_mode(const sccs_context &) { return "o"; }
+
+void write_admin(sccs_context &ctx, const delta_links &links, std::size_t default_index)
 {
     std::FILE *out = ctx.out;
-    std::fprintf(out, "branch   %s;\n",
-                 default_index == NO_REV ? "" : ctx.hist.deltas[default_index].rcs_rev.c_str());
+    if (default_index != NO_REV || !ctx.rcscompat)
+        std::fprintf(out, "branch   %s;\n",
+                     default_index == NO_REV ? "" : ctx.hist.deltas[default_index].rcs_rev.c_str());
     put_text(out, "access   ");
     for (std::size_t i = 0; i < ctx.hist.users.size(); ++i) {
         if (i > 0)
             std::fputc(' ', out);
         put_text(out, ctx.hist.users[i]);
     }
-    put_text(out, ";\nsymbols  ;\nlocks    ;");
+    put_text(out, ";\nsymbols  ");
+    if (ctx.rcscompat)
+        write_branch_symbols(ctx, links);
+    put_text(out, ";\nlocks    ;");
     if (ctx.strict_locks && !ctx.joint_edit)
         put_text(out, " strict;");
-    std::fprintf(out, "\ncomment  %c%s%c;\n\n", '@', ctx.comment_leader.c_str(), '@');
+    std::fprintf(out, "\ncomment  %c%s%c;\n", '@', ctx.comment_leader.c_str(), '@');
+    if (ctx.rcscompat)
+        std::fprintf(out, "expand   @%s@;\n", expand_mode(ctx));
+    std::fputc('\n', out);
 }
 
 void write_node(sccs_context &ctx, const delta_links &links, std::size_t x)
@@ -300,9 +352,9 @@ bool write_archive_header(sccs_context &ctx)
             return false;
         }
     }
-    write_admin(ctx, default_index);
-
     delta_links links = link_deltas(ctx.hist);
+    write_admin(ctx, links, default_index);
+
     for (std::size_t x : archive_node_order(ctx.hist, ctx.rcscompat))
         write_node(ctx, links, x);
 
