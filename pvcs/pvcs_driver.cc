@@ -101,6 +101,7 @@ int convert(const std::string &input_name, open_files &files, pvcs_archive &arch
   cleanup_register(output_name);
   diag_note(0, "input file is %s\noutput file is %s", input_name.c_str(), output_name.c_str());
   emit_context ctx{in, archive, files.output, output_name};
+  ctx.rcscompat = pvcs_config().rcscompat;
   if (emit_archive(ctx) != 0) return -1;
   std::fclose(files.input);
   files.input = nullptr;

@@ -1,9 +1,12 @@
 // Archive writer of the PVCS converter.
 #include "pvcs/pvcs_emit.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <unistd.h>
 
+#include "common/branchtag.h"
 #include "common/diag.h"
 #include "common/rcsformat.h"
 #include "pvcs/pvcs_diff.h"
@@ -38,7 +41,9 @@ std::string one_identifier(const std::string &name) {
   return id;
 }
 
-void write_entries(emit_context &ctx, const std::vector<name_entry> &list, const char *what) {
+// Writes the entries with a name and a revision; returns whether any was
+// written.
+bool write_entries(emit_context &ctx, const std::vector<name_entry> &list, const char *what) {
   bool first = true;
   for (const name_entry &e : list) {
     std::string name = one_identifier(e.name);
@@ -50,16 +55,59 @@ void write_entries(emit_context &ctx, const std::vector<name_entry> &list, const
     std::fprintf(ctx.out, "%s%s:%s", first ? "" : " ", name.c_str(), e.revision->c_str());
     first = false;
   }
+  return !first;
+}
+
+// The branch nodes of a list and of every list below it.
+void collect_branches(const revision_list &list, std::vector<const pvcs_revision *> &out) {
+  for (const auto &rev : list)
+    for (const auto &branch : rev->children) {
+      out.push_back(branch.get());
+      collect_branches(branch->children, out);
+    }
+}
+
+// A branch's number as PVCS shows it: every field after the first one
+// less than in the archive number ("1.3.2" is PVCS branch 1.2.1).
+std::string pvcs_number(const std::string &number) {
+  std::string out;
+  for (size_t start = 0;;) {
+    size_t dot = std::min(number.find('.', start), number.size());
+    unsigned long field = std::strtoul(number.c_str() + start, nullptr, 10);
+    out += start == 0 ? std::to_string(field) : "." + std::to_string((field + 65535) % 65536);
+    if (dot == number.size()) return out;
+    start = dot + 1;
+  }
+}
+
+// The symbols of the archive's branches (rcscompat), after the labels and
+// in ascending order of branch number, each named after its PVCS branch
+// number and never after a label.
+void write_branch_symbols(emit_context &ctx, bool after_labels) {
+  std::vector<const pvcs_revision *> branches;
+  collect_branches(ctx.archive.revisions, branches);
+  std::sort(branches.begin(), branches.end(), [](const pvcs_revision *a, const pvcs_revision *b) {
+    return compare_version_fields(a->number, b->number) < 0;
+  });
+  branch_names names;
+  for (const name_entry &label : ctx.archive.labels) names.reserve(one_identifier(label.name));
+  for (const pvcs_revision *branch : branches) {
+    std::string name = names.claim(dotted_name("pvcs", pvcs_number(branch->number)));
+    std::fprintf(ctx.out, "%s%s:%s", after_labels ? " " : "", name.c_str(),
+                 branch_tag_number(branch->number).c_str());
+    after_labels = true;
+  }
 }
 
 void write_admin(emit_context &ctx) {
   const pvcs_archive &a = ctx.archive;
   std::FILE *out = ctx.out;
   std::fprintf(out, "head     %s;\n", a.revisions.front()->number.c_str());
-  std::fputs("branch   ;\n", out);
+  if (!ctx.rcscompat) std::fputs("branch   ;\n", out);
   std::fprintf(out, "access   %s;\n", access_words(a.access).c_str());
   std::fputs("symbols  ", out);
-  write_entries(ctx, a.labels, "label");
+  bool labelled = write_entries(ctx, a.labels, "label");
+  if (ctx.rcscompat) write_branch_symbols(ctx, labelled);
   std::fputs(";\n", out);
   std::fputs("locks    ", out);
   write_entries(ctx, a.locks, "lock");

@@ -124,8 +124,14 @@ TEST_F(BirrowRcsCompat, DatesInUtcWhenOnUnchangedWhenOff) {
   EXPECT_EQ(convert("norcscompat\n"), plain) << "off is the default";
   EXPECT_EQ(with_dates(plain, &dated::today, &dated::today), plain) << "local times when off";
   std::string compat = convert("rcscompat\n");
-  EXPECT_EQ(compat, with_dates(plain, &dated::today, &dated::utc)) << "only the dates change";
-  EXPECT_EQ(convert("rcscompat\nnocentury\n"), with_dates(plain, &dated::today, &dated::utc_short));
+  auto compat_admin = [](std::string text) {
+    text.replace(text.find("branch   ;\n"), 11, "");
+    text.replace(text.find("symbols  ;"), 10, "symbols  pvcs_1_1_0:1.2.0.1;");
+    return text;
+  };
+  EXPECT_EQ(compat, compat_admin(with_dates(plain, &dated::today, &dated::utc)))
+      << "only the dates and the admin section change";
+  EXPECT_EQ(convert("rcscompat\nnocentury\n"), compat_admin(with_dates(plain, &dated::today, &dated::utc_short)));
   EXPECT_EQ(convert("nocentury\n"), with_dates(plain, &dated::today, &dated::today_short));
 
   // The RCS tools read every revision and show the same instants.
@@ -145,6 +151,29 @@ TEST_F(BirrowRcsCompat, DatesInUtcWhenOnUnchangedWhenOff) {
     EXPECT_NE(log.out.find(std::string("revision ") + numbers[i] + "\ndate: " + shown + ";"), std::string::npos)
         << numbers[i] << " at " << shown << "\n" << log.out;
   }
+}
+
+// Every branch, a branch of a branch too, gets a symbol after the labels,
+// named after its PVCS branch number (every field after the first one less
+// than in the archive), and never after a label.
+TEST_F(BirrowRcsCompat, AdminSectionNamesEveryBranch) {
+  history h;
+  h.labels = {{"pvcs_1_1_1", "1.2.2.2"}, {"rel 1", "1.3"}};
+  std::string text;
+  for (const char *number : {"1.3", "1.2", "1.1", "1.2.2.1", "1.2.2.2", "1.2.3.1", "1.2.2.1.2.1"}) {
+    revision r;
+    r.number = number;
+    r.text = text += number + std::string("\n");
+    h.revisions.push_back(r);
+  }
+  ASSERT_TRUE(pvcs_fixture::write_file(dir / "t.arc", pvcs_fixture::write_history(h)));
+  std::string compat = convert("rcscompat\n"), plain = convert("");
+  const std::string labels = "rel_1:1.3 pvcs_1_1_1:1.2.2.2";
+  EXPECT_EQ(compat.substr(0, compat.find("\nlocks")),
+            "head     1.3;\naccess   ;\nsymbols  " + labels +
+                " pvcs_1_1_1-2:1.2.0.2 pvcs_1_1_1_0_1:1.2.2.1.0.2 pvcs_1_1_2:1.2.0.3;");
+  EXPECT_EQ(plain.substr(0, plain.find("\nlocks")),
+            "head     1.3;\nbranch   ;\naccess   ;\nsymbols  " + labels + ";");
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ struct sccs_context {
     // Run-wide settings that the numbering and writing read.
     bool verbose = false;
     bool strict_locks = false;
-    bool rcscompat = false;                  // depth-first nodes, dates in UTC
+    bool rcscompat = false;                  // for CVS-style tools (sccs_emit.h)
     std::string comment_leader;
 };
 
