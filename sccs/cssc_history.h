@@ -3,6 +3,8 @@
 #ifndef SCCS_CSSC_HISTORY_H
 #define SCCS_CSSC_HISTORY_H
 
+#include <functional>
+#include <map>
 #include <random>
 #include <regex>
 #include <string>
@@ -68,6 +70,35 @@ struct cssc_history {
         return created;
     }
 };
+
+// Gives the deltas of the SCCS file, in table order (newest first), the
+// times that time_of(k, count) gives for the k-th of count deltas, in the
+// SCCS form "yy/mm/dd hh:mm:ss", and the users that user_of(k) gives, when
+// given; then mends the checksum.  Returns the table index of every SID.
+inline std::map<std::string, std::size_t>
+set_delta_times(const scratch_dir &dir, const std::string &sfile,
+                const std::function<std::string(std::size_t, std::size_t)> &time_of,
+                const std::function<std::string(std::size_t)> &user_of = nullptr)
+{
+    std::string text = read_file(dir / sfile);
+    std::size_t count = sccs_sids(text).size();
+    std::regex d_line("(\001d [A-Z] ([0-9.]+) )[0-9/]+ [0-9:]+ ([^ \n]+) ");
+    std::map<std::string, std::size_t> of_sid;
+    std::string out;
+    auto last = text.cbegin();
+    for (std::sregex_iterator it(text.begin(), text.end(), d_line), end; it != end; ++it) {
+        std::size_t k = of_sid.size();
+        of_sid[(*it)[2]] = k;
+        out.append(last, (*it)[0].first);
+        out += (*it)[1].str() + time_of(k, count) + " " + (user_of ? user_of(k) : (*it)[3].str()) + " ";
+        last = (*it)[0].second;
+    }
+    out.append(last, text.cend());
+    write_file(dir / sfile, out);
+    run_result z = run(dir.path, cssc("admin") + " -z " + sfile);
+    EXPECT_EQ(z.status, 0) << z.err;
+    return of_sid;
+}
 
 inline std::vector<std::string> numbered(const std::string &prefix, int n)
 {

@@ -107,25 +107,13 @@ const delta_time times[] = {
 constexpr std::size_t time_count = sizeof times / sizeof times[0];
 
 // Gives the deltas of the SCCS file, in table order, the times above in
-// turn and mends the checksum.  Returns the time index of every SID.
+// turn.  Returns the time index of every SID.
 std::map<std::string, std::size_t> set_delta_times(const tt::scratch_dir &dir, const std::string &sfile)
 {
-    std::string text = tt::read_file(dir / sfile);
-    std::regex d_line("(\001d [A-Z] ([0-9.]+) )[0-9/]+ [0-9:]+ ");
-    std::map<std::string, std::size_t> of_sid;
-    std::string out;
-    auto last = text.cbegin();
-    for (std::sregex_iterator it(text.begin(), text.end(), d_line), end; it != end; ++it) {
-        std::size_t k = of_sid.size() % time_count;
-        of_sid[(*it)[2]] = k;
-        out.append(last, (*it)[0].first);
-        out += (*it)[1].str() + times[k].sccs + " ";
-        last = (*it)[0].second;
-    }
-    out.append(last, text.cend());
-    tt::write_file(dir / sfile, out);
-    tt::run_result z = tt::run(dir.path, tt::cssc("admin") + " -z " + sfile);
-    EXPECT_EQ(z.status, 0) << z.err;
+    std::map<std::string, std::size_t> of_sid =
+        tt::set_delta_times(dir, sfile, [](std::size_t k, std::size_t) { return times[k % time_count].sccs; });
+    for (auto &[sid, k] : of_sid)
+        k %= time_count;
     return of_sid;
 }
 

@@ -1,0 +1,199 @@
+// Test support: the road from archives to git that users take, run with
+// the real tools: cvs-fast-export piped into git fast-import in a scratch
+// repository, and check-outs by cvs from a scratch repository root whose
+// modules are the directories of archives.
+#ifndef COMMON_GIT_ROAD_TEST_H
+#define COMMON_GIT_ROAD_TEST_H
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace git_road {
+
+struct shell_result {
+    int status = -1;
+    std::string out, err;
+};
+
+inline std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs a shell command in dir with git and cvs kept off the user's own
+// set-up; standard output and error are kept apart.
+inline shell_result shell(const std::string &dir, const std::string &command)
+{
+    static int counter = 0;
+    std::string base = dir + "/.road" + std::to_string(++counter);
+    std::string cmd = "cd '" + dir + "' && (export HOME='" + dir + "' GIT_CONFIG_NOSYSTEM=1; " + command +
+                      ") >'" + base + ".out' 2>'" + base + ".err' </dev/null";
+    shell_result r;
+    int st = std::system(cmd.c_str());
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = slurp(base + ".out");
+    r.err = slurp(base + ".err");
+    std::remove((base + ".out").c_str());
+    std::remove((base + ".err").c_str());
+    return r;
+}
+
+// The tools of the road that are not installed, blank-separated; empty
+// when all are there.
+inline std::string missing_tools()
+{
+    std::string missing;
+    for (const char *tool : {"cvs-fast-export", "cvs", "git"}) {
+        std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0)
+            missing += std::string(missing.empty() ? "" : " ") + tool;
+    }
+    return missing;
+}
+
+struct commit {
+    std::string hash, author, message;
+    long long time = 0;   // seconds since 1970 in UTC
+};
+
+// The git repository that cvs-fast-export | git fast-import makes from
+// every ",v" file under tree (git_dir is created).
+struct repository {
+    std::string git_dir;
+    shell_result exported;   // cvs-fast-export's run; its output went to git
+    shell_result imported;
+
+    repository(const std::string &tree, const std::string &dir) : git_dir(dir)
+    {
+        shell(tree, "git init -q '" + git_dir + "'");
+        exported = shell(tree, "find . -name '*,v' | sort | cvs-fast-export > '" + git_dir + "/stream'");
+        imported = shell(git_dir, "git fast-import --quiet < stream && rm stream");
+    }
+
+    shell_result git(const std::string &args) const { return shell(git_dir, "git " + args); }
+
+    std::vector<std::string> branches() const
+    {
+        std::istringstream list(git("for-each-ref --format='%(refname:short)' refs/heads").out);
+        std::vector<std::string> names;
+        for (std::string name; std::getline(list, name);)
+            names.push_back(name);
+        return names;
+    }
+
+    // The commits reachable from ref, newest first.
+    std::vector<commit> log(const std::string &ref) const
+    {
+        std::string text = git("log --format='%H%x1f%an%x1f%at%x1f%B%x1e' '" + ref + "' --").out;
+        std::vector<commit> commits;
+        std::istringstream records(text);
+        for (std::string rec; std::getline(records, rec, '\x1e');) {
+            if (rec.find('\x1f') == std::string::npos)
+                continue;
+            std::istringstream fields(rec.substr(rec.find_first_not_of('\n')));
+            commit c;
+            std::string time;
+            std::getline(fields, c.hash, '\x1f');
+            std::getline(fields, c.author, '\x1f');
+            std::getline(fields, time, '\x1f');
+            std::getline(fields, c.message, '\x1e');
+            c.time = std::stoll(time);
+            commits.push_back(c);
+        }
+        return commits;
+    }
+
+    // The file at path in a commit; ok false when the commit has none.
+    shell_result file_at(const std::string &hash, const std::string &path) const
+    {
+        return git("show '" + hash + ":" + path + "'");
+    }
+};
+
+// What one revision of a history should be in git.
+struct expected_revision {
+    std::string what;       // for messages, e.g. "SCCS 1.2.1.1 of s.foo.c"
+    std::string ref;        // the branch it must be reachable from
+    std::string path;       // the file's path in the repository
+    std::string content;
+    std::string author;
+    long long time = 0;
+    std::string log_part;   // a text the commit message holds
+};
+
+// Some commit reachable from the revision's branch has its content at its
+// path, its author, its instant and its log text.
+inline testing::AssertionResult arrived(const repository &repo, const expected_revision &want)
+{
+    std::vector<commit> commits = repo.log(want.ref);
+    if (commits.empty())
+        return testing::AssertionFailure() << want.what << ": no commits on branch " << want.ref;
+    std::string near;
+    for (const commit &c : commits) {
+        if (c.author != want.author || c.time != want.time ||
+            c.message.find(want.log_part) == std::string::npos)
+            continue;
+        shell_result file = repo.file_at(c.hash, want.path);
+        if (file.status == 0 && file.out == want.content)
+            return testing::AssertionSuccess();
+        near += "\n  commit " + c.hash + " has the author and time; content:\n" + file.out + file.err;
+    }
+    return testing::AssertionFailure() << want.what << ": no commit on " << want.ref << " by " << want.author
+                                       << " at " << want.time << " with the content\n"
+                                       << want.content << near;
+}
+
+// A scratch repository root for cvs, whose modules are directories of
+// archives linked in.
+struct cvs_root {
+    std::string path;
+
+    explicit cvs_root(const std::string &dir) : path(dir)
+    {
+        shell_result init = shell("/", "cvs -d '" + path + "' init");
+        EXPECT_EQ(init.status, 0) << init.err;
+    }
+
+    void add_module(const std::string &name, const std::string &archives) const
+    {
+        shell_result link = shell(path, "ln -s '" + archives + "' '" + name + "'");
+        EXPECT_EQ(link.status, 0) << link.err;
+    }
+
+    // cvs co -p of module/file at a revision or tag.
+    shell_result checkout(const std::string &file, const std::string &rev) const
+    {
+        return shell(path, "cvs -Q -d '" + path + "' co -p -r'" + rev + "' '" + file + "'");
+    }
+};
+
+// The symbols entry of an archive: name -> number.
+inline std::map<std::string, std::string> archive_symbols(const std::string &archive)
+{
+    std::map<std::string, std::string> symbols;
+    std::size_t at = archive.find("\nsymbols");
+    if (at == std::string::npos)
+        return symbols;
+    std::size_t end = archive.find(';', at);
+    std::istringstream list(archive.substr(at + 8, end - at - 8));
+    for (std::string entry; list >> entry;) {
+        std::size_t colon = entry.find(':');
+        symbols[entry.substr(0, colon)] = entry.substr(colon + 1);
+    }
+    return symbols;
+}
+
+}  // namespace git_road
+
+#endif

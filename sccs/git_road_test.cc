@@ -1,0 +1,240 @@
+// The road from SCCS to git: histories made by the SCCS tools, converted
+// with rcscompat under a known zone, carried into git by cvs-fast-export
+// and read back by cvs.  Every delta must arrive with its text, author,
+// instant and log, on the branch its archive branch is named for.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/branchtag.h"
+#include "common/git_road_test.h"
+#include "common/tz_test.h"
+#include "sccs/cssc_history.h"
+#include "sccs/test_tools.h"
+
+namespace {
+
+struct made_delta {
+    std::string sid, comment;
+    std::vector<std::string> mrs;
+};
+
+// One SCCS history and what was made in it, creation order.
+struct road_history {
+    tt::cssc_history h;
+    std::vector<made_delta> made;
+
+    void create(const std::vector<std::string> &text, const std::string &comment)
+    {
+        h.create(text, comment, "-fb");
+        made.push_back({"1.1", comment, {}});
+    }
+    // MR numbers are taken only while the v flag is set.
+    void mr_flag(bool on) const
+    {
+        tt::run_result a = tt::run(h.dir.path, tt::cssc("admin") + (on ? " -fv " : " -dv ") + h.sfile());
+        EXPECT_EQ(a.status, 0) << a.err;
+    }
+    void edit(const std::string &from, bool branch, const std::vector<std::string> &text,
+              const std::string &comment, const std::string &sid, std::vector<std::string> mrs = {})
+    {
+        std::string all;
+        for (const std::string &mr : mrs)
+            all += (all.empty() ? "" : " ") + mr;
+        if (!mrs.empty())
+            mr_flag(true);
+        EXPECT_EQ(h.edit(from, branch, text, comment, all), sid) << comment;
+        if (!mrs.empty())
+            mr_flag(false);
+        made.push_back({sid, comment, mrs});
+    }
+};
+
+// Branches of branches, sibling branches of one trunk delta and of one
+// branch delta, a keyword line and an at sign in every text.
+void nested(road_history &r)
+{
+    auto text = [](std::vector<std::string> lines) {
+        lines.insert(lines.begin(), "$Id$");
+        lines.push_back("mail@@host");
+        return lines;
+    };
+    r.create(text({"a", "b", "c"}), "nest: first");
+    r.edit("", false, text({"a", "b2", "c"}), "nest: second", "1.2", {"MR101", "MR102"});
+    r.edit("1.2", true, text({"a", "x", "c"}), "nest: branch", "1.2.1.1");
+    r.edit("1.2.1.1", false, text({"a", "x", "y", "c"}), "nest: on the branch", "1.2.1.2", {"MR103"});
+    r.edit("1.2", true, text({"s", "a", "b2", "c"}), "nest: sibling of the trunk", "1.2.2.1");
+    r.edit("1.2.1.1", false, text({"a", "x"}), "nest: from the branch's middle", "1.2.3.1");
+    r.edit("1.2.3.1", false, text({"a", "x", "z"}), "nest: on the sub-branch", "1.2.3.2");
+    r.edit("1.2.3.1", false, text({"q", "a", "x"}), "nest: from the sub-branch's middle", "1.2.4.1");
+    r.edit("", false, text({"a", "b3", "c", "d"}), "nest: third", "1.3");
+    r.edit("1.2.1.2", false, text({"a", "x", "y", "c", "w"}), "nest: branch again", "1.2.1.3");
+}
+
+// A branch of 1.1 (what CVS-style tools take as a vendor branch) with a
+// branch of its own, a second branch of 1.1, and a second release.
+void vendor(road_history &r)
+{
+    r.create({"v1", "$Id$"}, "vend: first");
+    r.edit("1.1", true, {"v1", "$Id$", "b"}, "vend: branch of 1.1", "1.1.1.1");
+    r.edit("1.1.1.1", false, {"v1", "$Id$", "b", "b"}, "vend: on it", "1.1.1.2");
+    r.edit("1.1", true, {"w", "v1", "$Id$"}, "vend: second branch of 1.1", "1.1.2.1");
+    r.edit("", false, {"v2", "$Id$"}, "vend: second", "1.2", {"MR201"});
+    r.edit("1.1.1.1", false, {"v1", "b", "$Id$"}, "vend: from the branch's middle", "1.1.3.1");
+    r.edit("2", false, {"v3", "$Id$"}, "vend: release two", "2.1");
+}
+
+struct local_time {
+    int year, month, day, hour, minute;
+};
+
+// The n-th time of a history: every 37 days and an hour from the start,
+// across summer time and into 2000.
+local_time nth_time(local_time start, std::size_t n)
+{
+    std::tm t{};
+    t.tm_year = start.year - 1900;
+    t.tm_mon = start.month - 1;
+    t.tm_mday = start.day + static_cast<int>(37 * n);
+    t.tm_hour = start.hour + static_cast<int>(n % 9);
+    t.tm_min = start.minute;
+    time_t s = timegm(&t);
+    gmtime_r(&s, &t);
+    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min};
+}
+
+// The user of the n-th delta of a history.
+std::string nth_user(std::size_t n)
+{
+    const char *users[] = {"ann", "bob", "carl", "dora"};
+    return users[n % 4];
+}
+
+std::string sccs_time(const local_time &t)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:00", t.year % 100, t.month, t.day, t.hour,
+                  t.minute);
+    return text;
+}
+
+// The instant of a local time of the eastern zone (none of them falls
+// into a clock change).
+long long instant(const local_time &t)
+{
+    scoped_tz tz(tz_eastern);
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_isdst = -1;
+    return static_cast<long long>(std::mktime(&tm));
+}
+
+std::string log_of(const made_delta &d)
+{
+    if (d.mrs.empty())
+        return d.comment;
+    std::string log = "MR numbers:\n";
+    for (const std::string &mr : d.mrs)
+        log += mr + "\n";
+    return log + "\n" + d.comment;
+}
+
+// The git branch of an archive revision: master for the trunk, else the
+// branch named by the archive's symbol for it; cvs-fast-export calls a
+// vendor branch import-NUMBER whatever its symbol.
+std::string git_branch(const std::map<std::string, std::string> &symbols, const std::string &rev)
+{
+    if (std::count(rev.begin(), rev.end(), '.') == 1)
+        return "master";
+    std::string branch = rev.substr(0, rev.rfind('.'));
+    std::string tag = branch_tag_number(branch);
+    if (tag == branch)
+        return "import-" + branch;
+    for (const auto &[name, number] : symbols)
+        if (number == tag)
+            return name;
+    return "(no symbol for " + branch + ")";
+}
+
+TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
+{
+    std::string missing = git_road::missing_tools();
+    if (!missing.empty())
+        GTEST_SKIP() << "the road to git needs cvs-fast-export, cvs and git; missing: " << missing;
+    tt::scratch_dir dir;
+    road_history nest{{dir, "nest.c", {}}, {}}, vend{{dir, "vend.txt", {}}, {}};
+    nested(nest);
+    vendor(vend);
+    const std::pair<road_history *, local_time> histories[] = {{&nest, {1999, 6, 1, 9, 0}},
+                                                               {&vend, {1999, 6, 5, 10, 30}}};
+    tt::run(dir.path, "mkdir tree");
+    tt::write_file(dir / "rcs.rc", "rcscompat\n");
+    std::map<std::string, std::map<std::string, std::string>> rev_of, symbols_of;
+    for (const auto &[r, start] : histories) {
+        // Table order is newest first.
+        const local_time from = start;
+        auto time_of = [from](std::size_t k, std::size_t n) { return sccs_time(nth_time(from, n - 1 - k)); };
+        std::size_t count = r->made.size();
+        tt::set_delta_times(dir, r->h.sfile(), time_of, [count](std::size_t k) { return nth_user(count - 1 - k); });
+        scoped_tz tz(tz_eastern);
+        tt::run_result t = tt::run_tolmach(dir.path, "-v " + r->h.sfile());
+        ASSERT_EQ(t.status, 0) << t.err;
+        std::string archive = tt::read_file(dir / ("rcs/" + r->h.name));
+        tt::write_file(dir / ("tree/" + r->h.name + ",v"), archive);
+        rev_of[r->h.name] = tt::revision_map(t.err, tt::sccs_sids(tt::read_file(dir / r->h.sfile())));
+        symbols_of[r->h.name] = git_road::archive_symbols(archive);
+    }
+
+    git_road::repository repo(dir / "tree", dir / "git");
+    ASSERT_EQ(repo.exported.status, 0) << repo.exported.err;
+    ASSERT_EQ(repo.imported.status, 0) << repo.imported.err;
+    EXPECT_EQ(repo.exported.err.find("UNNAMED"), std::string::npos) << repo.exported.err;
+    EXPECT_EQ(repo.exported.err.find("empty branch"), std::string::npos) << repo.exported.err;
+    git_road::cvs_root cvs(dir / "cvsroot");
+    cvs.add_module("mod", dir / "tree");
+
+    for (const auto &[r, start] : histories) {
+        const std::string &name = r->h.name;
+        for (std::size_t n = 0; n < r->made.size(); ++n) {
+            const made_delta &d = r->made[n];
+            std::string rev = rev_of[name][d.sid];
+            std::string what = "SCCS " + d.sid + " of " + name + " (archive " + rev + ")";
+            tt::run_result get =
+                tt::run(dir.path, tt::cssc("get") + " -k -p -s -r" + d.sid + " " + r->h.sfile());
+            ASSERT_EQ(get.status, 0) << get.err;
+            git_road::expected_revision want;
+            want.what = what;
+            want.ref = git_branch(symbols_of[name], rev);
+            want.path = name;
+            want.content = get.out;
+            want.author = nth_user(n);
+            want.time = instant(nth_time(start, n));
+            want.log_part = log_of(d);
+            EXPECT_TRUE(git_road::arrived(repo, want));
+            git_road::shell_result co = cvs.checkout("mod/" + name, rev);
+            EXPECT_EQ(co.status, 0) << what << ": " << co.err;
+            EXPECT_EQ(co.out, get.out) << what << " from cvs";
+        }
+    }
+
+    // Every symbol is a branch tag for cvs, and the newest text of its
+    // branch is what git's branch ends with.
+    std::vector<std::string> branches = repo.branches();
+    for (auto &[name, symbols] : symbols_of)
+        for (const auto &[symbol, number] : symbols) {
+            std::string ref = number.find(".0.") == std::string::npos ? "import-" + number : symbol;
+            EXPECT_EQ(std::count(branches.begin(), branches.end(), ref), 1) << symbol << " of " << name;
+            git_road::shell_result co = cvs.checkout("mod/" + name, symbol), git = repo.file_at(ref, name);
+            EXPECT_EQ(co.status, 0) << symbol << " of " << name << ": " << co.err;
+            EXPECT_EQ(co.out, git.out) << symbol << " of " << name << " in cvs and in git";
+        }
+}
+
+} // namespace
