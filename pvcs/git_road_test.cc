@@ -1,0 +1,127 @@
+// The road from PVCS to git: an archive with two branches and a branch of
+// a branch, converted by birrow with rcscompat under a known zone, carried
+// into git by cvs-fast-export and read back by cvs.  Every revision must
+// arrive with its text, author, instant and log on its branch.
+#include "common/git_road_test.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/branchtag.h"
+#include "common/tz_test.h"
+#include "pvcs/testing/pvcs_fixture.h"
+#include "pvcs/testing/test_support.h"
+
+namespace {
+
+using pvcs_fixture::dos_date;
+using pvcs_fixture::revision;
+
+// The instant of a check-in time of the eastern zone (none falls into a
+// clock change).
+long long instant(const dos_date &d) {
+  scoped_tz tz(tz_eastern);
+  std::tm tm{};
+  tm.tm_year = d.year - 1900;
+  tm.tm_mon = d.month - 1;
+  tm.tm_mday = d.day;
+  tm.tm_hour = d.hour;
+  tm.tm_min = d.minute;
+  tm.tm_sec = d.second;
+  tm.tm_isdst = -1;
+  return static_cast<long long>(std::mktime(&tm));
+}
+
+// The git branch of an archive revision: master for the trunk, else the
+// branch that the archive's symbol for it names.
+std::string git_branch(const std::map<std::string, std::string> &symbols, const std::string &rev) {
+  if (std::count(rev.begin(), rev.end(), '.') == 1) return "master";
+  std::string tag = branch_tag_number(rev.substr(0, rev.rfind('.')));
+  for (const auto &[name, number] : symbols)
+    if (number == tag) return name;
+  return "(no symbol for " + rev + ")";
+}
+
+TEST(GitRoad, EveryPvcsRevisionArrivesInGitAndCvs) {
+  std::string missing = git_road::missing_tools();
+  if (!missing.empty()) GTEST_SKIP() << "the road to git needs cvs-fast-export, cvs and git; missing: " << missing;
+  pvcs_testing::temp_dir dir;
+  ASSERT_FALSE(dir.path.empty());
+  for (const char *sub : {"tmp", "root", "tree"}) ::mkdir((dir / sub).c_str(), 0755);
+
+  // Check-in order, a month and a day apart, across summer time and into
+  // 2000; one label has the name a branch would get.
+  pvcs_fixture::history h;
+  h.labels = {{"pvcs_1_1_1", "1.2"}};
+  struct {
+    const char *number, *author;
+    std::vector<std::string> lines;
+  } made[] = {
+      {"1.1", "ann", {"a", "b", "c"}},
+      {"1.2", "bob", {"a", "b2", "c"}},
+      {"1.2.1.1", "carl", {"a", "x", "c"}},
+      {"1.2.2.1", "dora", {"s", "a", "b2", "c"}},
+      {"1.2.1.2", "ann", {"a", "x", "y", "c"}},
+      {"1.3", "bob", {"a", "b3", "c", "d"}},
+      {"1.2.1.1.1.1", "carl", {"a", "x", "c", "deep"}},
+      {"1.2.2.2", "dora", {"s", "a", "c"}},
+      {"1.4", "ann", {"a", "b4"}},
+      {"1.2.1.3", "bob", {"a", "x", "y"}},
+  };
+  for (std::size_t n = 0; n < std::size(made); ++n) {
+    revision r;
+    r.number = made[n].number;
+    for (const std::string &line : made[n].lines) r.text += line + "\n";
+    r.author = made[n].author;
+    r.log = "check-in " + std::to_string(n) + " as " + r.number + "\n";
+    int month = 6 + static_cast<int>(n) * 13 / 10;
+    r.date = {1999 + (month - 1) / 12, (month - 1) % 12 + 1, 1 + static_cast<int>(n) * 2, 9 + static_cast<int>(n), 30,
+              2 * static_cast<int>(n)};
+    h.revisions.push_back(r);
+  }
+  ASSERT_TRUE(pvcs_fixture::write_file(dir / "t.arc", pvcs_fixture::write_history(h)));
+  ASSERT_TRUE(pvcs_fixture::write_file(dir / "rcs.rc", "rcscompat\n"));
+  pvcs_testing::run_result b =
+      pvcs_testing::run_program({BIRROW_PATH, "t.arc"}, dir.path,
+                                {"PATH=/usr/bin:/bin", "TMPDIR=" + dir / "tmp", "ROOTDIR=" + dir / "root",
+                                 "LOGNAME=tester", std::string("TZ=") + tz_eastern});
+  ASSERT_EQ(b.status, 0) << b.err;
+  std::string archive = pvcs_testing::read_file(dir / "rcs/hello.c");
+  ASSERT_TRUE(pvcs_fixture::write_file(dir / "tree/hello.c,v", archive));
+  std::map<std::string, std::string> symbols = git_road::archive_symbols(archive);
+  EXPECT_EQ(symbols["pvcs_1_1_1"], "1.2") << "the label keeps its name";
+
+  git_road::repository repo(dir / "tree", dir / "git");
+  ASSERT_EQ(repo.exported.status, 0) << repo.exported.err;
+  ASSERT_EQ(repo.imported.status, 0) << repo.imported.err;
+  EXPECT_EQ(repo.exported.err.find("UNNAMED"), std::string::npos) << repo.exported.err;
+  EXPECT_EQ(repo.exported.err.find("empty branch"), std::string::npos) << repo.exported.err;
+  git_road::cvs_root cvs(dir / "cvsroot");
+  cvs.add_module("mod", dir / "tree");
+
+  for (const revision &r : h.revisions) {
+    git_road::expected_revision want;
+    want.what = "PVCS revision " + r.number;
+    want.ref = git_branch(symbols, r.number);
+    want.path = "hello.c";
+    want.content = r.text;
+    want.author = r.author;
+    want.time = instant(r.date);
+    want.log_part = r.log.substr(0, r.log.size() - 1);
+    EXPECT_TRUE(git_road::arrived(repo, want));
+    git_road::shell_result co = cvs.checkout("mod/hello.c", r.number);
+    EXPECT_EQ(co.status, 0) << r.number << ": " << co.err;
+    EXPECT_EQ(co.out, r.text) << r.number << " from cvs";
+  }
+  std::vector<std::string> branches = repo.branches();
+  for (const char *name : {"pvcs_1_1_0", "pvcs_1_1_1-2", "pvcs_1_1_0_0_0"})
+    EXPECT_EQ(std::count(branches.begin(), branches.end(), name), 1) << name;
+}
+
+}  // namespace
