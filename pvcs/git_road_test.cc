@@ -53,7 +53,7 @@ TEST(GitRoad, EveryPvcsRevisionArrivesInGitAndCvs) {
   if (!missing.empty()) GTEST_SKIP() << "the road to git needs cvs-fast-export, cvs and git; missing: " << missing;
   pvcs_testing::temp_dir dir;
   ASSERT_FALSE(dir.path.empty());
-  for (const char *sub : {"tmp", "root", "tree"}) ::mkdir((dir / sub).c_str(), 0755);
+  for (const char *sub : {"tmp", "root"}) ::mkdir((dir / sub).c_str(), 0755);
 
   // Check-in order, a month and a day apart, across summer time and into
   // 2000; one label has the name a branch would get.
@@ -86,24 +86,24 @@ TEST(GitRoad, EveryPvcsRevisionArrivesInGitAndCvs) {
     h.revisions.push_back(r);
   }
   ASSERT_TRUE(pvcs_fixture::write_file(dir / "t.arc", pvcs_fixture::write_history(h)));
-  ASSERT_TRUE(pvcs_fixture::write_file(dir / "rcs.rc", "rcscompat\n"));
+  // The archive goes where cvs-fast-export and cvs read it in place.
+  ASSERT_TRUE(pvcs_fixture::write_file(dir / "rcs.rc", "rcspath = %d/RCS/%f,v\nrcscompat\n"));
   pvcs_testing::run_result b =
       pvcs_testing::run_program({BIRROW_PATH, "t.arc"}, dir.path,
                                 {"PATH=/usr/bin:/bin", "TMPDIR=" + dir / "tmp", "ROOTDIR=" + dir / "root",
                                  "LOGNAME=tester", std::string("TZ=") + tz_eastern});
   ASSERT_EQ(b.status, 0) << b.err;
-  std::string archive = pvcs_testing::read_file(dir / "rcs/hello.c");
-  ASSERT_TRUE(pvcs_fixture::write_file(dir / "tree/hello.c,v", archive));
+  std::string archive = pvcs_testing::read_file(dir / "RCS/hello.c,v");
   std::map<std::string, std::string> symbols = git_road::archive_symbols(archive);
   EXPECT_EQ(symbols["pvcs_1_1_1"], "1.2") << "the label keeps its name";
 
-  git_road::repository repo(dir / "tree", dir / "git");
+  git_road::repository repo(dir / "RCS", dir / "git");
   ASSERT_EQ(repo.exported.status, 0) << repo.exported.err;
   ASSERT_EQ(repo.imported.status, 0) << repo.imported.err;
   EXPECT_EQ(repo.exported.err.find("UNNAMED"), std::string::npos) << repo.exported.err;
   EXPECT_EQ(repo.exported.err.find("empty branch"), std::string::npos) << repo.exported.err;
   git_road::cvs_root cvs(dir / "cvsroot");
-  cvs.add_module("mod", dir / "tree");
+  cvs.add_module("mod", dir / "RCS");
 
   for (const revision &r : h.revisions) {
     git_road::expected_revision want;

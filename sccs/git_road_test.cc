@@ -174,8 +174,8 @@ TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
     vendor(vend);
     const std::pair<road_history *, local_time> histories[] = {{&nest, {1999, 6, 1, 9, 0}},
                                                                {&vend, {1999, 6, 5, 10, 30}}};
-    tt::run(dir.path, "mkdir tree");
-    tt::write_file(dir / "rcs.rc", "rcscompat\n");
+    // The archives go where cvs-fast-export and cvs read them in place.
+    tt::write_file(dir / "rcs.rc", "rcspath = %d/RCS/%f,v\nrcscompat\n");
     std::map<std::string, std::map<std::string, std::string>> rev_of, symbols_of;
     for (const auto &[r, start] : histories) {
         // Table order is newest first.
@@ -186,19 +186,18 @@ TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
         scoped_tz tz(tz_eastern);
         tt::run_result t = tt::run_tolmach(dir.path, "-v " + r->h.sfile());
         ASSERT_EQ(t.status, 0) << t.err;
-        std::string archive = tt::read_file(dir / ("rcs/" + r->h.name));
-        tt::write_file(dir / ("tree/" + r->h.name + ",v"), archive);
+        std::string archive = tt::read_file(dir / ("RCS/" + r->h.name + ",v"));
         rev_of[r->h.name] = tt::revision_map(t.err, tt::sccs_sids(tt::read_file(dir / r->h.sfile())));
         symbols_of[r->h.name] = git_road::archive_symbols(archive);
     }
 
-    git_road::repository repo(dir / "tree", dir / "git");
+    git_road::repository repo(dir / "RCS", dir / "git");
     ASSERT_EQ(repo.exported.status, 0) << repo.exported.err;
     ASSERT_EQ(repo.imported.status, 0) << repo.imported.err;
     EXPECT_EQ(repo.exported.err.find("UNNAMED"), std::string::npos) << repo.exported.err;
     EXPECT_EQ(repo.exported.err.find("empty branch"), std::string::npos) << repo.exported.err;
     git_road::cvs_root cvs(dir / "cvsroot");
-    cvs.add_module("mod", dir / "tree");
+    cvs.add_module("mod", dir / "RCS");
 
     for (const auto &[r, start] : histories) {
         const std::string &name = r->h.name;
