@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "common/branchtag.h"
 
 namespace git_road {
 
@@ -79,6 +82,18 @@ struct repository {
         shell(tree, "git init -q '" + git_dir + "'");
         exported = shell(tree, "find . -name '*,v' | sort | cvs-fast-export > '" + git_dir + "/stream'");
         imported = shell(git_dir, "git fast-import --quiet < stream && rm stream");
+    }
+
+    // cvs-fast-export and git fast-import both ran through, and every
+    // branch of every archive had a name.
+    testing::AssertionResult whole() const
+    {
+        if (exported.status != 0 || imported.status != 0)
+            return testing::AssertionFailure() << "export: " << exported.err << "\nimport: " << imported.err;
+        for (const char *fault : {"UNNAMED", "empty branch"})
+            if (exported.err.find(fault) != std::string::npos)
+                return testing::AssertionFailure() << exported.err;
+        return testing::AssertionSuccess();
     }
 
     shell_result git(const std::string &args) const { return shell(git_dir, "git " + args); }
@@ -192,6 +207,24 @@ inline std::map<std::string, std::string> archive_symbols(const std::string &arc
         symbols[entry.substr(0, colon)] = entry.substr(colon + 1);
     }
     return symbols;
+}
+
+// The git branch of an archive revision: master for the trunk, else the
+// branch that the archive's symbol for it names; cvs-fast-export calls a
+// vendor branch (1.1.N, N odd, whose symbol holds the plain number)
+// import-NUMBER whatever its symbol.
+inline std::string git_branch(const std::map<std::string, std::string> &symbols, const std::string &rev)
+{
+    if (std::count(rev.begin(), rev.end(), '.') == 1)
+        return "master";
+    std::string branch = rev.substr(0, rev.rfind('.'));
+    std::string tag = branch_tag_number(branch);
+    if (tag == branch)
+        return "import-" + branch;
+    for (const auto &[name, number] : symbols)
+        if (number == tag)
+            return name;
+    return "(no symbol for " + branch + ")";
 }
 
 }  // namespace git_road

@@ -30,6 +30,22 @@ struct scoped_tz {
     scoped_tz &operator=(const scoped_tz &) = delete;
 };
 
+// The instant (seconds since 1970 in UTC) of a local time of a zone, by
+// the platform's rules; the time must not fall into a clock change.
+inline long long instant_in(const char *zone, int year, int month, int day, int hour, int minute, int second)
+{
+    scoped_tz tz(zone);
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return static_cast<long long>(std::mktime(&tm));
+}
+
 // US eastern time by the rules of today, for every year: summer time from
 // the second Sunday of March 02:00 to the first Sunday of November 02:00.
 inline constexpr const char tz_eastern[] = "EST5EDT,M3.2.0,M11.1.0";

@@ -8,12 +8,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "common/branchtag.h"
 #include "common/tz_test.h"
 #include "pvcs/testing/pvcs_fixture.h"
 #include "pvcs/testing/test_support.h"
@@ -23,31 +21,6 @@ namespace {
 using pvcs_fixture::dos_date;
 using pvcs_fixture::revision;
 
-// The instant of a check-in time of the eastern zone (none falls into a
-// clock change).
-long long instant(const dos_date &d) {
-  scoped_tz tz(tz_eastern);
-  std::tm tm{};
-  tm.tm_year = d.year - 1900;
-  tm.tm_mon = d.month - 1;
-  tm.tm_mday = d.day;
-  tm.tm_hour = d.hour;
-  tm.tm_min = d.minute;
-  tm.tm_sec = d.second;
-  tm.tm_isdst = -1;
-  return static_cast<long long>(std::mktime(&tm));
-}
-
-// The git branch of an archive revision: master for the trunk, else the
-// branch that the archive's symbol for it names.
-std::string git_branch(const std::map<std::string, std::string> &symbols, const std::string &rev) {
-  if (std::count(rev.begin(), rev.end(), '.') == 1) return "master";
-  std::string tag = branch_tag_number(rev.substr(0, rev.rfind('.')));
-  for (const auto &[name, number] : symbols)
-    if (number == tag) return name;
-  return "(no symbol for " + rev + ")";
-}
-
 TEST(GitRoad, EveryPvcsRevisionArrivesInGitAndCvs) {
   std::string missing = git_road::missing_tools();
   if (!missing.empty()) GTEST_SKIP() << "the road to git needs cvs-fast-export, cvs and git; missing: " << missing;
@@ -56,7 +29,8 @@ TEST(GitRoad, EveryPvcsRevisionArrivesInGitAndCvs) {
   for (const char *sub : {"tmp", "root"}) ::mkdir((dir / sub).c_str(), 0755);
 
   // Check-in order, a month and a day apart, across summer time and into
-  // 2000; one label has the name a branch would get.
+  // 2000 at hours that no clock change touches; one label has the name a
+  // branch would get.
   pvcs_fixture::history h;
   h.labels = {{"pvcs_1_1_1", "1.2"}};
   struct {
@@ -98,21 +72,19 @@ TEST(GitRoad, EveryPvcsRevisionArrivesInGitAndCvs) {
   EXPECT_EQ(symbols["pvcs_1_1_1"], "1.2") << "the label keeps its name";
 
   git_road::repository repo(dir / "RCS", dir / "git");
-  ASSERT_EQ(repo.exported.status, 0) << repo.exported.err;
-  ASSERT_EQ(repo.imported.status, 0) << repo.imported.err;
-  EXPECT_EQ(repo.exported.err.find("UNNAMED"), std::string::npos) << repo.exported.err;
-  EXPECT_EQ(repo.exported.err.find("empty branch"), std::string::npos) << repo.exported.err;
+  ASSERT_TRUE(repo.whole());
   git_road::cvs_root cvs(dir / "cvsroot");
   cvs.add_module("mod", dir / "RCS");
 
   for (const revision &r : h.revisions) {
     git_road::expected_revision want;
     want.what = "PVCS revision " + r.number;
-    want.ref = git_branch(symbols, r.number);
+    want.ref = git_road::git_branch(symbols, r.number);
     want.path = "hello.c";
     want.content = r.text;
     want.author = r.author;
-    want.time = instant(r.date);
+    want.time =
+        instant_in(tz_eastern, r.date.year, r.date.month, r.date.day, r.date.hour, r.date.minute, r.date.second);
     want.log_part = r.log.substr(0, r.log.size() - 1);
     EXPECT_TRUE(git_road::arrived(repo, want));
     git_road::shell_result co = cvs.checkout("mod/hello.c", r.number);

@@ -4,12 +4,12 @@
 // instant and log, on the branch its archive branch is named for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "common/branchtag.h"
 #include "common/git_road_test.h"
 #include "common/tz_test.h"
 #include "sccs/cssc_history.h"
@@ -92,7 +92,7 @@ struct local_time {
 };
 
 // The n-th time of a history: every 37 days and an hour from the start,
-// across summer time and into 2000.
+// across summer time and into 2000, at hours that no clock change touches.
 local_time nth_time(local_time start, std::size_t n)
 {
     std::tm t{};
@@ -121,21 +121,6 @@ std::string sccs_time(const local_time &t)
     return text;
 }
 
-// The instant of a local time of the eastern zone (none of them falls
-// into a clock change).
-long long instant(const local_time &t)
-{
-    scoped_tz tz(tz_eastern);
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_isdst = -1;
-    return static_cast<long long>(std::mktime(&tm));
-}
-
 std::string log_of(const made_delta &d)
 {
     if (d.mrs.empty())
@@ -144,23 +129,6 @@ std::string log_of(const made_delta &d)
     for (const std::string &mr : d.mrs)
         log += mr + "\n";
     return log + "\n" + d.comment;
-}
-
-// The git branch of an archive revision: master for the trunk, else the
-// branch named by the archive's symbol for it; cvs-fast-export calls a
-// vendor branch import-NUMBER whatever its symbol.
-std::string git_branch(const std::map<std::string, std::string> &symbols, const std::string &rev)
-{
-    if (std::count(rev.begin(), rev.end(), '.') == 1)
-        return "master";
-    std::string branch = rev.substr(0, rev.rfind('.'));
-    std::string tag = branch_tag_number(branch);
-    if (tag == branch)
-        return "import-" + branch;
-    for (const auto &[name, number] : symbols)
-        if (number == tag)
-            return name;
-    return "(no symbol for " + branch + ")";
 }
 
 TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
@@ -192,10 +160,7 @@ TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
     }
 
     git_road::repository repo(dir / "RCS", dir / "git");
-    ASSERT_EQ(repo.exported.status, 0) << repo.exported.err;
-    ASSERT_EQ(repo.imported.status, 0) << repo.imported.err;
-    EXPECT_EQ(repo.exported.err.find("UNNAMED"), std::string::npos) << repo.exported.err;
-    EXPECT_EQ(repo.exported.err.find("empty branch"), std::string::npos) << repo.exported.err;
+    ASSERT_TRUE(repo.whole());
     git_road::cvs_root cvs(dir / "cvsroot");
     cvs.add_module("mod", dir / "RCS");
 
@@ -210,11 +175,12 @@ TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
             ASSERT_EQ(get.status, 0) << get.err;
             git_road::expected_revision want;
             want.what = what;
-            want.ref = git_branch(symbols_of[name], rev);
+            want.ref = git_road::git_branch(symbols_of[name], rev);
             want.path = name;
             want.content = get.out;
             want.author = nth_user(n);
-            want.time = instant(nth_time(start, n));
+            local_time t = nth_time(start, n);
+            want.time = instant_in(tz_eastern, t.year, t.month, t.day, t.hour, t.minute, 0);
             want.log_part = log_of(d);
             EXPECT_TRUE(git_road::arrived(repo, want));
             git_road::shell_result co = cvs.checkout("mod/" + name, rev);
