@@ -52,19 +52,6 @@ inline shell_result shell(const std::string &dir, const std::string &command)
     return r;
 }
 
-// The tools of the road that are not installed, blank-separated; empty
-// when all are there.
-inline std::string missing_tools()
-{
-    std::string missing;
-    for (const char *tool : {"cvs-fast-export", "cvs", "git"}) {
-        std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0)
-            missing += std::string(missing.empty() ? "" : " ") + tool;
-    }
-    return missing;
-}
-
 struct commit {
     std::string hash, author, message;
     long long time = 0;   // seconds since 1970 in UTC

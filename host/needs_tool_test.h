@@ -1,6 +1,6 @@
-// Tests that compare with a real tool (the CSSC tools, GNU RCS, compress)
-// skip, naming the tool and the package that has it, when the tool is not
-// installed, instead of failing on its absence:
+// Tests that compare with a real tool (the CSSC tools, GNU RCS, compress,
+// the tools of the road to git) skip, naming the tool and the package that
+// has it, when the tool is not installed, instead of failing on its absence:
 //
 //   NEEDS_TOOLS("co", "ci");                 // along PATH
 //   NEEDS_TOOLS(CSSC_DIR "/get");            // a path
@@ -42,6 +42,7 @@ inline std::string package_of(const std::string &tool)
     static const std::map<std::string, std::string> packages = {
         {"co", "rcs"}, {"ci", "rcs"}, {"rlog", "rcs"}, {"rcs", "rcs"},
         {"compress", "ncompress"}, {"gzip", "gzip"},
+        {"cvs-fast-export", "cvs-fast-export"}, {"cvs", "cvs"}, {"git", "git"},
         {"admin", "cssc; or configure with -DCSSC_DIR=DIR"},
         {"get", "cssc; or configure with -DCSSC_DIR=DIR"},
         {"delta", "cssc; or configure with -DCSSC_DIR=DIR"},

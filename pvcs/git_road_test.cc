@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/tz_test.h"
+#include "host/needs_tool_test.h"
 #include "pvcs/testing/pvcs_fixture.h"
 #include "pvcs/testing/test_support.h"
 
@@ -22,8 +23,7 @@ using pvcs_fixture::dos_date;
 using pvcs_fixture::revision;
 
 TEST(GitRoad, EveryPvcsRevisionArrivesInGitAndCvs) {
-  std::string missing = git_road::missing_tools();
-  if (!missing.empty()) GTEST_SKIP() << "the road to git needs cvs-fast-export, cvs and git; missing: " << missing;
+  NEEDS_TOOLS("cvs-fast-export", "cvs", "git");
   pvcs_testing::temp_dir dir;
   ASSERT_FALSE(dir.path.empty());
   for (const char *sub : {"tmp", "root"}) ::mkdir((dir / sub).c_str(), 0755);

@@ -133,9 +133,7 @@ std::string log_of(const made_delta &d)
 
 TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
 {
-    std::string missing = git_road::missing_tools();
-    if (!missing.empty())
-        GTEST_SKIP() << "the road to git needs cvs-fast-export, cvs and git; missing: " << missing;
+    NEEDS_TOOLS(tt::cssc("admin"), tt::cssc("delta"), tt::cssc("get"), "cvs-fast-export", "cvs", "git");
     tt::scratch_dir dir;
     road_history nest{{dir, "nest.c", {}}, {}}, vend{{dir, "vend.txt", {}}, {}};
     nested(nest);
