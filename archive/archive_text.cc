@@ -183,6 +183,11 @@ int archive_read_admin(ArchiveScanner &s, ArchiveHeader &header) {
     st = must_string(s, header.comment);
     if (!st) st = must_semicolon(s);
   }
+  if (!st && maybe_keyword(s, "expand")) {
+    header.has_expand = true;
+    st = must_string(s, header.expand);
+    if (!st) st = must_semicolon(s);
+  }
   if (!st && maybe_keyword(s, "format")) st = entry_format(s, header);
   if (!st) st = must_end_admin(s);
   if (!st && !header.head.empty()) header.named.insert(header.head);

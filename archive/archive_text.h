@@ -88,6 +88,8 @@ struct ArchiveHeader {
   bool strict = false;
   bool has_comment = false;
   std::string comment;
+  bool has_expand = false;  // the keyword expansion that other readers apply
+  std::string expand;
   bool has_format = false;
   bool binary = false;
   // Delta nodes, archive extension, description.

@@ -94,6 +94,21 @@ TEST(ArchiveText, ReadsTheConvertersLayoutWithBranchesAndLists) {
   EXPECT_EQ(archive_find_delta(p.header, "1.3"), -1);
 }
 
+// The admin section that tolmach writes for CVS-style tools: branch
+// symbols, no branch entry, keywords never expanded.
+TEST(ArchiveText, ReadsTheCompatibleLayout) {
+  Parsed p = parse(
+      "head     1.2;\naccess   ;\nsymbols  sccs_1_1_1:1.1.1 sccs_1_2_1:1.2.1.1.0.1;\nlocks    ;\n"
+      "comment  @ * @;\nexpand   @o@;\n\n\ndesc\n@@\n");
+  ASSERT_EQ(p.status, 0);
+  EXPECT_FALSE(p.header.has_branch);
+  ASSERT_EQ(p.header.symbols.size(), 2u);
+  EXPECT_EQ(p.header.symbols[1].revision, "1.2.1.1.0.1");
+  EXPECT_TRUE(p.header.has_expand);
+  EXPECT_EQ(p.header.expand, "o");
+  EXPECT_FALSE(parse("head;\naccess;\nsymbols;\nlocks;\n\n\ndesc\n@@\n").header.has_expand);
+}
+
 TEST(ArchiveText, ArchiveWithoutRevisions) {
   Parsed p = parse("head;\naccess;\nsymbols;\nlocks;\n\n\ndesc\n@@\n");
   ASSERT_EQ(p.status, 0);
@@ -143,7 +158,9 @@ TEST(ArchiveText, FaultsGiveTheirStatuses) {
       {"comment without string", "head;\naccess;\nsymbols;\nlocks;\ncomment ;\ndesc\n@@\n", 31},
       {"comment never closed", "head;\naccess;\nsymbols;\nlocks;\ncomment @# ;\ndesc\n", 218},
       {"unknown format", "head;\naccess;\nsymbols;\nlocks;\nformat zip;\ndesc\n@@\n", 31},
-      {"unknown admin entry", "head;\naccess;\nsymbols;\nlocks;\nexpand @b@;\ndesc\n@@\n", 31},
+      {"unknown admin entry", "head;\naccess;\nsymbols;\nlocks;\nowner @b@;\ndesc\n@@\n", 31},
+      {"expand without string", "head;\naccess;\nsymbols;\nlocks;\nexpand o;\ndesc\n@@\n", 31},
+      {"expand after format", "head;\naccess;\nsymbols;\nlocks;\nformat;\nexpand @o@;\ndesc\n@@\n", 31},
       {"desc missing", admin + nodes, 218},
       {"second node for a revision", admin + kNode12 + kNode11 + kNode11 + "desc\n@@\n" + texts, 32},
       {"node nobody names", "head 1.2;\naccess;\nsymbols;\nlocks;\n" + std::string(kNode11) + "desc\n@@\n", 34},
