@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       size_t text_size = 0;
       std::FILE *out = open_memstream(&text, &text_size);
       if (out == nullptr) std::abort();
-      emit_context ctx{in, archive, out, "fuzz.c", false, false};
+      emit_context ctx{in, archive, out, "fuzz.c", false, false, size % 3 == 1};
       if (emit_archive(ctx) == 0) {
         std::fflush(out);
         fuzz::check_archive(text, text_size);
