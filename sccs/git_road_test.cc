@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,18 +39,23 @@ struct road_history {
         tt::run_result a = tt::run(h.dir.path, tt::cssc("admin") + (on ? " -fv " : " -dv ") + h.sfile());
         EXPECT_EQ(a.status, 0) << a.err;
     }
-    void edit(const std::string &from, bool branch, const std::vector<std::string> &text,
-              const std::string &comment, const std::string &sid, std::vector<std::string> mrs = {})
+    // The delta made must be sid, when given; returns the one made.
+    std::string edit(const std::string &from, bool branch, const std::vector<std::string> &text,
+                     const std::string &comment, const std::string &sid = "", std::vector<std::string> mrs = {})
     {
         std::string all;
         for (const std::string &mr : mrs)
             all += (all.empty() ? "" : " ") + mr;
         if (!mrs.empty())
             mr_flag(true);
-        EXPECT_EQ(h.edit(from, branch, text, comment, all), sid) << comment;
+        std::string made_sid = h.edit(from, branch, text, comment, all);
+        if (!sid.empty()) {
+            EXPECT_EQ(made_sid, sid) << comment;
+        }
         if (!mrs.empty())
             mr_flag(false);
-        made.push_back({sid, comment, mrs});
+        made.push_back({made_sid, comment, mrs});
+        return made_sid;
     }
 };
 
@@ -85,6 +91,24 @@ void vendor(road_history &r)
     r.edit("", false, {"v2", "$Id$"}, "vend: second", "1.2", {"MR201"});
     r.edit("1.1.1.1", false, {"v1", "b", "$Id$"}, "vend: from the branch's middle", "1.1.3.1");
     r.edit("2", false, {"v3", "$Id$"}, "vend: release two", "2.1");
+}
+
+// A random tree of trunk and branch deltas, many of them siblings.
+void random_tree(road_history &r)
+{
+    std::vector<std::string> base = tt::numbered("line ", 12);
+    r.create(base, "tree: start");
+    std::mt19937 rng(16);
+    std::map<std::string, std::vector<std::string>> texts{{"1.1", base}};
+    std::vector<std::string> sids{"1.1"};
+    for (int i = 0; i < 20; ++i) {
+        std::string from = sids[rng() % sids.size()];
+        std::vector<std::string> next = tt::mutate(texts[from], rng, i);
+        std::string made = r.edit(from, rng() % 3 == 0, next, "tree: edit " + std::to_string(i));
+        ASSERT_FALSE(made.empty());
+        texts[made] = next;
+        sids.push_back(made);
+    }
 }
 
 struct local_time {
@@ -135,11 +159,12 @@ TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
 {
     NEEDS_TOOLS(tt::cssc("admin"), tt::cssc("delta"), tt::cssc("get"), "cvs-fast-export", "cvs", "git");
     tt::scratch_dir dir;
-    road_history nest{{dir, "nest.c", {}}, {}}, vend{{dir, "vend.txt", {}}, {}};
+    road_history nest{{dir, "nest.c", {}}, {}}, vend{{dir, "vend.txt", {}}, {}}, tree{{dir, "tree.txt", {}}, {}};
     nested(nest);
     vendor(vend);
-    const std::pair<road_history *, local_time> histories[] = {{&nest, {1999, 6, 1, 9, 0}},
-                                                               {&vend, {1999, 6, 5, 10, 30}}};
+    random_tree(tree);
+    const std::pair<road_history *, local_time> histories[] = {
+        {&nest, {1999, 6, 1, 9, 0}}, {&vend, {1999, 6, 5, 10, 30}}, {&tree, {1998, 2, 10, 8, 15}}};
     // The archives go where cvs-fast-export and cvs read them in place.
     tt::write_file(dir / "rcs.rc", "rcspath = %d/RCS/%f,v\nrcscompat\n");
     std::map<std::string, std::map<std::string, std::string>> rev_of, symbols_of;
