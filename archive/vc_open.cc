@@ -50,16 +50,10 @@ int open_shared(const char *path, int mode, int *fd_out)
 {
     int flags = O_RDONLY | O_NONBLOCK | (creating_mode(mode) ? O_CREAT : 0);
     host_share share = mode == VC_OPEN_READ ? HOST_DENY_WRITE : HOST_DENY_ALL;
-    int fd = host_open(path, flags, share);
+    struct stat st;
+    int fd = host_keep_regular(host_open(path, flags, share), &st);
     if (fd < 0)
         return errno;
-    struct stat st = {};
-    if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) {
-        int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        close(fd);
-        return err;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     *fd_out = fd;
     return 0;
 }

@@ -55,11 +55,10 @@ int host_fstat(int fd, struct stat *st)
     return fstat(fd, st);
 }
 
-std::FILE *host_fopen_input(const char *name, struct stat *st, bool *refused)
+int host_keep_regular(int fd, struct stat *st)
 {
-    int fd = host_open_following(name, O_RDONLY | O_NONBLOCK, refused);
     if (fd < 0)
-        return nullptr;
+        return -1;
     int error = 0;
     if (fstat(fd, st) != 0)
         error = errno;
@@ -67,10 +66,22 @@ std::FILE *host_fopen_input(const char *name, struct stat *st, bool *refused)
         error = S_ISDIR(st->st_mode) ? EISDIR : EINVAL;
     else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         error = errno;
-    std::FILE *in = error ? nullptr : fdopen(fd, "rb");
+    if (error) {
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+std::FILE *host_fopen_input(const char *name, struct stat *st, bool *refused)
+{
+    int fd = host_keep_regular(host_open_following(name, O_RDONLY | O_NONBLOCK, refused), st);
+    if (fd < 0)
+        return nullptr;
+    std::FILE *in = fdopen(fd, "rb");
     if (!in) {
-        if (!error)
-            error = errno;
+        int error = errno;
         close(fd);
         errno = error;
     }

@@ -26,6 +26,14 @@ int host_stat(const char *name, struct stat *st);
 std::FILE *host_fopen_read(const char *name);
 int host_fstat(int fd, struct stat *st);
 
+// Keeps an open descriptor only when it is a regular file: puts it back
+// into blocking mode and returns it, with its status in st.  Otherwise the
+// descriptor is closed and -1 returned with errno EISDIR for a directory,
+// EINVAL for anything else that is no regular file.  Used on descriptors
+// opened with O_NONBLOCK, so that a FIFO without a writer cannot hold the
+// open and is refused instead of read.
+int host_keep_regular(int fd, struct stat *st);
+
 // Opens an input (a history or an archive to convert) for binary reading.
 // Only a regular file is read: the open does not wait (a FIFO without a
 // writer would hold it), a directory gives EISDIR, anything else that is
