@@ -112,7 +112,7 @@ bool archive_dir_may_follow(const char *path)
 
 enum class Existing { none, opened, unopenable, in_use };
 
-Existing open_existing(const char *path, int lock)
+Existing open_existing(const char *path, bool lock)
 {
     // Without O_NONBLOCK, a FIFO at the path would hold the open until
     // some writer came; the stream reads in blocking mode again.
@@ -225,37 +225,37 @@ int make_archive_dir(const char *dir)
     return 1;
 }
 
-int find_archive(int must_exist, int lock, const char *work_name)
+archive_search find_archive(archive_need need, archive_lock lock, const char *work_name)
 {
     close_archive_input();
     for (const path_entry &entry : run_list) {
         if (build_archive_path(entry, work_name, archive_path, archive_path_size, 0) < 0 ||
             !archive_dir_may_follow(archive_path))
-            return 0;
-        switch (open_existing(archive_path, lock)) {
+            return archive_search::failed;
+        switch (open_existing(archive_path, lock == archive_lock::hold)) {
         case Existing::opened:
-            return 1;
+            return archive_search::exists;
         case Existing::unopenable:
             diag_error(1, "Can't open existing %s", archive_path);
-            return 0;
+            return archive_search::failed;
         case Existing::in_use:
             diag_error(0, "Can't open existing %s: in use by another program", archive_path);
-            return 0;
+            return archive_search::failed;
         case Existing::none:
             break;
         }
     }
-    if (must_exist) {
+    if (need == archive_need::must_exist) {
         diag_error(0, "Can't find RCS file for %s", work_name);
-        return 0;
+        return archive_search::failed;
     }
     for (const path_entry &entry : run_list)
         switch (build_archive_path(entry, work_name, archive_path, archive_path_size, 1)) {
         case 1:
-            return -1;
+            return archive_search::creatable;
         case -1:
-            return 0;
+            return archive_search::failed;
         }
     diag_error(0, "Can't find RCS directory for %s", work_name);
-    return 0;
+    return archive_search::failed;
 }

@@ -51,10 +51,17 @@ int build_archive_path(const path_entry &entry, const char *work_name, char *buf
 // (with the note "Creating directory \"%s\""), else 0.
 int make_archive_dir(const char *dir);
 
-// 1: an archive exists for work_name (path in archive_path, open on
-// archive_input; with lock, held with deny-all sharing and a byte lock);
-// -1: a new archive can be created at archive_path; 0: neither (reported,
-// a path too long for the buffer included).
-int find_archive(int must_exist, int lock, const char *work_name);
+// What find_archive found for a working file.
+enum class archive_search {
+    failed,    // neither an archive nor a place for one (reported, a path
+               // too long for the buffer included)
+    exists,    // an archive: path in archive_path, open on archive_input
+    creatable, // no archive: a new one can be created at archive_path
+};
+enum class archive_need { may_be_new, must_exist };
+// hold: an existing archive is held with deny-all sharing and a byte lock.
+enum class archive_lock { none, hold };
+
+archive_search find_archive(archive_need need, archive_lock lock, const char *work_name);
 
 #endif

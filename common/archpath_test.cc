@@ -140,10 +140,10 @@ protected:
 
     void use(const std::string &value) { set_archive_path_list(path_list_parse("rcspath", value.c_str())); }
 
-    int find(int must_exist, int lock, const char *work, std::string *err)
+    archive_search find(archive_need need, archive_lock lock, const char *work, std::string *err)
     {
         CaptureStderr();
-        int r = find_archive(must_exist, lock, work);
+        archive_search r = find_archive(need, lock, work);
         *err = GetCapturedStderr();
         return r;
     }
@@ -156,7 +156,7 @@ TEST_F(FindArchiveTest, DefaultListCreatesTheDirectoryWithANote)
 {
     use("%d/rcs/%f");
     std::string err;
-    EXPECT_EQ(find(0, 1, "foo.c", &err), -1);
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "foo.c", &err), archive_search::creatable);
     EXPECT_EQ(err, "Creating directory \"./rcs\"\n");
     EXPECT_STREQ(archive_path, "./rcs/foo.c");
     EXPECT_TRUE(S_ISDIR([] {
@@ -166,12 +166,14 @@ TEST_F(FindArchiveTest, DefaultListCreatesTheDirectoryWithANote)
     }()));
     EXPECT_EQ(archive_input, nullptr);
 
-    EXPECT_EQ(find(0, 1, "foo.c", &err), -1) << "an existing directory draws no note";
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "foo.c", &err), archive_search::creatable)
+        << "an existing directory draws no note";
     EXPECT_EQ(err, "");
 
     diag_set_quiet(true);
     ASSERT_EQ(mkdir("src", 0755), 0);
-    EXPECT_EQ(find(0, 0, "src/bar.c", &err), -1);
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "src/bar.c", &err),
+              archive_search::creatable);
     EXPECT_EQ(err, "") << "the note is quiet under the quiet switch";
     EXPECT_STREQ(archive_path, "src/rcs/bar.c");
     diag_set_quiet(false);
@@ -181,15 +183,17 @@ TEST_F(FindArchiveTest, NamesKeepTheirCase)
 {
     use("%d/RCS/%f,v");
     std::string err;
-    EXPECT_EQ(find(0, 1, "Makefile", &err), -1);
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "Makefile", &err),
+              archive_search::creatable);
     EXPECT_EQ(err, "Creating directory \"./RCS\"\n");
     EXPECT_STREQ(archive_path, "./RCS/Makefile,v");
     EXPECT_NE(access("rcs", F_OK), 0);
     dir_.write("RCS/Makefile,v", "head;\n");
-    EXPECT_EQ(find(0, 1, "Makefile", &err), 1);
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "Makefile", &err), archive_search::exists);
     EXPECT_STREQ(archive_path, "./RCS/Makefile,v");
     per_file_cleanup();
-    EXPECT_EQ(find(0, 1, "makefile", &err), -1) << "another case is another file";
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "makefile", &err), archive_search::creatable)
+        << "another case is another file";
     EXPECT_EQ(err, "");
     EXPECT_STREQ(archive_path, "./RCS/makefile,v");
 }
@@ -201,7 +205,7 @@ TEST_F(FindArchiveTest, ExistingArchiveUnderALaterEntryWins)
     dir_.write("second/foo.c", "head;\n");
     use("first/%f;second/%f");
     std::string err;
-    EXPECT_EQ(find(0, 0, "foo.c", &err), 1);
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::exists);
     EXPECT_EQ(err, "");
     EXPECT_STREQ(archive_path, "second/foo.c");
     ASSERT_NE(archive_input, nullptr);
@@ -211,7 +215,7 @@ TEST_F(FindArchiveTest, ExistingArchiveUnderALaterEntryWins)
     per_file_cleanup();
     EXPECT_EQ(archive_input, nullptr);
 
-    EXPECT_EQ(find(0, 0, "bar.c", &err), -1);
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "bar.c", &err), archive_search::creatable);
     EXPECT_STREQ(archive_path, "first/bar.c") << "a new archive goes under the first entry";
 }
 
@@ -220,11 +224,11 @@ TEST_F(FindArchiveTest, EntryWithoutDirectoryNeverTakesANewArchive)
     use("%f");
     dir_.write("old.c", "head;\n");
     std::string err;
-    EXPECT_EQ(find(0, 0, "old.c", &err), 1);
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "old.c", &err), archive_search::exists);
     per_file_cleanup();
-    EXPECT_EQ(find(0, 0, "new.c", &err), 0);
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "new.c", &err), archive_search::failed);
     EXPECT_EQ(err, "tolmach: Can't find RCS directory for new.c\n");
-    EXPECT_EQ(find(1, 0, "new.c", &err), 0);
+    EXPECT_EQ(find(archive_need::must_exist, archive_lock::none, "new.c", &err), archive_search::failed);
     EXPECT_EQ(err, "tolmach: Can't find RCS file for new.c\n");
 }
 
@@ -232,7 +236,7 @@ TEST_F(FindArchiveTest, MissingParentIsPassedOver)
 {
     use("nowhere/deeper/%f;%d/rcs/%f");
     std::string err;
-    EXPECT_EQ(find(0, 0, "foo.c", &err), -1);
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::creatable);
     EXPECT_STREQ(archive_path, "./rcs/foo.c");
     EXPECT_NE(access("nowhere", F_OK), 0);
 }
@@ -242,7 +246,7 @@ TEST_F(FindArchiveTest, FileInPlaceOfTheDirectoryIsNotUsed)
     dir_.write("rcs", "not a directory");
     use("%d/rcs/%f;%d/arch/%f");
     std::string err;
-    EXPECT_EQ(find(0, 0, "foo.c", &err), -1);
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::creatable);
     EXPECT_STREQ(archive_path, "./arch/foo.c");
 }
 
@@ -252,7 +256,7 @@ TEST_F(FindArchiveTest, LockedArchiveCannotBeOpened)
     dir_.write("rcs/foo.c", "head;\n");
     use("%d/rcs/%f");
     std::string err;
-    ASSERT_EQ(find(0, 1, "foo.c", &err), 1);
+    ASSERT_EQ(find(archive_need::may_be_new, archive_lock::hold, "foo.c", &err), archive_search::exists);
     EXPECT_EQ(err, "");
     // Another open cannot share the locked archive.
     EXPECT_LT(host_open("rcs/foo.c", O_RDONLY, HOST_DENY_NONE), 0);
@@ -262,9 +266,9 @@ TEST_F(FindArchiveTest, LockedArchiveCannotBeOpened)
 
     // While another program has it open, the locking search refuses it,
     // and the one that only denies writing still reads it.
-    EXPECT_EQ(find(0, 1, "foo.c", &err), 0);
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "foo.c", &err), archive_search::failed);
     EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/foo.c: in use by another program\n");
-    EXPECT_EQ(find(0, 0, "foo.c", &err), 1);
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::exists);
     per_file_cleanup();
 
     close(other);
@@ -276,7 +280,7 @@ TEST_F(FindArchiveTest, DirectoryInPlaceOfTheArchive)
     ASSERT_EQ(mkdir("rcs/foo.c", 0755), 0);
     use("%d/rcs/%f");
     std::string err;
-    EXPECT_EQ(find(0, 0, "foo.c", &err), 0);
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::failed);
     EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/foo.c: Is a directory\n");
 }
 
@@ -286,7 +290,7 @@ TEST_F(FindArchiveTest, FifoInPlaceOfTheArchiveDoesNotHang)
     ASSERT_EQ(mkfifo("rcs/foo.c", 0644), 0);
     use("%d/rcs/%f");
     std::string err;
-    EXPECT_EQ(find(0, 1, "foo.c", &err), 1);
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "foo.c", &err), archive_search::exists);
     EXPECT_EQ(err, "");
 }
 
@@ -297,7 +301,7 @@ TEST_F(FindArchiveTest, UnwritableDirectoryIsPassedOver)
     ASSERT_EQ(mkdir("ro", 0555), 0);
     use("ro/%f;%d/rcs/%f");
     std::string err;
-    EXPECT_EQ(find(0, 0, "foo.c", &err), -1);
+    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::creatable);
     EXPECT_STREQ(archive_path, "./rcs/foo.c");
 }
 

@@ -188,12 +188,12 @@ int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name,
   std::string work_path = dir;
   if (!host_is_separator(dir.back()) && dir.back() != ':') work_path += '/';
   work_path += base;
-  int found = find_archive(0, 0, work_path.c_str());
-  if (found == 1) {
+  archive_search found = find_archive(archive_need::may_be_new, archive_lock::none, work_path.c_str());
+  if (found == archive_search::exists) {
     diag_error(0, "%s: file exists already", archive_path);
     return -1;
   }
-  if (found == 0) return -1;
+  if (found == archive_search::failed) return -1;
   output_name = archive_path;
   return 0;
 }

@@ -151,17 +151,18 @@ bool name_output(sccs_context &ctx)
     if (base.compare(0, 2, "s.") == 0)
         base.erase(0, 2);
     ctx.working_name = base;
-    switch (find_archive(0, 1, ctx.working_name.c_str())) {
-    case 1:
+    switch (find_archive(archive_need::may_be_new, archive_lock::hold, ctx.working_name.c_str())) {
+    case archive_search::exists:
         diag_error(0, "file %s exists already", ctx.working_name.c_str());
         return false;
-    case 0:
+    case archive_search::failed:
         diag_error(1, "unable to open output file %s", ctx.working_name.c_str());
         return false;
-    default:
-        ctx.output_path = archive_path;
-        return true;
+    case archive_search::creatable:
+        break;
     }
+    ctx.output_path = archive_path;
+    return true;
 }
 
 // Creates the new archive; it is never put over an existing file.
