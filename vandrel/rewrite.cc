@@ -25,44 +25,58 @@ constexpr const char *kTempPrefix = "fmt";
 // Large stream buffers keep the system calls few on archives of many MB.
 constexpr std::size_t kStreamBuffer = 1 << 20;
 
-// Conversion state: the codec callbacks reach the two streams through it.
-std::FILE *input = nullptr;
-std::FILE *output = nullptr;
+// The state of one conversion: the two streams, how their last failures
+// ended, and the byte functions the copy uses (straight to the streams, or
+// through the codecs for a compress stream).  The codec callbacks get it
+// back as their context.
+struct Rewrite;
+int default_read(void *context, void *buffer, int count);
+int default_write(void *context, const void *buffer, int count);
+
+struct Rewrite {
+    std::FILE *input = nullptr;
+    std::FILE *output = nullptr;
+    // Kept where the read or write failed, which may be another thread.
+    int read_errno = 0;
+    int write_errno = 0;
+    // While the codecs run, the compressed bytes go to the output thread.
+    bool output_threaded = false;
+    bool codecs_started = false;
+    codec_read_fn read_bytes = default_read;
+    codec_write_fn write_bytes = default_write;
+};
 
 // The codecs call these for every group of codes, a few bytes at a time;
 // each stream is only ever used by one thread, so the stream functions
 // that take no lock serve.
-int read_errno = 0; // kept where the read failed, which may be another thread
-
-int default_read(void * /*context*/, void *buffer, int count)
+int default_read(void *context, void *buffer, int count)
 {
-    std::size_t n = fread_unlocked(buffer, 1, std::size_t(count), input);
-    if (n == 0 && std::ferror(input)) {
-        read_errno = errno;
+    Rewrite &r = *static_cast<Rewrite *>(context);
+    std::size_t n = fread_unlocked(buffer, 1, std::size_t(count), r.input);
+    if (n == 0 && std::ferror(r.input)) {
+        r.read_errno = errno;
         return -1;
     }
     return int(n);
 }
 
-int write_errno = 0; // kept where the write failed, which may be another thread
-
-int stream_write(void * /*context*/, const void *buffer, int count)
+int stream_write(void *context, const void *buffer, int count)
 {
-    std::size_t n = fwrite_unlocked(buffer, 1, std::size_t(count), output);
-    if (n < std::size_t(count) && !write_errno)
-        write_errno = errno;
+    Rewrite &r = *static_cast<Rewrite *>(context);
+    std::size_t n = fwrite_unlocked(buffer, 1, std::size_t(count), r.output);
+    if (n < std::size_t(count) && !r.write_errno)
+        r.write_errno = errno;
     return int(n);
 }
 
-// While the codecs run, the compressed bytes go to the output thread.
-bool output_threaded = false;
-
-int default_write(void * /*context*/, const void *buffer, int count)
+int default_write(void *context, const void *buffer, int count)
 {
-    return output_threaded ? output_thread_write(nullptr, buffer, count)
-                           : stream_write(nullptr, buffer, count);
+    Rewrite &r = *static_cast<Rewrite *>(context);
+    return r.output_threaded ? output_thread_write(nullptr, buffer, count)
+                             : stream_write(context, buffer, count);
 }
 
+// The codecs keep their own state; these only adapt their byte functions.
 int expanded_read(void * /*context*/, void *buffer, int count)
 {
     return lzw_expand_read(buffer, count);
@@ -73,94 +87,90 @@ int compressed_write(void * /*context*/, const void *buffer, int count)
     return lzw_compress_write(buffer, count);
 }
 
-codec_read_fn read_bytes = default_read;
-codec_write_fn write_bytes = default_write;
-bool codecs_started = false;
-
 bool compress_magic(const unsigned char *b, std::size_t n)
 {
     return n >= 3 && lzw_magic(b, n);
 }
 
-bool rewind_input()
+bool rewind_input(Rewrite &r)
 {
-    std::clearerr(input);
-    return std::fseek(input, 0, SEEK_SET) == 0;
+    std::clearerr(r.input);
+    return std::fseek(r.input, 0, SEEK_SET) == 0;
 }
 
 // Reads up to count bytes of the archive's content, through the expander
 // for a compress stream, and rewinds.  Used to see whether another run has
 // put the marker in since the library classified the file.
-std::size_t peek_content(unsigned char *buf, std::size_t count)
+std::size_t peek_content(Rewrite &r, unsigned char *buf, std::size_t count)
 {
     unsigned char head[3];
-    std::size_t n = std::fread(head, 1, sizeof head, input);
+    std::size_t n = std::fread(head, 1, sizeof head, r.input);
     std::size_t have = 0;
-    rewind_input();
+    rewind_input(r);
     if (!compress_magic(head, n)) {
-        have = std::fread(buf, 1, count, input);
-    } else if (lzw_expand_open(default_read, nullptr) == 1) {
+        have = std::fread(buf, 1, count, r.input);
+    } else if (lzw_expand_open(default_read, &r) == 1) {
         int got = 0;
         while (have < count && (got = lzw_expand_read(buf + have, int(count - have))) > 0)
             have += std::size_t(got);
         lzw_expand_close(1);
     }
-    rewind_input();
+    rewind_input(r);
     return have;
 }
 
-bool already_marked()
+bool already_marked(Rewrite &r)
 {
     unsigned char first[kEncryptMarkerLength];
-    return peek_content(first, sizeof first) == sizeof first &&
+    return peek_content(r, first, sizeof first) == sizeof first &&
            std::memcmp(first, kEncryptMarker, kEncryptMarkerLength) == 0;
 }
 
 // Starts the codecs when the archive is a compress stream.  Returns 0, or
 // the status (22, 23) of a codec that cannot be started.
-int setup_codecs()
+int setup_codecs(Rewrite &r)
 {
     unsigned char head[3];
-    std::size_t n = std::fread(head, 1, sizeof head, input);
-    rewind_input();
+    std::size_t n = std::fread(head, 1, sizeof head, r.input);
+    rewind_input(r);
     if (!compress_magic(head, n))
         return VC_SUCCESS;
     int maxbits = head[2] & kLzwBitsMask;
-    if (lzw_expand_open(default_read, nullptr) != 1)
+    if (lzw_expand_open(default_read, &r) != 1)
         return VC_DECOMPRESS_ERROR;
-    if (lzw_compress_open(default_write, nullptr, maxbits) != 0) {
+    if (lzw_compress_open(default_write, &r, maxbits) != 0) {
         lzw_expand_close(0);
         return VC_COMPRESS_ERROR;
     }
-    read_bytes = expanded_read;
-    write_bytes = compressed_write;
-    codecs_started = true;
-    output_thread_start(stream_write, nullptr);
-    output_threaded = true;
+    r.read_bytes = expanded_read;
+    r.write_bytes = compressed_write;
+    r.codecs_started = true;
+    output_thread_start(stream_write, &r);
+    r.output_threaded = true;
     return VC_SUCCESS;
 }
 
-void finish_codecs()
+void finish_codecs(Rewrite &r)
 {
-    if (!codecs_started)
+    if (!r.codecs_started)
         return;
     lzw_compress_close(0);
     output_thread_finish();
-    output_threaded = false;
+    r.output_threaded = false;
     lzw_expand_close(0);
-    read_bytes = default_read;
-    write_bytes = default_write;
-    codecs_started = false;
+    r.read_bytes = default_read;
+    r.write_bytes = default_write;
+    r.codecs_started = false;
 }
 
 // The marker, then every byte of the old content; expanding and
 // compressing overlap when the codecs run.  Returns false when the copy
 // ended in a read failure.
-bool copy_with_marker()
+bool copy_with_marker(Rewrite &r)
 {
-    write_bytes(nullptr, kEncryptMarker, kEncryptMarkerLength);
-    return codecs_started ? pipelined_copy(read_bytes, nullptr, write_bytes, nullptr)
-                          : plain_copy(read_bytes, nullptr, write_bytes, nullptr);
+    r.write_bytes(&r, kEncryptMarker, kEncryptMarkerLength);
+    return r.codecs_started ? pipelined_copy(r.read_bytes, &r, r.write_bytes, &r)
+                            : plain_copy(r.read_bytes, &r, r.write_bytes, &r);
 }
 
 // Opens the archive by the name it was given, for reading; a file that is
@@ -192,19 +202,19 @@ void keep_owner_and_mode(int fd, const struct stat &archive, unsigned limit)
 }
 
 // Flushes and closes the temporary file; false on failure.
-bool close_output()
+bool close_output(Rewrite &r)
 {
-    int err = write_errno;
-    bool ok = !std::ferror(output);
-    if (ok && std::fflush(output) != 0) {
+    int err = r.write_errno;
+    bool ok = !std::ferror(r.output);
+    if (ok && std::fflush(r.output) != 0) {
         ok = false;
         err = errno;
     }
-    if (std::fclose(output) != 0) {
+    if (std::fclose(r.output) != 0) {
         ok = false;
         err = errno;
     }
-    output = nullptr;
+    r.output = nullptr;
     if (!ok)
         vc_note_system_error(err);
     return ok;
@@ -213,43 +223,43 @@ bool close_output()
 // How the copy into the temporary file ended.
 enum class Copy { kDone, kAlreadyMarked, kFailed };
 
-void close_streams()
+void close_streams(Rewrite &r)
 {
-    if (input)
-        std::fclose(input);
-    if (output)
-        std::fclose(output);
-    input = output = nullptr;
+    if (r.input)
+        std::fclose(r.input);
+    if (r.output)
+        std::fclose(r.output);
+    r.input = r.output = nullptr;
 }
 
 // Copies the archive into the open temporary file, closing both streams.
-Copy copy_archive(const std::string &shown, const std::string &temp)
+Copy copy_archive(Rewrite &r, const std::string &shown, const std::string &temp)
 {
-    read_errno = write_errno = 0;
-    if (already_marked()) {
-        close_streams();
+    r.read_errno = r.write_errno = 0;
+    if (already_marked(r)) {
+        close_streams(r);
         vc_report(0, "%s: Archive has new encryption format.", shown.c_str());
         return Copy::kAlreadyMarked;
     }
-    if (int status = setup_codecs()) {
-        close_streams();
+    if (int status = setup_codecs(r)) {
+        close_streams(r);
         vc_note_system_error(0);
         vc_report(status, "%s", shown.c_str());
         return Copy::kFailed;
     }
-    bool copied = copy_with_marker();
-    finish_codecs();
+    bool copied = copy_with_marker(r);
+    finish_codecs(r);
 
     Copy result = Copy::kDone;
-    if (std::ferror(input) || !copied) {
-        vc_note_system_error(read_errno);
+    if (std::ferror(r.input) || !copied) {
+        vc_note_system_error(r.read_errno);
         vc_report(VC_ARCHIVE_READ_ERROR, "%s: ", shown.c_str());
         result = Copy::kFailed;
     }
-    std::fclose(input);
-    input = nullptr;
+    std::fclose(r.input);
+    r.input = nullptr;
     vc_note_system_error(0);
-    if (!close_output()) {
+    if (!close_output(r)) {
         vc_report(VC_TEMP_WRITE_ERROR, "%s: ", temp.c_str());
         result = Copy::kFailed;
     }
@@ -257,9 +267,9 @@ Copy copy_archive(const std::string &shown, const std::string &temp)
 }
 
 // Removes the temporary file of a conversion that did not happen.
-int drop_temp(const std::string &temp, int result)
+int drop_temp(Rewrite &r, const std::string &temp, int result)
 {
-    close_streams();
+    close_streams(r);
     host_remove(temp.c_str());
     temp_guard_release();
     return result;
@@ -303,30 +313,31 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
     if (fd < 0)
         return vc_report(0, "Unable to open file");
 
-    output = fdopen(fd, "wb");
+    Rewrite r;
+    r.output = fdopen(fd, "wb");
     struct stat st = {};
-    if (!output)
+    if (!r.output)
         close(fd);
     else
-        input = open_archive(archive_name, archive, &st);
-    if (output && input) {
-        setvbuf(output, nullptr, _IOFBF, kStreamBuffer);
-        setvbuf(input, nullptr, _IOFBF, kStreamBuffer);
+        r.input = open_archive(archive_name, archive, &st);
+    if (r.output && r.input) {
+        setvbuf(r.output, nullptr, _IOFBF, kStreamBuffer);
+        setvbuf(r.input, nullptr, _IOFBF, kStreamBuffer);
     }
-    if (!output || !input)
-        return drop_temp(temp, vc_report(0, "Unable to open file"));
+    if (!r.output || !r.input)
+        return drop_temp(r, temp, vc_report(0, "Unable to open file"));
     // Replacing one name of a file with several would split it from the
     // others silently.
     if (st.st_nlink > 1)
-        return drop_temp(temp, vc_report(0, "%s: Archive has other hard links; not converted",
-                                         archive_name.c_str()));
-    keep_owner_and_mode(fileno(output), st, mode);
+        return drop_temp(r, temp, vc_report(0, "%s: Archive has other hard links; not converted",
+                                            archive_name.c_str()));
+    keep_owner_and_mode(fileno(r.output), st, mode);
 
-    switch (copy_archive(archive_name, temp)) {
+    switch (copy_archive(r, archive_name, temp)) {
     case Copy::kAlreadyMarked:
-        return drop_temp(temp, 0);
+        return drop_temp(r, temp, 0);
     case Copy::kFailed:
-        return drop_temp(temp, 1);
+        return drop_temp(r, temp, 1);
     case Copy::kDone:
         break;
     }
