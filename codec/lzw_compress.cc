@@ -391,4 +391,3 @@ const char *lzw_compress_error() {
   return g.message;
 }
 
-int lzw_compress_errno() { return g.error; }

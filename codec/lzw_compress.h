@@ -63,7 +63,4 @@ int lzw_compress_close(int keep);
 // last operation succeeded.  The text stays valid until the next call.
 const char *lzw_compress_error();
 
-// Number of the last error (an LzwCompressError value).
-int lzw_compress_errno();
-
 #endif

@@ -462,4 +462,3 @@ int lzw_expand_close(int keep) {
 
 const char *lzw_expand_error() { return expand_error_text(); }
 
-int lzw_expand_errno() { return expand_error_number(); }

@@ -69,7 +69,4 @@ int lzw_expand_close(int keep);
 // last operation succeeded.  The text stays valid until the next call.
 const char *lzw_expand_error();
 
-// Number of the last error (an LzwExpandError value).
-int lzw_expand_errno();
-
 #endif

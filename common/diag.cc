@@ -86,7 +86,8 @@ std::string prefix(bool warning)
     std::exit(1);
 }
 
-// The C++ allocations of the converters run out the same way as xalloc.
+// The converters' allocations are C++ allocations: running out ends the
+// run with the memory message.
 void out_of_memory()
 {
     fatal_no_memory("Insufficient memory for operation");
@@ -227,27 +228,4 @@ void diag_set_quiet(bool on)
 bool diag_quiet()
 {
     return quiet;
-}
-
-void *xalloc(std::size_t size)
-{
-    void *block = std::malloc(size ? size : 1);
-    if (!block)
-        fatal_no_memory("Insufficient memory for operation");
-    return block;
-}
-
-char *xstrdup(const char *text)
-{
-    size_t n = std::strlen(text) + 1;
-    char *copy = static_cast<char *>(std::malloc(n));
-    if (!copy)
-        fatal_no_memory("Insufficient memory in strdup()");
-    std::memcpy(copy, text, n);
-    return copy;
-}
-
-void xfree(void *block)
-{
-    std::free(block);
 }

@@ -32,9 +32,4 @@ int diag_warning_count();
 void diag_set_quiet(bool quiet);
 bool diag_quiet();
 
-// Exhaustion is fatal: these never return an empty result.
-void *xalloc(std::size_t size);
-char *xstrdup(const char *text);
-void xfree(void *block);
-
 #endif

@@ -158,16 +158,8 @@ TEST_F(DiagTest, WriteErrorOnFlushIsFatal)
 
 TEST_F(DiagTest, MemoryRoutines)
 {
-    char *copy = xstrdup("abc");
-    EXPECT_STREQ(copy, "abc");
-    xfree(copy);
-    void *block = xalloc(0);
-    EXPECT_NE(block, nullptr);
-    xfree(block);
-    EXPECT_EXIT(xalloc(SIZE_MAX / 2), testing::ExitedWithCode(1),
-                "tolmach: Insufficient memory for operation\ntolmach aborted\n$");
-    // The C++ allocations end the same way, through the new handler (which
-    // the sanitizer's allocator does not call).
+    // Allocations end the run through the new handler (which the
+    // sanitizer's allocator does not call).
 #if !DIAG_TEST_ASAN
     volatile std::size_t huge = SIZE_MAX / 2;
     EXPECT_EXIT(::operator delete(::operator new(huge)), testing::ExitedWithCode(1),

@@ -36,30 +36,6 @@ int rcs_write_quoted(std::FILE *out, const char *data, std::size_t len)
     return std::ferror(out) ? -1 : 0;
 }
 
-int rcs_write_string(std::FILE *out, const char *data, std::size_t len)
-{
-    std::putc('@', out);
-    rcs_write_quoted(out, data, len);
-    std::putc('@', out);
-    return std::ferror(out) ? -1 : 0;
-}
-
-int rcs_write_string(std::FILE *out, std::string_view text)
-{
-    return rcs_write_string(out, text.data(), text.size());
-}
-
-std::string rcs_quote(std::string_view text)
-{
-    std::string out = "@";
-    for (char c : text) {
-        out += c;
-        if (c == '@')
-            out += '@';
-    }
-    return out + "@";
-}
-
 std::string rcs_format_date(const rcs_date &d)
 {
     char buf[96];

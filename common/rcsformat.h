@@ -10,25 +10,6 @@
 #include <string_view>
 
 // Keywords of the archive text.
-inline constexpr const char rcs_kw_head[] = "head";
-inline constexpr const char rcs_kw_branch[] = "branch";
-inline constexpr const char rcs_kw_access[] = "access";
-inline constexpr const char rcs_kw_symbols[] = "symbols";
-inline constexpr const char rcs_kw_locks[] = "locks";
-inline constexpr const char rcs_kw_strict[] = "strict";
-inline constexpr const char rcs_kw_comment[] = "comment";
-inline constexpr const char rcs_kw_format[] = "format";
-inline constexpr const char rcs_kw_binary[] = "binary";
-inline constexpr const char rcs_kw_text[] = "text";
-inline constexpr const char rcs_kw_ext[] = "ext";
-inline constexpr const char rcs_kw_desc[] = "desc";
-inline constexpr const char rcs_kw_date[] = "date";
-inline constexpr const char rcs_kw_author[] = "author";
-inline constexpr const char rcs_kw_state[] = "state";
-inline constexpr const char rcs_kw_branches[] = "branches";
-inline constexpr const char rcs_kw_next[] = "next";
-inline constexpr const char rcs_kw_log[] = "log";
-inline constexpr const char rcs_kw_crypt[] = "crypt";  // reserved, no longer read
 
 // The state that the converters give every revision.
 inline constexpr const char rcs_state_exp[] = "Exp";
@@ -45,16 +26,12 @@ inline constexpr const char rcs_delete_format[] = "d%ld %ld\n";
 int rcs_write_add(std::FILE *out, long n, long k);
 int rcs_write_delete(std::FILE *out, long n, long k);
 
-// @-strings.  rcs_write_quoted writes the content only, every '@' twice;
-// rcs_write_string adds the enclosing '@'s.  Both return 0, or -1 when the
-// stream has its error indicator set.
+// The content of an @-string, every '@' twice (the caller writes the
+// enclosing '@'s).  Returns 0, or -1 when the stream has its error
+// indicator set.
 int rcs_write_quoted(std::FILE *out, const char *data, std::size_t len);
-int rcs_write_string(std::FILE *out, const char *data, std::size_t len);
-int rcs_write_string(std::FILE *out, std::string_view text);
 // One content byte, '@' written twice; returns EOF on a write failure.
 int rcs_put_quoted(std::FILE *out, int c);
-// The @-string of a text, enclosing '@'s included.
-std::string rcs_quote(std::string_view text);
 
 // Archive dates: year, month, day, hour, minute and second joined by dots,
 // every field two digits except a four-digit year.

@@ -32,15 +32,16 @@ TEST(RcsFormat, AtStrings)
         {std::string("nul\0@", 5), std::string("@nul\0@@@", 8)},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(rcs_quote(c.content), c.expected);
-        EXPECT_EQ(written([&](std::FILE *f) { return rcs_write_string(f, c.content); }), c.expected);
+        const std::string inner = c.expected.substr(1, c.expected.size() - 2);
+        EXPECT_EQ(written([&](std::FILE *f) { return rcs_write_quoted(f, c.content.data(), c.content.size()); }),
+                  inner);
         EXPECT_EQ(written([&](std::FILE *f) {
                       for (char ch : c.content)
                           if (rcs_put_quoted(f, static_cast<unsigned char>(ch)) == EOF)
                               return -1;
                       return 0;
                   }),
-                  c.expected.substr(1, c.expected.size() - 2));
+                  inner);
     }
 }
 
@@ -57,7 +58,7 @@ TEST(RcsFormat, WriteErrorsAreReported)
     std::FILE *full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     std::setvbuf(full, nullptr, _IONBF, 0);
-    EXPECT_EQ(rcs_write_string(full, "x"), -1);
+    EXPECT_EQ(rcs_write_quoted(full, "x", 1), -1);
     std::fclose(full);
 }
 

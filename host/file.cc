@@ -38,18 +38,6 @@ int host_stat(const char *name, struct stat *st)
     return stat(host_path(name).c_str(), st);
 }
 
-std::FILE *host_fopen_read(const char *name)
-{
-    std::FILE *in = std::fopen(host_path(name).c_str(), "r");
-    struct stat st;
-    if (in && fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(in);
-        errno = EISDIR;
-        return nullptr;
-    }
-    return in;
-}
-
 int host_fstat(int fd, struct stat *st)
 {
     return fstat(fd, st);
@@ -88,11 +76,6 @@ std::FILE *host_fopen_input(const char *name, struct stat *st, bool *refused)
     return in;
 }
 
-int host_chmod(const char *name, mode_t mode)
-{
-    return chmod(host_path(name).c_str(), mode & 0777);
-}
-
 int host_fchmod(int fd, mode_t mode)
 {
     return fchmod(fd, mode & 0777);
@@ -106,40 +89,9 @@ int host_fset_read_only(int fd)
     return host_fchmod(fd, st.st_mode & ~static_cast<mode_t>(0222));
 }
 
-int host_get_attributes(const char *name)
-{
-    struct stat st;
-    if (host_stat(name, &st) < 0)
-        return -1;
-    int attributes = 0;
-    if (!(st.st_mode & 0222))
-        attributes |= HOST_ATTR_READONLY;
-    if (S_ISDIR(st.st_mode))
-        attributes |= HOST_ATTR_DIRECTORY;
-    return attributes;
-}
-
-int host_set_attributes(const char *name, int attributes)
-{
-    struct stat st;
-    if (host_stat(name, &st) < 0)
-        return -1;
-    mode_t mode = st.st_mode & 0777;
-    if (attributes & HOST_ATTR_READONLY)
-        mode &= ~0222;
-    else
-        mode |= 0200;
-    return host_chmod(name, mode);
-}
-
 int host_mkdir(const char *name, mode_t mode)
 {
     return mkdir(host_path(name).c_str(), mode & 0777);
-}
-
-int host_rmdir(const char *name)
-{
-    return rmdir(host_path(name).c_str());
 }
 
 int host_rename(const char *from, const char *to)
@@ -164,7 +116,3 @@ std::string host_getcwd()
     }
 }
 
-int host_chdir(const char *name)
-{
-    return chdir(host_path(name).c_str());
-}

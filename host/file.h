@@ -1,5 +1,5 @@
 // DOS file services on this host: existence and access tests, file status,
-// attributes as mode bits, directories, rename, delete and the current
+// modes as mode bits, directories, rename, delete and the current
 // directory.  Every name passes through host_path (backslashes become
 // slashes); failures return -1 (or false / empty) with errno set.
 #ifndef HOST_FILE_H
@@ -20,10 +20,6 @@ int host_access(const char *name, int how);
 
 int host_stat(const char *name, struct stat *st);
 
-// Opens a file for reading as a stream.  A directory is refused with
-// EISDIR, as DOS refuses to open one, instead of opening and then failing
-// on the first read.
-std::FILE *host_fopen_read(const char *name);
 int host_fstat(int fd, struct stat *st);
 
 // Keeps an open descriptor only when it is a regular file: puts it back
@@ -42,44 +38,26 @@ int host_keep_regular(int fd, struct stat *st);
 // file's status.
 std::FILE *host_fopen_input(const char *name, struct stat *st, bool *refused);
 
-// DOS attributes.
-enum {
-    HOST_ATTR_READONLY = 0x01,
-    HOST_ATTR_HIDDEN = 0x02,
-    HOST_ATTR_SYSTEM = 0x04,
-    HOST_ATTR_DIRECTORY = 0x10,
-    HOST_ATTR_ARCHIVE = 0x20,
-};
 // Mode bits that stand for the archive, system and hidden attributes in the
 // C library's mode-setting call; they have no counterpart here.
 enum { HOST_MODE_ARCHIVE = 01000, HOST_MODE_SYSTEM = 02000, HOST_MODE_HIDDEN = 04000 };
 
-// Sets the permission bits of a file the way the DOS mode-setting call
-// does: only mode & 0777 is applied, so the archive, system and hidden bits
-// (and sticky, setgid, setuid) are never set.  A mode without write bits
-// makes the file read-only.
-int host_chmod(const char *name, mode_t mode);
+// Sets the permission bits of an open file the way the DOS mode-setting
+// call does: only mode & 0777 is applied, so the archive, system and hidden
+// bits (and sticky, setgid, setuid) are never set.  A mode without write
+// bits makes the file read-only.  Modes are only ever set on descriptors.
 int host_fchmod(int fd, mode_t mode);
 // Clears every write bit of an open file, as the read-only attribute does;
 // the mode is set on the descriptor, never again by name.
 int host_fset_read_only(int fd);
 
-// The DOS attributes of a file: read-only when no write bit is set,
-// directory for a directory; -1 when the file cannot be examined.
-int host_get_attributes(const char *name);
-// Applies the read-only attribute (clears every write bit) or its absence
-// (gives the owner write permission); the other attributes are ignored.
-int host_set_attributes(const char *name, int attributes);
-
 // One directory level.
 int host_mkdir(const char *name, mode_t mode = 0777);
-int host_rmdir(const char *name);
 // Renames, replacing an existing target.
 int host_rename(const char *from, const char *to);
 int host_remove(const char *name);
 
 // The current directory, or the empty text (errno set).
 std::string host_getcwd();
-int host_chdir(const char *name);
 
 #endif

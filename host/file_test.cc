@@ -74,34 +74,16 @@ TEST_F(FileTest, ModesNeverSetSpecialBits)
         {0444 | HOST_MODE_ARCHIVE, 0444},
         {0644 | HOST_MODE_SYSTEM | HOST_MODE_HIDDEN, 0644},
         {07777, 0777},
+        {01444, 0444},
     };
+    int fd = open(f.c_str(), O_RDONLY);
     for (auto c : cases) {
-        ASSERT_EQ(host_chmod(f.c_str(), c.given), 0);
+        ASSERT_EQ(host_fchmod(fd, c.given), 0);
         struct stat st;
-        ASSERT_EQ(host_stat(f.c_str(), &st), 0);
+        ASSERT_EQ(host_fstat(fd, &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << c.given;
     }
-    int fd = open(f.c_str(), O_RDONLY);
-    ASSERT_EQ(host_fchmod(fd, 01444), 0);
-    struct stat st;
-    ASSERT_EQ(host_fstat(fd, &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0444u);
     close(fd);
-}
-
-TEST_F(FileTest, Attributes)
-{
-    std::string f = make("f", 0644);
-    EXPECT_EQ(host_get_attributes(f.c_str()), 0);
-    ASSERT_EQ(host_set_attributes(f.c_str(), HOST_ATTR_READONLY | HOST_ATTR_ARCHIVE), 0);
-    EXPECT_EQ(host_get_attributes(f.c_str()), HOST_ATTR_READONLY);
-    struct stat st;
-    ASSERT_EQ(host_stat(f.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0444u);
-    ASSERT_EQ(host_set_attributes(f.c_str(), 0), 0);
-    EXPECT_EQ(host_get_attributes(f.c_str()), 0);
-    EXPECT_EQ(host_get_attributes(dir_.c_str()) & HOST_ATTR_DIRECTORY, HOST_ATTR_DIRECTORY);
-    EXPECT_EQ(host_get_attributes((dir_ + "/none").c_str()), -1);
 }
 
 TEST_F(FileTest, DirectoriesRenameRemove)
@@ -117,18 +99,18 @@ TEST_F(FileTest, DirectoriesRenameRemove)
     EXPECT_EQ(host_remove(b.c_str()), 0);
     EXPECT_FALSE(host_exists(b.c_str()));
     EXPECT_EQ(host_remove(b.c_str()), -1);
-    EXPECT_EQ(host_rmdir(sub.c_str()), 0);
+    EXPECT_EQ(rmdir((dir_ + "/rcs").c_str()), 0);
 }
 
 TEST_F(FileTest, CurrentDirectory)
 {
     std::string old = host_getcwd();
     ASSERT_FALSE(old.empty());
-    ASSERT_EQ(host_chdir(dir_.c_str()), 0);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
     char real[4096];
     ASSERT_NE(realpath(dir_.c_str(), real), nullptr);
     EXPECT_EQ(host_getcwd(), real);
-    ASSERT_EQ(host_chdir(old.c_str()), 0);
+    ASSERT_EQ(chdir(old.c_str()), 0);
 }
 
 TEST_F(FileTest, TemporaryNamesAreCreatedExclusively)
