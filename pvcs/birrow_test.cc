@@ -288,6 +288,26 @@ TEST_F(Birrow, ProgressNotesWithV) {
             "adding revision 1.2 to ./rcs/hello.c\nadding revision 1.1 to ./rcs/hello.c\n");
 }
 
+// The options configured for birrow count as written before the command
+// line's, as tolmach's do; -O skips them with the local file.
+TEST_F(Birrow, ConfiguredOptionsApply) {
+  history h;
+  h.revisions = {rev("1.2", "a\n"), rev("1.1", "b\n")};
+  write("t.arc", pvcs_fixture::write_history(h));
+  write("rcs.rc", "birrow = -v\n");
+  run_result r = birrow({"t.arc"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("input file is t.arc\n"), std::string::npos) << r.err;
+
+  write("rcs.rc", "birrow = -x\n");  // would be an unknown option
+  r = birrow({"-O", "t.arc"});
+  EXPECT_NE(r.err.find("file exists already"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("unknown option"), std::string::npos) << r.err;
+  r = birrow({"t.arc"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("unknown option \"-x\""), std::string::npos) << r.err;
+}
+
 TEST_F(Birrow, FullTextBelowTheHeadIsComparedNotCopied) {
   NEEDS_TOOLS("/usr/bin/co");
   history h;

@@ -16,6 +16,7 @@
 #include "fuzz/archive_check.h"
 #include "fuzz/fuzz_input.h"
 #include "pvcs/pvcs_archive.h"
+#include "pvcs/pvcs_convert.h"
 #include "pvcs/pvcs_emit.h"
 #include "pvcs/pvcs_input.h"
 #include "pvcs/pvcs_reader.h"
@@ -56,30 +57,38 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::MemoryStream stream(data, size);
+  pvcs_settings settings;
+  settings.century = size % 2 == 0;
+  settings.rcscompat = size % 3 == 1;
   pvcs_input in;
   in.stream = stream.get();
   in.name = "fuzz.c_v";
   in.size = static_cast<int64_t>(size);
-  in.century = size % 2 == 0;
+  in.settings = &settings;
   pvcs_archive archive;
-  if (read_pvcs_archive(in, archive) == 0) {
-    if (archive.revisions.empty() || !archive.work_name) __builtin_trap();
-    if (!full_text_mode(archive)) {
-      char *text = nullptr;
-      size_t text_size = 0;
-      std::FILE *out = open_memstream(&text, &text_size);
-      if (out == nullptr) std::abort();
-      emit_context ctx{in, archive, out, "fuzz.c", false, false, size % 3 == 1};
-      if (emit_archive(ctx) == 0) {
-        std::fflush(out);
-        fuzz::check_archive(text, text_size);
-      }
-      std::fclose(out);
-      std::free(text);
-    } else {
-      rebuild_list(in, nullptr, archive.revisions);
-    }
+  char *text = nullptr;
+  size_t text_size = 0;
+  std::FILE *out = nullptr;
+  bool read = false, full_text = false;
+  // Full texts need the difference program: those archives are rebuilt
+  // here instead of written.
+  auto opener = [&](const pvcs_archive &a, std::string *name) -> std::FILE * {
+    read = true;
+    if (a.revisions.empty() || !a.work_name) __builtin_trap();
+    full_text = full_text_mode(a);
+    if (full_text) return nullptr;
+    *name = "fuzz.c";
+    out = open_memstream(&text, &text_size);
+    if (out == nullptr) std::abort();
+    return out;
+  };
+  if (pvcs_convert(in, archive, opener, false) == 0) {
+    std::fflush(out);
+    fuzz::check_archive(text, text_size);
   }
+  if (out) std::fclose(out);
+  std::free(text);
+  if (read && full_text) rebuild_list(in, nullptr, archive.revisions);
   free_pvcs_archive(archive);
   return 0;
 }

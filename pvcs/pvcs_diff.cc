@@ -67,15 +67,15 @@ int run_diffb(const std::string &options, const std::string &base_file, const st
                      "\"diffb\" command interrupted or failed", subject);
 }
 
-int diff_step(const std::string &input_name, const pvcs_archive &archive, const pvcs_revision &base,
+int diff_step(const pvcs_input &in, const pvcs_archive &archive, const pvcs_revision &base,
               const pvcs_revision &rev, std::FILE *out) {
   std::string out_file;
   if (pvcs_temp_create(out_file) != 0) {
     diag_error(1, "creating diff output name for rev %s", rev.number.c_str());
     return -1;
   }
-  const pvcs_settings &settings = pvcs_config();
-  const diff_subject subject{input_name, rev.number};
+  const pvcs_settings &settings = *in.settings;
+  const diff_subject subject{in.name, rev.number};
   int status = archive.binary
                    ? run_diffb("-n", base.temp_name, rev.temp_name, out_file, settings.diffbpath, subject)
                    : run_diff(settings.diff_options, base.temp_name, rev.temp_name, out_file, settings.diffpath,

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "pvcs/pvcs_archive.h"
+#include "pvcs/pvcs_input.h"
 
 // What the messages of a failed comparison name.
 struct diff_subject {
@@ -34,8 +35,9 @@ int run_diffb(const std::string &options, const std::string &base_file, const st
 // The difference step of a revision and its base, both in temporary files:
 // runs the program that fits the archive and copies its output into the
 // deltatext with every "@" doubled, checking it as it goes (see
-// pvcs_script_check.h).  Returns 0, or -1 after reporting.
-int diff_step(const std::string &input_name, const pvcs_archive &archive, const pvcs_revision &base,
+// pvcs_script_check.h).  The programs and their options come from the
+// run's settings in in.  Returns 0, or -1 after reporting.
+int diff_step(const pvcs_input &in, const pvcs_archive &archive, const pvcs_revision &base,
               const pvcs_revision &rev, std::FILE *out);
 
 #endif

@@ -18,6 +18,7 @@
 #include "host/link.h"
 #include "host/path.h"
 #include "pvcs/pvcs_emit.h"
+#include "pvcs/pvcs_convert.h"
 #include "pvcs/pvcs_input.h"
 #include "pvcs/pvcs_reader.h"
 #include "pvcs/pvcs_settings.h"
@@ -71,7 +72,23 @@ std::FILE *create_output(const std::string &name) {
   return f;
 }
 
-int convert(const std::string &input_name, open_files &files, pvcs_archive &archive) {
+// Names and creates the new archive once the PVCS archive is read.
+std::FILE *open_output(const pvcs_archive &archive, const std::string &input_name, open_files &files,
+                       std::string *output_name) {
+  if (pvcs_output_name(archive, input_name, *output_name) != 0) return nullptr;
+  files.output = create_output(*output_name);
+  if (!files.output) {
+    diag_error(1, "cannot open output file \"%s\"", output_name->c_str());
+    return nullptr;
+  }
+  files.output_name = *output_name;
+  cleanup_register(*output_name);
+  diag_note(0, "input file is %s\noutput file is %s", input_name.c_str(), output_name->c_str());
+  return files.output;
+}
+
+int convert(const pvcs_settings &settings, const std::string &input_name, open_files &files,
+            pvcs_archive &archive) {
   struct stat st;
   bool refused = false;
   files.input = host_fopen_input(input_name.c_str(), &st, &refused);
@@ -87,22 +104,12 @@ int convert(const std::string &input_name, open_files &files, pvcs_archive &arch
   in.stream = files.input;
   in.name = input_name;
   in.size = st.st_size;
-  in.century = pvcs_config().century;
-  in.utc = pvcs_config().rcscompat;
-  if (read_pvcs_archive(in, archive) != 0) return -1;
-  std::string output_name;
-  if (pvcs_output_name(archive, input_name, output_name) != 0) return -1;
-  files.output = create_output(output_name);
-  if (!files.output) {
-    diag_error(1, "cannot open output file \"%s\"", output_name.c_str());
-    return -1;
-  }
-  files.output_name = output_name;
-  cleanup_register(output_name);
-  diag_note(0, "input file is %s\noutput file is %s", input_name.c_str(), output_name.c_str());
-  emit_context ctx{in, archive, files.output, output_name};
-  ctx.rcscompat = pvcs_config().rcscompat;
-  if (emit_archive(ctx) != 0) return -1;
+  in.settings = &settings;
+  auto opener = [&](const pvcs_archive &read, std::string *name) {
+    return open_output(read, input_name, files, name);
+  };
+  if (pvcs_convert(in, archive, opener) != 0) return -1;
+  const std::string &output_name = files.output_name;
   std::fclose(files.input);
   files.input = nullptr;
   diag_flush(files.output);
@@ -118,6 +125,42 @@ int convert(const std::string &input_name, open_files &files, pvcs_archive &arch
   return 0;
 }
 
+// Applies one group of option letters (the text after "-"); a letter that
+// takes a value takes the rest of the group.  arg is the option as written,
+// for the message about an unknown letter.
+void apply_option_group(pvcs_settings &settings, list_files &lists, const char *group, const char *arg) {
+  for (const char *p = group; *p; ++p) {
+    if (*p == 'v') {
+      diag_set_quiet(false);
+      continue;
+    }
+    if (*p == 'O') continue;
+    const char *rest = p + 1;
+    switch (*p) {
+      case 'F':
+        if (*rest == '\0') {
+          std::fputs("No filename present for -F option.\n", stderr);
+          pvcs_usage();
+        }
+        lists.push_back(rest);
+        break;
+      case 'R':
+        if (*rest)
+          settings.diffpath = std::string(rest);
+        else
+          settings.diffpath.reset();
+        break;
+      case 'Y': break;
+      case 'h': settings.diff_options = "-nh"; break;
+      default:
+        diag_error(0, "unknown option \"%s\"", arg);
+        pvcs_usage();
+    }
+    return;
+  }
+}
+
+
 }  // namespace
 
 [[noreturn]] void pvcs_usage() {
@@ -126,9 +169,20 @@ int convert(const std::string &input_name, open_files &files, pvcs_archive &arch
   std::exit(1);
 }
 
-std::vector<std::string> pvcs_parse_options(int argc, char **argv) {
+
+std::vector<std::string> pvcs_parse_options(pvcs_settings &settings, const option_list *configured, int argc,
+                                            char **argv) {
   diag_set_quiet(true);
   list_files lists;
+  // The options configured for birrow come first, as if written before
+  // the command line's.
+  if (configured)
+    for (const config_option &opt : *configured) {
+      std::string group(1, opt.letter);
+      if (opt.value) group += *opt.value;
+      std::string shown = "-" + group;
+      apply_option_group(settings, lists, group.c_str(), shown.c_str());
+    }
   int i = 1;
   for (; i < argc; ++i) {
     const char *arg = argv[i];
@@ -137,35 +191,7 @@ std::vector<std::string> pvcs_parse_options(int argc, char **argv) {
       ++i;
       break;
     }
-    for (const char *p = arg + 1; *p; ++p) {
-      if (*p == 'v') {
-        diag_set_quiet(false);
-        continue;
-      }
-      if (*p == 'O') continue;
-      const char *rest = p + 1;
-      switch (*p) {
-        case 'F':
-          if (*rest == '\0') {
-            std::fputs("No filename present for -F option.\n", stderr);
-            pvcs_usage();
-          }
-          lists.push_back(rest);
-          break;
-        case 'R':
-          if (*rest)
-            pvcs_config().diffpath = std::string(rest);
-          else
-            pvcs_config().diffpath.reset();
-          break;
-        case 'Y': break;
-        case 'h': pvcs_config().diff_options = "-nh"; break;
-        default:
-          diag_error(0, "unknown option \"%s\"", arg);
-          pvcs_usage();
-      }
-      break;
-    }
+    apply_option_group(settings, lists, arg + 1, arg);
   }
   std::vector<std::string> inputs = build_input_list(lists, argc - i, argv + i);
   free_list_files(lists);
@@ -203,11 +229,11 @@ void pvcs_make_read_only(const pvcs_archive &archive, std::FILE *output, const s
     diag_warning(1, "%s: cannot make read-only", output_name.c_str());
 }
 
-void pvcs_convert_file(const std::string &input_name) {
+void pvcs_convert_file(const pvcs_settings &settings, const std::string &input_name) {
   pvcs_archive archive;
   {
     open_files files;
-    convert(input_name, files, archive);
+    convert(settings, input_name, files, archive);
   }
   free_pvcs_archive(archive);
 }
@@ -215,21 +241,15 @@ void pvcs_convert_file(const std::string &input_name) {
 int birrow_main(int argc, char **argv) {
   diag_set_program("birrow");
   catch_interrupts();
-  config_startup(PROG_BIRROW, argc, argv, "Ov");
-  pvcs_settings &settings = pvcs_config();
-  if (rcs_config) {
-    if (!rcs_config->diff_path.empty()) settings.diffpath = rcs_config->diff_path;
-    if (!rcs_config->diffb_path.empty()) settings.diffbpath = rcs_config->diffb_path;
-    settings.century = rcs_config->option_value[OPT_CENTURY] != 0;
-    settings.rcscompat = rcs_config->option_value[OPT_RCSCOMPAT] != 0;
-  }
-  std::vector<std::string> inputs = pvcs_parse_options(argc, argv);
+  const option_list *configured = config_startup(PROG_BIRROW, argc, argv, "Ov");
+  pvcs_settings settings = pvcs_configured_settings();
+  std::vector<std::string> inputs = pvcs_parse_options(settings, configured, argc, argv);
   if (inputs.empty()) {
     diag_error(0, "no input file");
     pvcs_usage();
   }
   for (const std::string &name : inputs) {
-    pvcs_convert_file(name);
+    pvcs_convert_file(settings, name);
     per_file_cleanup();
   }
   return diag_error_count() > 0 ? 1 : 0;

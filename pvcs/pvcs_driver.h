@@ -7,18 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "common/config.h"
 #include "pvcs/pvcs_archive.h"
+#include "pvcs/pvcs_settings.h"
 
-// Reads the options (turning the quiet switch on first) and returns the
-// input list: names from -F list files, then the command-line names.
-std::vector<std::string> pvcs_parse_options(int argc, char **argv);
+// Reads the options into settings (turning the quiet switch on first):
+// those configured for birrow (configured, may be null), then the command
+// line's.  Returns the input list: names from -F list files, then the
+// command-line names.
+std::vector<std::string> pvcs_parse_options(pvcs_settings &settings, const option_list *configured, int argc,
+                                            char **argv);
 
 // Writes the usage line, runs the per-file clean-up and exits with 1.
 [[noreturn]] void pvcs_usage();
 
 // Converts one file, reporting its own failures.  A failed conversion
 // leaves no output file behind.
-void pvcs_convert_file(const std::string &input_name);
+void pvcs_convert_file(const pvcs_settings &settings, const std::string &input_name);
 
 // The path of the new archive for the working file recorded in the PVCS
 // archive, placed by the archive path list relative to the input's

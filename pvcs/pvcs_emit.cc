@@ -103,11 +103,11 @@ void write_admin(emit_context &ctx) {
   const pvcs_archive &a = ctx.archive;
   std::FILE *out = ctx.out;
   std::fprintf(out, "head     %s;\n", a.revisions.front()->number.c_str());
-  if (!ctx.rcscompat) std::fputs("branch   ;\n", out);
+  if (!ctx.in.settings->rcscompat) std::fputs("branch   ;\n", out);
   std::fprintf(out, "access   %s;\n", access_words(a.access).c_str());
   std::fputs("symbols  ", out);
   bool labelled = write_entries(ctx, a.labels, "label");
-  if (ctx.rcscompat) write_branch_symbols(ctx, labelled);
+  if (ctx.in.settings->rcscompat) write_branch_symbols(ctx, labelled);
   std::fputs(";\n", out);
   std::fputs("locks    ", out);
   write_entries(ctx, a.locks, "lock");
@@ -303,7 +303,7 @@ int write_text(emit_context &ctx, const pvcs_revision *base, pvcs_revision &rev)
       diag_error(0, "%s: no base text for the delta of rev %s", ctx.in.name.c_str(), rev.number.c_str());
       return -1;
     }
-    return diff_step(ctx.in.name, ctx.archive, *base, rev, ctx.out);
+    return diff_step(ctx.in, ctx.archive, *base, rev, ctx.out);
   }
   uint32_t length;
   if (seek_revision_text(ctx.in, rev, length) != 0) return -1;

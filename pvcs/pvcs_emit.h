@@ -22,9 +22,6 @@ struct emit_context {
   // fails with an error instead (for callers that cannot run the
   // difference program).
   bool may_fall_back_to_full_texts = true;
-  // For CVS-style tools (the rcscompat setting): every branch gets a
-  // symbol and the empty branch entry is left out.
-  bool rcscompat = false;
 };
 
 // Writes the whole archive.  Returns 0, or -1 when a deltatext failed

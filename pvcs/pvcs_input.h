@@ -1,5 +1,5 @@
 // The PVCS archive being read: its stream, its name for messages, its size
-// (the bound for every skip and seek) and the reading settings.
+// (the bound for every skip and seek) and the settings of the run.
 #ifndef PVCS_PVCS_INPUT_H
 #define PVCS_PVCS_INPUT_H
 
@@ -7,12 +7,13 @@
 #include <cstdio>
 #include <string>
 
+#include "pvcs/pvcs_settings.h"
+
 struct pvcs_input {
   std::FILE *stream = nullptr;
   std::string name;
   int64_t size = 0;
-  bool century = true;  // four-digit years in check-in dates
-  bool utc = false;     // check-in dates converted to UTC (rcscompat)
+  const pvcs_settings *settings = &pvcs_default_settings();
 };
 
 // Current read offset, or -1.

@@ -89,7 +89,8 @@ int handle_date(reading &r) {
   std::string b;
   if (read_counted(r.in, 'D', 4, b) != 0) return -1;
   auto byte = [&](int i) { return static_cast<unsigned>(static_cast<unsigned char>(b[static_cast<size_t>(i)])); };
-  r.current->date = pvcs_date_text(byte(0) * 256 + byte(1), byte(2) * 256 + byte(3), r.in.century, r.in.utc);
+  r.current->date = pvcs_date_text(byte(0) * 256 + byte(1), byte(2) * 256 + byte(3), r.in.settings->century,
+                                   r.in.settings->rcscompat);
   return 0;
 }
 

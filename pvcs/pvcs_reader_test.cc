@@ -18,6 +18,7 @@ using pvcs_fixture::writer;
 
 // An input stream holding the given bytes, named "t.arc".
 struct byte_input {
+  pvcs_settings settings;
   pvcs_input in;
   explicit byte_input(const std::string &bytes, bool century = true) {
     in.stream = std::tmpfile();
@@ -25,7 +26,8 @@ struct byte_input {
     std::rewind(in.stream);
     in.name = "t.arc";
     in.size = static_cast<int64_t>(bytes.size());
-    in.century = century;
+    settings.century = century;
+    in.settings = &settings;
   }
   ~byte_input() { std::fclose(in.stream); }
 };

@@ -1,5 +1,6 @@
-// Program-wide settings of the PVCS converter, set by the driver from the
-// configuration and the command line and read by the writing steps.
+// The settings of one birrow run, in one record: made by the driver from
+// the configuration, then the options configured for birrow, then the
+// command line, and passed down to every step that reads them.
 #ifndef PVCS_PVCS_SETTINGS_H
 #define PVCS_PVCS_SETTINGS_H
 
@@ -11,9 +12,13 @@ struct pvcs_settings {
   std::optional<std::string> diffpath;  // text difference program; "diff" when none
   std::optional<std::string> diffbpath; // binary difference program; "diffb" when none
   bool century = true;                  // four-digit years in check-in dates
-  bool rcscompat = false;               // check-in dates in UTC
+  bool rcscompat = false;               // check-in dates in UTC, a symbol per branch
 };
 
-pvcs_settings &pvcs_config();
+// The settings a run starts from when nothing is configured.
+const pvcs_settings &pvcs_default_settings();
+
+// The settings from the configuration record of the start-up.
+pvcs_settings pvcs_configured_settings();
 
 #endif
