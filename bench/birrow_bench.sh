@@ -9,26 +9,25 @@
 #
 #   bench/birrow_bench.sh [BUILD_DIR] [REVISIONS] [LINES]
 #
-# BUILD_DIR holds a built birrow (default: build); use an optimised build
-# (-DCMAKE_BUILD_TYPE=Release) for figures worth quoting.
+# BUILD_DIR (default build-bench) is configured as an optimised build with
+# the benchmarks on, and birrow and its generator are built in it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$top/build}" && pwd)
+. "$top/bench/bench_lib.sh"
+build=${1:-$top/build-bench}
+build_targets "$build" birrow birrow_gen
+build=$(cd "$build" && pwd)
 revisions=${2:-400}
 lines=${3:-5000}
 birrow=$build/pvcs/birrow
-[ -x "$birrow" ] || { echo "no birrow in $build (build the birrow target first)" >&2; exit 2; }
 command -v ci >/dev/null || { echo "the RCS check-in tool ci is not installed" >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-${CXX:-c++} -std=c++20 -O2 -I"$top" "$top/bench/birrow_gen.cc" -o "$work/gen"
 mkdir "$work/texts" "$work/conv" "$work/ci" "$work/tmp"
-"$work/gen" bench "$work/conv/big.arc" "$work/texts" "$revisions" "$lines"
+"$build/bench/birrow_gen" bench "$work/conv/big.arc" "$work/texts" "$revisions" "$lines"
 export TMPDIR=$work/tmp ROOTDIR=$work/tmp
 unset RCSPATH RCSDIR RCSINIT
-
-now() { date +%s.%N; }
 
 # birrow: best of five runs, each into a fresh output directory.
 best=""

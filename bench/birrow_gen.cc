@@ -4,8 +4,14 @@
 //   birrow_gen bench OUT.arc TEXTDIR [REVISIONS] [LINES]
 //       a trunk of REVISIONS (400) revisions of a LINES-line (5000) text with
 //       in-order deltas, and every revision's full text as TEXTDIR/1.N
+//   birrow_gen order newest|oldest|mixed OUT [REVISIONS]
+//       a trunk of REVISIONS (80000) revisions of a ten-line text, ten
+//       thousand to a release, each changing one line, with the revision
+//       records stored newest first, oldest first or in a scattered order
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -76,12 +82,72 @@ std::vector<std::string> bench_texts(int revisions, int lines) {
   return out;
 }
 
+// Trunk revision k (from 1) of the ordered history: release 1 + (k - 1) /
+// 10000, and each revision sets line k % 10 of the text.
+constexpr int kPerRelease = 10000;
+constexpr int kTextLines = 10;
+
+std::string trunk_number(int k) {
+  return std::to_string(1 + (k - 1) / kPerRelease) + "." + std::to_string(1 + (k - 1) % kPerRelease);
+}
+
+std::string trunk_text(int k) {
+  std::string text;
+  for (int i = 0; i < kTextLines; ++i) {
+    int set_by = k - ((k - i) % kTextLines + kTextLines) % kTextLines;  // last revision up to k that set line i
+    text += "line " + std::to_string(i) + " as of revision " + std::to_string(set_by > 0 ? set_by : 0) + "\n";
+  }
+  return text;
+}
+
+// The records of revision k: the head in full, every other one as a delta
+// from the next newer revision.
+std::string revision_records(int k, int revisions) {
+  pvcs_fixture::writer w;
+  std::time_t t = 631152000 + static_cast<std::time_t>(k) * 3600;  // 1990-01-01 and on, an hour apart
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  w.revision(trunk_number(k))
+      .date({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec})
+      .owner("bench")
+      .log("revision " + std::to_string(k) + "\n");
+  if (k == revisions)
+    w.full_text(trunk_text(k));
+  else
+    w.delta(pvcs_fixture::make_delta(trunk_text(k + 1), trunk_text(k)));
+  return w.bytes;
+}
+
+int ordered(const std::string &order, const char *out, int revisions) {
+  std::vector<int> sequence;
+  for (int k = revisions; k >= 1; --k) sequence.push_back(k);
+  if (order == "oldest") {
+    std::reverse(sequence.begin(), sequence.end());
+  } else if (order == "mixed") {
+    unsigned seed = 4711;
+    for (size_t i = sequence.size(); i > 1; --i)
+      std::swap(sequence[i - 1], sequence[(seed = seed * 1103515245u + 12345u) / 65536u % i]);
+  } else if (order != "newest") {
+    return 2;
+  }
+  pvcs_fixture::writer w;
+  w.work_name("big.txt").comment_leader(" * ").description("benchmark text\n").flags(false, false);
+  for (int k : sequence) w.raw(revision_records(k, revisions));
+  return pvcs_fixture::write_file(out, w.bytes) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc >= 3 && std::string(argv[1]) == "sample") return pvcs_fixture::write_file(argv[2], pvcs_fixture::write_history(sample())) ? 0 : 1;
+  if (argc >= 4 && std::string(argv[1]) == "order") {
+    int revisions = argc > 4 ? std::atoi(argv[4]) : 80000;
+    int result = revisions >= 1 ? ordered(argv[2], argv[3], revisions) : 2;
+    if (result != 2) return result;
+  }
   if (argc < 4 || std::string(argv[1]) != "bench") {
-    std::fprintf(stderr, "usage: birrow_gen sample OUT | birrow_gen bench OUT TEXTDIR [REVISIONS] [LINES]\n");
+    std::fprintf(stderr, "usage: birrow_gen sample OUT | birrow_gen bench OUT TEXTDIR [REVISIONS] [LINES] |"
+                         " birrow_gen order newest|oldest|mixed OUT [REVISIONS]\n");
     return 2;
   }
   int revisions = argc > 4 ? std::atoi(argv[4]) : 400;

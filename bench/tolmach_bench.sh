@@ -11,15 +11,18 @@
 #
 # BUILD_DIR holds a built tolmach (default: build); use an optimised build
 # for figures worth quoting.
+# CSSC is found as bench/bench_lib.sh says ($CSSC_DIR, the Debian package,
+# the PATH).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/bench/bench_lib.sh"
 build=$(cd "${1:-$top/build}" && pwd)
 revisions=${2:-300}
 lines=${3:-3000}
 tolmach=$build/sccs/tolmach
-cssc=/usr/lib/x86_64-linux-gnu/cssc
+cssc=$(find_cssc)
 [ -x "$tolmach" ] || { echo "no tolmach in $build (build the tolmach target first)" >&2; exit 2; }
-[ -x "$cssc/get" ] || { echo "CSSC is not installed in $cssc" >&2; exit 2; }
+[ -n "$cssc" ] || { echo "CSSC not found (install cssc or set CSSC_DIR)" >&2; exit 2; }
 
 work=$(mktemp -d)
 trap '[ -n "${KEEP_WORK:-}" ] && echo "kept $work" >&2 || rm -rf "$work"' EXIT
@@ -54,11 +57,8 @@ mapfile -t all < <(sed -n 's/^\x01d [A-Z] \([0-9.]*\) .*/\1/p' s.big.c)
 size=$(stat -c %s s.big.c)
 echo "history: ${#all[@]} deltas, $(sed -n '/^\x01T/,$p' s.big.c | grep -vc $'^\x01') body lines, $size bytes" >&2
 
-now() { date +%s.%N; }
-
 # Each side is measured three times; the best time counts (the machine
 # may be shared).
-best() { printf '%s\n' "$@" | sort -g | head -1; }
 conv_times=() get_times=()
 for round in 1 2 3; do
   rm -rf rcs
