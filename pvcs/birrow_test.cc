@@ -177,6 +177,30 @@ TEST_F(Birrow, BranchesAndBranchesOfBranchesInTranslationMode) {
   expect_texts(h, text, true);
 }
 
+// Revision records stored oldest first, newest first or scattered make the
+// same archive, in translation and in full-text mode.
+TEST_F(Birrow, RecordOrderDoesNotChangeTheArchive) {
+  const std::vector<std::vector<size_t>> orders = {
+      {2, 1, 0, 3, 4, 5, 6, 7, 8},  // oldest first
+      {8, 7, 6, 5, 4, 3, 2, 1, 0},  // everything reversed
+      {3, 7, 0, 5, 2, 8, 1, 6, 4},  // scattered
+  };
+  for (bool full_text : {false, true}) {
+    history h = branchy_history();
+    h.revisions[2].store_full = full_text;  // 1.1 stored in full needs the full texts
+    h.work_name = full_text ? "full.c" : "translated.c";
+    std::string expected = convert(h);
+    expect_texts(h, expected, true);
+    for (size_t k = 0; k < orders.size(); ++k) {
+      history shuffled = h;
+      shuffled.work_name = std::to_string(k) + h.work_name;
+      shuffled.revisions.clear();
+      for (size_t i : orders[k]) shuffled.revisions.push_back(h.revisions[i]);
+      EXPECT_EQ(convert(shuffled), expected) << shuffled.work_name;
+    }
+  }
+}
+
 TEST_F(Birrow, MovedBlockSwitchesTheWholeArchiveToFullTexts) {
   NEEDS_TOOLS("/usr/bin/co");
   history h = branchy_history();

@@ -1,5 +1,5 @@
 // Revision tree of a PVCS archive: ordering of revision numbers, insertion
-// with missing ancestors, and release.
+// with missing ancestors in any order, and release.
 #include "pvcs/pvcs_archive.h"
 
 #include <algorithm>
@@ -46,30 +46,42 @@ int compare_version_fields(const std::string &a, const std::string &b) {
   }
 }
 
-pvcs_revision &add_revision(pvcs_archive &archive, const std::string &number) {
-  std::vector<std::unique_ptr<pvcs_revision>> *list = &archive.revisions;
-  const int total = field_count(number);
-  // The trunk list holds numbers of up to two fields; each deeper level one
-  // field more.
-  for (int level = total < 2 ? total : 2;; ++level) {
-    std::string prefix = first_fields(number, level);
-    const bool descending = (list == &archive.revisions);
-    // The lists are sorted, so the place is found by halving.
-    auto place = std::partition_point(list->begin(), list->end(), [&](const std::unique_ptr<pvcs_revision> &n) {
-      int c = compare_version_fields(n->number, prefix);
-      return descending ? c > 0 : c < 0;
-    });
-    size_t at = static_cast<size_t>(place - list->begin());
-    if (at == list->size() || compare_version_fields((*list)[at]->number, prefix) != 0) {
-      auto node = std::make_unique<pvcs_revision>();
-      node->number = prefix;
-      list->insert(list->begin() + static_cast<long>(at), std::move(node));
-    }
-    pvcs_revision &here = *(*list)[at];
-    if (level >= total) return here;
-    list = &here.children;
-  }
+bool version_less::operator()(const std::string &a, const std::string &b) const {
+  return compare_version_fields(a, b) < 0;
 }
+
+namespace {
+
+// The node of the first `level` fields of `number`, made with its missing
+// ancestors.  The trunk list holds numbers of up to two fields; each
+// deeper level one field more.
+pvcs_revision &node_of(pvcs_archive &archive, const std::string &number, int level) {
+  std::string prefix = first_fields(number, level);
+  auto found = archive.nodes.find(prefix);
+  if (found != archive.nodes.end()) return *found->second;
+  auto &list = level <= 2 ? archive.revisions : node_of(archive, number, level - 1).children;
+  list.push_back(std::make_unique<pvcs_revision>());
+  pvcs_revision &node = *list.back();
+  node.number = prefix;
+  archive.nodes.emplace(std::move(prefix), &node);
+  return node;
+}
+
+void order_list(std::vector<std::unique_ptr<pvcs_revision>> &list, bool descending) {
+  std::sort(list.begin(), list.end(), [descending](const auto &a, const auto &b) {
+    int c = compare_version_fields(a->number, b->number);
+    return descending ? c > 0 : c < 0;
+  });
+  for (auto &node : list) order_list(node->children, false);
+}
+
+}  // namespace
+
+pvcs_revision &add_revision(pvcs_archive &archive, const std::string &number) {
+  return node_of(archive, number, field_count(number));
+}
+
+void order_revision_tree(pvcs_archive &archive) { order_list(archive.revisions, true); }
 
 bool full_text_mode(const pvcs_archive &archive) {
   return archive.out_of_order || archive.full_text_below_head || (archive.unaligned_insert && !archive.binary);

@@ -6,6 +6,7 @@
 #define PVCS_PVCS_ARCHIVE_H
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,11 @@ struct pvcs_revision {
   bool text_open_end = false;
 };
 
+// Order of revision numbers by their fields ("1.10" after "1.9").
+struct version_less {
+  bool operator()(const std::string &a, const std::string &b) const;
+};
+
 struct name_entry {
   std::string name;
   std::optional<std::string> revision;
@@ -43,6 +49,9 @@ struct name_entry {
 
 struct pvcs_archive {
   std::vector<std::unique_ptr<pvcs_revision>> revisions;  // trunk, newest first
+  // Every node of the tree by its number, for finding a number's node
+  // whatever order the records come in.
+  std::map<std::string, pvcs_revision *, version_less> nodes;
   std::string description;
   std::string access;
   std::vector<name_entry> locks;   // newest record first
@@ -68,9 +77,14 @@ struct pvcs_archive {
 // plus one, the shorter number being the smaller).
 int compare_version_fields(const std::string &a, const std::string &b);
 
-// The node of `number`, creating it and every missing ancestor.  The trunk
-// list descends, every deeper list ascends.
+// The node of `number`, creating it and every missing ancestor.  A new
+// node goes to the end of its list; order_revision_tree puts the lists in
+// order.
 pvcs_revision &add_revision(pvcs_archive &archive, const std::string &number);
+
+// Sorts every list of the tree: the trunk list descends, every deeper list
+// ascends.
+void order_revision_tree(pvcs_archive &archive);
 
 // Whether the revisions are written from rebuilt full texts and the
 // difference program rather than by translating each delta.

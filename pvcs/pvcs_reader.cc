@@ -401,5 +401,6 @@ int read_pvcs_archive(pvcs_input &in, pvcs_archive &archive) {
     diag_error(0, "%s: no working file name!", in.name.c_str());
     return -1;
   }
+  order_revision_tree(archive);
   return check_revision_list(in, archive, archive.revisions, true);
 }

@@ -130,13 +130,16 @@ std::string tree_shape(const std::vector<std::unique_ptr<pvcs_revision>> &list) 
 
 TEST(RevisionTree, TrunkDescendsBranchesAscendAncestorsAreMade) {
   pvcs_archive a;
-  for (const char *n : {"1.1", "1.3", "1.2", "1.2.2.1", "1.2.1.2", "1.2.1.1", "1.4.1.1", "2.1"}) add_revision(a, n);
-  EXPECT_EQ(tree_shape(a.revisions), "2.1 1.4(1.4.1(1.4.1.1 ) ) 1.3 1.2(1.2.1(1.2.1.1 1.2.1.2 ) 1.2.2(1.2.2.1 ) ) 1.1 ");
+  for (const char *n : {"1.1", "1.3", "1.2", "1.2.2.1", "1.2.1.2", "1.2.1.1", "1.4.1.1", "2.1", "1.10"})
+    add_revision(a, n);
+  order_revision_tree(a);
+  EXPECT_EQ(tree_shape(a.revisions),
+            "2.1 1.10 1.4(1.4.1(1.4.1.1 ) ) 1.3 1.2(1.2.1(1.2.1.1 1.2.1.2 ) 1.2.2(1.2.2.1 ) ) 1.1 ");
   // The missing trunk revision of a branch is an empty node.
-  EXPECT_EQ(a.revisions[1]->kind, text_kind::none);
-  EXPECT_FALSE(a.revisions[1]->date);
+  EXPECT_EQ(a.revisions[2]->kind, text_kind::none);
+  EXPECT_FALSE(a.revisions[2]->date);
   // The same number selects the same node.
-  EXPECT_EQ(&add_revision(a, "1.2.1.2"), a.revisions[3]->children[0]->children[1].get());
+  EXPECT_EQ(&add_revision(a, "1.2.1.2"), a.revisions[4]->children[0]->children[1].get());
 }
 
 TEST(CleanText, WordsIdentifiersOwnersAndLineEnds) {
