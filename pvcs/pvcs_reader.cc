@@ -1,6 +1,7 @@
 // Reader of PVCS archives.
 #include "pvcs/pvcs_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -142,8 +143,9 @@ int handle_entry(reading &r, char type) {
   std::string number;
   int got = read_version(r.in, type, number);
   if (got == 1) entry.revision = number;
+  // Gathered in record order; read_pvcs_archive turns the lists round.
   std::vector<name_entry> &list = (type == 'R') ? r.archive.locks : r.archive.labels;
-  list.insert(list.begin(), std::move(entry));
+  list.push_back(std::move(entry));
   return 0;
 }
 
@@ -402,5 +404,7 @@ int read_pvcs_archive(pvcs_input &in, pvcs_archive &archive) {
     return -1;
   }
   order_revision_tree(archive);
+  std::reverse(archive.locks.begin(), archive.locks.end());
+  std::reverse(archive.labels.begin(), archive.labels.end());
   return check_revision_list(in, archive, archive.revisions, true);
 }
