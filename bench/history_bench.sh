@@ -134,7 +134,7 @@ edits_part() {
 }
 
 nested_part() {
-  local n prev="" prev_n="" plain
+  local n prev="" prev_n="" plain first=""
   header "insert blocks nested N deep, closed oldest first (last column: nested / N ordinary blocks)"
   for n in 500 1000 2000 3000; do
     "$sccs_gen" lines "$n" "s.plain$n"
@@ -144,6 +144,8 @@ nested_part() {
     row "N=$n" "$(stat -c %s "s.nested$n")" "$(growth_of "$prev" "$(echo "scale=1; $n / ${prev_n:-1}" | bc -l)")"
     printf '%-14s %9.3f s ordinary blocks; nested / ordinary: %.1f\n' "" "$plain" "$(echo "$conv / $plain" | bc -l)"
     prev=$conv prev_n=$n
+    [ "$n" != 500 ] || first=$conv
+    [ "$n" != 2000 ] || printf 'growth from N=500 to N=2000: x%.1f for x4\n' "$(echo "$conv / $first" | bc -l)"
   done
 }
 
