@@ -24,6 +24,6 @@ best() { printf '%s\n' "$@" | sort -g | head -1; }
 build_targets() {
   local dir=$1
   shift
-  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRCS_BENCH=ON -DRCS_TESTS=OFF -DRCS_WERROR=OFF >/dev/null
+  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRCS_BENCH=ON -DRCS_TESTS=OFF >/dev/null
   cmake --build "$dir" -j"${JOBS:-4}" --target "$@" >/dev/null
 }
