@@ -46,39 +46,48 @@ int compare_version_fields(const std::string &a, const std::string &b) {
   }
 }
 
-bool version_less::operator()(const std::string &a, const std::string &b) const {
-  return compare_version_fields(a, b) < 0;
-}
-
 namespace {
 
-// The node of the first `level` fields of `number`, made with its missing
+std::u32string fields_of(const std::string &number) {
+  std::u32string fields(1, 0);
+  for (char c : number) {
+    if (c == '.')
+      fields += char32_t{0};
+    else
+      fields.back() = fields.back() * 10 + static_cast<char32_t>(c - '0');
+  }
+  return fields;
+}
+
+// The node of the first `level` fields of a number, made with its missing
 // ancestors.  The trunk list holds numbers of up to two fields; each
 // deeper level one field more.
-pvcs_revision &node_of(pvcs_archive &archive, const std::string &number, int level) {
-  std::string prefix = first_fields(number, level);
-  auto found = archive.nodes.find(prefix);
-  if (found != archive.nodes.end()) return *found->second;
-  auto &list = level <= 2 ? archive.revisions : node_of(archive, number, level - 1).children;
+pvcs_revision &node_of(pvcs_archive &archive, const std::string &number, const std::u32string &fields, int level) {
+  std::u32string key = fields.substr(0, static_cast<size_t>(level));
+  auto place = archive.nodes.lower_bound(key);
+  if (place != archive.nodes.end() && place->first == key) return *place->second;
+  auto &list = level <= 2 ? archive.revisions : node_of(archive, number, fields, level - 1).children;
   list.push_back(std::make_unique<pvcs_revision>());
   pvcs_revision &node = *list.back();
-  node.number = prefix;
-  archive.nodes.emplace(std::move(prefix), &node);
+  node.number = first_fields(number, level);
+  archive.nodes.emplace_hint(place, std::move(key), &node);
   return node;
 }
 
+// Lists of records stored in the usual order are in order already.
 void order_list(std::vector<std::unique_ptr<pvcs_revision>> &list, bool descending) {
-  std::sort(list.begin(), list.end(), [descending](const auto &a, const auto &b) {
+  auto before = [descending](const auto &a, const auto &b) {
     int c = compare_version_fields(a->number, b->number);
     return descending ? c > 0 : c < 0;
-  });
+  };
+  if (!std::is_sorted(list.begin(), list.end(), before)) std::sort(list.begin(), list.end(), before);
   for (auto &node : list) order_list(node->children, false);
 }
 
 }  // namespace
 
 pvcs_revision &add_revision(pvcs_archive &archive, const std::string &number) {
-  return node_of(archive, number, field_count(number));
+  return node_of(archive, number, fields_of(number), field_count(number));
 }
 
 void order_revision_tree(pvcs_archive &archive) { order_list(archive.revisions, true); }

@@ -37,11 +37,6 @@ struct pvcs_revision {
   bool text_open_end = false;
 };
 
-// Order of revision numbers by their fields ("1.10" after "1.9").
-struct version_less {
-  bool operator()(const std::string &a, const std::string &b) const;
-};
-
 struct name_entry {
   std::string name;
   std::optional<std::string> revision;
@@ -49,9 +44,10 @@ struct name_entry {
 
 struct pvcs_archive {
   std::vector<std::unique_ptr<pvcs_revision>> revisions;  // trunk, newest first
-  // Every node of the tree by its number, for finding a number's node
-  // whatever order the records come in.
-  std::map<std::string, pvcs_revision *, version_less> nodes;
+  // Every node of the tree by the fields of its number (which compare as
+  // the numbers do), for finding a number's node whatever order the
+  // records come in.
+  std::map<std::u32string, pvcs_revision *> nodes;
   std::string description;
   std::string access;
   std::vector<name_entry> locks;   // newest record first
