@@ -6,6 +6,7 @@ include(GNUInstallDirs)
 #   NAME_main.cc           program entry points (named in rcs_program)
 #   NAME_fuzz.cc           libFuzzer targets (built by fuzz/, not here)
 #   testdata/              fixtures for the tests
+# Every test program links rcs_testing, the shared support in testing/.
 #
 # rcs_subsystem(<lib> [DEPS <libs>...] [TEST_DEPS <libs>...])
 function(rcs_subsystem lib)
@@ -27,7 +28,7 @@ function(rcs_subsystem lib)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
     if(tests)
       add_executable(${lib}_test ${tests})
-      target_link_libraries(${lib}_test PRIVATE ${lib} ${S_TEST_DEPS} GTest::gtest GTest::gtest_main)
+      target_link_libraries(${lib}_test PRIVATE ${lib} ${S_TEST_DEPS} rcs_testing GTest::gtest GTest::gtest_main)
       target_compile_definitions(${lib}_test PRIVATE
         TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
       gtest_discover_tests(${lib}_test

@@ -1,0 +1,28 @@
+// Whole-file input and output and the facts of a name the tests look at.
+#ifndef TESTING_FILES_H
+#define TESTING_FILES_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rcs_testing {
+
+// The bytes of a file; empty when it cannot be read.
+std::string read_file(const std::string &path);
+
+// Replaces the file's contents with bytes; false when that fails.
+bool write_file(const std::string &path, std::string_view bytes);
+
+// Whether the name exists (following symbolic links).
+bool file_exists(const std::string &path);
+
+// The permission bits of the name (07777), 0 when it does not exist.
+unsigned file_mode(const std::string &path);
+
+// The names in a directory, "." and ".." left out, sorted.
+std::vector<std::string> list_dir(const std::string &path);
+
+} // namespace rcs_testing
+
+#endif

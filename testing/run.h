@@ -1,0 +1,41 @@
+// Runs a program from an argument vector (no command interpreter unless
+// the vector names one) and gives back its exit status and what it wrote
+// to standard output and standard error.
+#ifndef TESTING_RUN_H
+#define TESTING_RUN_H
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rcs_testing {
+
+struct run_options {
+    std::string dir; // working directory; empty: this process's
+    std::optional<std::vector<std::string>> env; // the whole environment; none: this process's
+    std::optional<std::string> input; // standard input; none: /dev/null
+    int timeout_seconds = 300; // then the program is killed
+};
+
+struct run_result {
+    int status = -1; // exit status; -1 when killed by a signal or not started
+    int signal = 0; // the signal that ended it
+    bool timed_out = false; // killed at the timeout
+    std::string out; // standard output
+    std::string err; // standard error
+};
+
+// argv[0] without a slash is looked for along this process's PATH.  A
+// program that cannot be started exits with 127.
+run_result run_program(const std::vector<std::string> &argv, const run_options &options = {});
+
+// This process's environment without the variables named, then the
+// entries of extra ("NAME=value") added.
+std::vector<std::string> environment_without(std::initializer_list<std::string_view> names,
+                                             const std::vector<std::string> &extra = {});
+
+} // namespace rcs_testing
+
+#endif
