@@ -13,10 +13,15 @@
 
 #include "common/git_road_test.h"
 #include "common/tz_test.h"
-#include "sccs/cssc_history.h"
-#include "sccs/test_tools.h"
+#include "sccs/testing/cssc_history.h"
+#include "sccs/testing/tolmach_tools.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 
 namespace {
+
+using namespace rcs_testing;
 
 struct made_delta {
     std::string sid, comment;
@@ -25,7 +30,7 @@ struct made_delta {
 
 // One SCCS history and what was made in it, creation order.
 struct road_history {
-    tt::cssc_history h;
+    cssc_history h;
     std::vector<made_delta> made;
 
     void create(const std::vector<std::string> &text, const std::string &comment)
@@ -36,7 +41,7 @@ struct road_history {
     // MR numbers are taken only while the v flag is set.
     void mr_flag(bool on) const
     {
-        tt::run_result a = tt::run(h.dir.path, tt::cssc("admin") + (on ? " -fv " : " -dv ") + h.sfile());
+        run_result a = run_program({cssc("admin"), on ? "-fv" : "-dv", h.sfile()}, in_dir(h.dir.path()));
         EXPECT_EQ(a.status, 0) << a.err;
     }
     // The delta made must be sid, when given; returns the one made.
@@ -96,14 +101,14 @@ void vendor(road_history &r)
 // A random tree of trunk and branch deltas, many of them siblings.
 void random_tree(road_history &r)
 {
-    std::vector<std::string> base = tt::numbered("line ", 12);
+    std::vector<std::string> base = numbered("line ", 12);
     r.create(base, "tree: start");
     std::mt19937 rng(16);
     std::map<std::string, std::vector<std::string>> texts{{"1.1", base}};
     std::vector<std::string> sids{"1.1"};
     for (int i = 0; i < 20; ++i) {
         std::string from = sids[rng() % sids.size()];
-        std::vector<std::string> next = tt::mutate(texts[from], rng, i);
+        std::vector<std::string> next = mutate(texts[from], rng, i);
         std::string made = r.edit(from, rng() % 3 == 0, next, "tree: edit " + std::to_string(i));
         ASSERT_FALSE(made.empty());
         texts[made] = next;
@@ -157,8 +162,8 @@ std::string log_of(const made_delta &d)
 
 TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
 {
-    NEEDS_TOOLS(tt::cssc("admin"), tt::cssc("delta"), tt::cssc("get"), "cvs-fast-export", "cvs", "git");
-    tt::scratch_dir dir;
+    NEEDS_TOOLS(cssc("admin"), cssc("delta"), cssc("get"), "cvs-fast-export", "cvs", "git");
+    scratch_dir dir;
     road_history nest{{dir, "nest.c", {}}, {}}, vend{{dir, "vend.txt", {}}, {}}, tree{{dir, "tree.txt", {}}, {}};
     nested(nest);
     vendor(vend);
@@ -166,19 +171,19 @@ TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
     const std::pair<road_history *, local_time> histories[] = {
         {&nest, {1999, 6, 1, 9, 0}}, {&vend, {1999, 6, 5, 10, 30}}, {&tree, {1998, 2, 10, 8, 15}}};
     // The archives go where cvs-fast-export and cvs read them in place.
-    tt::write_file(dir / "rcs.rc", "rcspath = %d/RCS/%f,v\nrcscompat\n");
+    write_file(dir / "rcs.rc", "rcspath = %d/RCS/%f,v\nrcscompat\n");
     std::map<std::string, std::map<std::string, std::string>> rev_of, symbols_of;
     for (const auto &[r, start] : histories) {
         // Table order is newest first.
         const local_time from = start;
         auto time_of = [from](std::size_t k, std::size_t n) { return sccs_time(nth_time(from, n - 1 - k)); };
         std::size_t count = r->made.size();
-        tt::set_delta_times(dir, r->h.sfile(), time_of, [count](std::size_t k) { return nth_user(count - 1 - k); });
+        set_delta_times(dir, r->h.sfile(), time_of, [count](std::size_t k) { return nth_user(count - 1 - k); });
         scoped_tz tz(tz_eastern);
-        tt::run_result t = tt::run_tolmach(dir.path, "-v " + r->h.sfile());
+        run_result t = run_tolmach(dir.path(), {"-v", r->h.sfile()});
         ASSERT_EQ(t.status, 0) << t.err;
-        std::string archive = tt::read_file(dir / ("RCS/" + r->h.name + ",v"));
-        rev_of[r->h.name] = tt::revision_map(t.err, tt::sccs_sids(tt::read_file(dir / r->h.sfile())));
+        std::string archive = read_file(dir / ("RCS/" + r->h.name + ",v"));
+        rev_of[r->h.name] = revision_map(t.err, sccs_sids(read_file(dir / r->h.sfile())));
         symbols_of[r->h.name] = git_road::archive_symbols(archive);
     }
 
@@ -193,8 +198,7 @@ TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
             const made_delta &d = r->made[n];
             std::string rev = rev_of[name][d.sid];
             std::string what = "SCCS " + d.sid + " of " + name + " (archive " + rev + ")";
-            tt::run_result get =
-                tt::run(dir.path, tt::cssc("get") + " -k -p -s -r" + d.sid + " " + r->h.sfile());
+            run_result get = run_program({cssc("get"), "-k", "-p", "-s", "-r" + d.sid, r->h.sfile()}, in_dir(dir.path()));
             ASSERT_EQ(get.status, 0) << get.err;
             git_road::expected_revision want;
             want.what = what;

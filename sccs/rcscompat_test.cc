@@ -12,11 +12,16 @@
 #include <vector>
 
 #include "common/tz_test.h"
-#include "sccs/cssc_history.h"
+#include "sccs/testing/cssc_history.h"
 #include "sccs/sccs_emit.h"
-#include "sccs/test_tools.h"
+#include "sccs/testing/tolmach_tools.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 
 namespace {
+
+using namespace rcs_testing;
 
 TEST(RcsCompat, DatesInUtcKeepTheirForm)
 {
@@ -108,10 +113,10 @@ constexpr std::size_t time_count = sizeof times / sizeof times[0];
 
 // Gives the deltas of the SCCS file, in table order, the times above in
 // turn.  Returns the time index of every SID.
-std::map<std::string, std::size_t> set_delta_times(const tt::scratch_dir &dir, const std::string &sfile)
+std::map<std::string, std::size_t> set_delta_times(const scratch_dir &dir, const std::string &sfile)
 {
     std::map<std::string, std::size_t> of_sid =
-        tt::set_delta_times(dir, sfile, [](std::size_t k, std::size_t) { return times[k % time_count].sccs; });
+        rcs_testing::set_delta_times(dir, sfile, [](std::size_t k, std::size_t) { return times[k % time_count].sccs; });
     for (auto &[sid, k] : of_sid)
         k %= time_count;
     return of_sid;
@@ -120,14 +125,14 @@ std::map<std::string, std::size_t> set_delta_times(const tt::scratch_dir &dir, c
 // Branches from the trunk, from the middle of a branch and from the
 // middle of such a branch again: three levels of nesting in the archive.
 // Every text has a date keyword for the RCS tools to expand.
-void nested_history(tt::cssc_history &h)
+void nested_history(cssc_history &h)
 {
     auto dated = [](std::vector<std::string> lines) {
         lines.insert(lines.begin(), "$Date$");
         return lines;
     };
-    h.create(dated(tt::numbered("l", 6)), "one", "-fb");
-    EXPECT_EQ(h.edit("", false, dated(tt::numbered("m", 6)), "two"), "1.2");
+    h.create(dated(numbered("l", 6)), "one", "-fb");
+    EXPECT_EQ(h.edit("", false, dated(numbered("m", 6)), "two"), "1.2");
     EXPECT_EQ(h.edit("1.2", true, dated({"b1", "m2", "m3"}), "branch one"), "1.2.1.1");
     EXPECT_EQ(h.edit("1.2.1.1", false, dated({"b1", "b2", "m3"}), "branch two"), "1.2.1.2");
     EXPECT_EQ(h.edit("1.2.1.1", false, dated({"b1", "c1", "m3", "c2"}), "from the middle"), "1.2.2.1");
@@ -136,20 +141,20 @@ void nested_history(tt::cssc_history &h)
     EXPECT_EQ(h.edit("1.2.3.1", false, dated({"e1", "e2", "@at@"}), "deepest"), "1.2.3.2");
     EXPECT_EQ(h.edit("1.1", true, dated({"f1"}), "from the first"), "1.1.1.1");
     EXPECT_EQ(h.edit("1.2", true, dated({"d1"}), "third branch"), "1.2.4.1");
-    EXPECT_EQ(h.edit("", false, dated(tt::numbered("n", 4)), "three"), "1.3");
+    EXPECT_EQ(h.edit("", false, dated(numbered("n", 4)), "three"), "1.3");
 }
 
 // A random tree of trunk and branch deltas.
-void random_history(tt::cssc_history &h)
+void random_history(cssc_history &h)
 {
-    std::vector<std::string> v = tt::numbered("base ", 15);
+    std::vector<std::string> v = numbered("base ", 15);
     h.create(v, "start", "-fb");
     std::mt19937 rng(23);
     std::map<std::string, std::vector<std::string>> texts{{"1.1", v}};
     std::vector<std::string> sids{"1.1"};
     for (int i = 0; i < 24; ++i) {
         std::string from = sids[rng() % sids.size()];
-        std::vector<std::string> next = tt::mutate(texts[from], rng, i);
+        std::vector<std::string> next = mutate(texts[from], rng, i);
         std::string made = h.edit(from, rng() % 3 == 0, next, "edit " + std::to_string(i));
         ASSERT_FALSE(made.empty());
         texts[made] = next;
@@ -164,21 +169,21 @@ struct conversion {
 
 // Runs tolmach with the given local and system configuration files (none
 // when empty) under the eastern zone; the archive is removed afterwards.
-conversion convert(const tt::scratch_dir &dir, const tt::cssc_history &h, const std::string &local_rc,
+conversion convert(const scratch_dir &dir, const cssc_history &h, const std::string &local_rc,
                    const std::string &system_rc = "")
 {
     std::remove((dir / "rcs.rc").c_str());
     std::remove((dir / ".noroot/etc/rcs.rc").c_str());
     if (!local_rc.empty())
-        tt::write_file(dir / "rcs.rc", local_rc);
+        write_file(dir / "rcs.rc", local_rc);
     if (!system_rc.empty()) {
-        tt::run(dir.path, "mkdir -p .noroot/etc");
-        tt::write_file(dir / ".noroot/etc/rcs.rc", system_rc);
+        run_program({"mkdir", "-p", ".noroot/etc"}, in_dir(dir.path()));
+        write_file(dir / ".noroot/etc/rcs.rc", system_rc);
     }
     scoped_tz tz(tz_eastern);
-    tt::run_result t = tt::run_tolmach(dir.path, "-v " + h.sfile());
+    run_result t = run_tolmach(dir.path(), {"-v", h.sfile()});
     EXPECT_EQ(t.status, 0) << t.err;
-    conversion c{tt::read_file(dir / ("rcs/" + h.name)), t.err};
+    conversion c{read_file(dir / ("rcs/" + h.name)), t.err};
     std::remove((dir / ("rcs/" + h.name)).c_str());
     return c;
 }
@@ -186,12 +191,12 @@ conversion convert(const tt::scratch_dir &dir, const tt::cssc_history &h, const 
 // The date rlog shows for every revision it lists (it leaves out some
 // revisions of branches of branches, archives made by the RCS tools
 // themselves included), and the count of revisions it found.
-std::map<std::string, std::string> rlog_dates(const tt::scratch_dir &dir, const std::string &archive,
+std::map<std::string, std::string> rlog_dates(const scratch_dir &dir, const std::string &archive,
                                               std::size_t &total)
 {
     std::string copy = dir / "log,v";
-    tt::write_file(copy, archive);
-    tt::run_result r = tt::run(dir.path, "rlog '" + copy + "'");
+    write_file(copy, archive);
+    run_result r = run_program({"rlog", copy}, in_dir(dir.path()));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::remove(copy.c_str());
@@ -207,11 +212,11 @@ std::map<std::string, std::string> rlog_dates(const tt::scratch_dir &dir, const 
 }
 
 // The date that check-out expands in a revision's text, or an empty text.
-std::string expanded_date(const tt::scratch_dir &dir, const std::string &archive, const std::string &rev)
+std::string expanded_date(const scratch_dir &dir, const std::string &archive, const std::string &rev)
 {
     std::string copy = dir / "kv,v";
-    tt::write_file(copy, archive);
-    tt::run_result r = tt::run(dir.path, "co -q -kkv -p" + rev + " '" + copy + "'");
+    write_file(copy, archive);
+    run_result r = run_program({"co", "-q", "-kkv", "-p" + rev, copy}, in_dir(dir.path()));
     EXPECT_EQ(r.status, 0) << r.err;
     std::remove(copy.c_str());
     std::smatch m;
@@ -222,21 +227,21 @@ std::string expanded_date(const tt::scratch_dir &dir, const std::string &archive
 // every revision of the archive as written, and show the delta times as
 // the same instants in UTC.  every_text_dated: every text has the date
 // keyword, so check-out shows every revision's time.
-void expect_readable_as_written(void (*build)(tt::cssc_history &), const char *name, bool every_text_dated)
+void expect_readable_as_written(void (*build)(cssc_history &), const char *name, bool every_text_dated)
 {
-    tt::scratch_dir dir;
-    tt::cssc_history h{dir, name, {}};
+    scratch_dir dir;
+    cssc_history h{dir, name, {}};
     build(h);
     std::map<std::string, std::size_t> time_of = set_delta_times(dir, h.sfile());
 
     conversion on = convert(dir, h, "rcscompat\n");
-    tt::split_archive parts = tt::split_nodes(on.archive);
-    ASSERT_TRUE(tt::has_sub_branches(parts));
-    EXPECT_EQ(tt::depth_first_copy(on.archive), on.archive) << "nodes depth first";
-    tt::expect_same_revisions(dir, h.sfile(), on.archive, on.err, true);
+    split_archive parts = split_nodes(on.archive);
+    ASSERT_TRUE(has_sub_branches(parts));
+    EXPECT_EQ(depth_first_copy(on.archive), on.archive) << "nodes depth first";
+    expect_same_revisions(dir, h.sfile(), on.archive, on.err, true);
 
-    std::vector<std::string> sids = tt::sccs_sids(tt::read_file(dir / h.sfile()));
-    std::map<std::string, std::string> rev_of = tt::revision_map(on.err, sids);
+    std::vector<std::string> sids = sccs_sids(read_file(dir / h.sfile()));
+    std::map<std::string, std::string> rev_of = revision_map(on.err, sids);
     std::size_t total = 0;
     std::map<std::string, std::string> shown = rlog_dates(dir, on.archive, total);
     EXPECT_EQ(total, sids.size());
@@ -278,8 +283,8 @@ TEST(RcsCompat, RcsToolsReadARandomTreeAsWritten)
 // Without the setting the admin section stays as it was.
 TEST(RcsCompat, AdminSectionNamesEveryBranch)
 {
-    tt::scratch_dir dir;
-    tt::cssc_history h{dir, "f.c", {}};
+    scratch_dir dir;
+    cssc_history h{dir, "f.c", {}};
     h.create({"a"}, "one", "-fb");
     EXPECT_EQ(h.edit("", false, {"a", "two"}, "two"), "1.2");
     EXPECT_EQ(h.edit("1.2", true, {"a", "b1"}, "b1"), "1.2.1.1");
@@ -291,7 +296,7 @@ TEST(RcsCompat, AdminSectionNamesEveryBranch)
     } cases[] = {{"", ""}, {"-fd1.2.2.1", "1.2.1.2"}};
     for (const auto &c : cases) {
         if (*c.d_flag)
-            tt::run(dir.path, tt::cssc("admin") + " " + c.d_flag + " " + h.sfile());
+            run_program({cssc("admin"), c.d_flag, h.sfile()}, in_dir(dir.path()));
         std::string branch = std::string("branch   ") + c.default_rev + ";\n";
         std::string compat = "head     1.2;\n" + std::string(*c.default_rev ? branch : "") +
                              "access   ;\n"
@@ -307,8 +312,8 @@ TEST(RcsCompat, AdminSectionNamesEveryBranch)
 TEST(RcsCompat, OffByDefaultAndEnforceable)
 {
     NEEDS_CSSC_AND_RCS();
-    tt::scratch_dir dir;
-    tt::cssc_history h{dir, "nest.c", {}};
+    scratch_dir dir;
+    cssc_history h{dir, "nest.c", {}};
     nested_history(h);
     set_delta_times(dir, h.sfile());
     std::string plain = convert(dir, h, "").archive;
@@ -318,7 +323,7 @@ TEST(RcsCompat, OffByDefaultAndEnforceable)
     // The newest delta comes first in the SCCS table and has the first time.
     EXPECT_NE(plain.find("\n1.3\ndate     98.01.15.10.00.00;"), std::string::npos) << "local time";
     EXPECT_NE(compat.find("\n1.3\ndate     98.01.15.15.00.00;"), std::string::npos) << "UTC";
-    EXPECT_NE(tt::depth_first_copy(plain), plain) << "branch nodes in ascending order";
+    EXPECT_NE(depth_first_copy(plain), plain) << "branch nodes in ascending order";
     struct {
         const char *local_rc, *system_rc;
         bool on;

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "sccs/sccs_revision.h"
-#include "sccs/test_tools.h"
+#include "sccs/testing/tolmach_tools.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
-using tt::sccs_text;
+using namespace rcs_testing;
+
 
 const std::string DELTA_11 = "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac c\n^Ae\n";
 const std::string TAIL = "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
@@ -24,7 +28,7 @@ class ReaderFailure : public testing::TestWithParam<failure_case> {};
 TEST_P(ReaderFailure, ReportsOneErrorNamingTheFile)
 {
     const failure_case &c = GetParam();
-    tt::memory_result r = tt::convert_memory(sccs_text(c.sccs));
+    memory_result r = convert_memory(sccs_text(c.sccs));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.err, "tolmach: " + c.message + "\n") << c.label;
 }
@@ -168,7 +172,7 @@ TEST(Reader, HeaderFieldsAsTheArchiveShowsThem)
                        "^Ac\n^Ac   \n^Ac  one\r\n^Ac\n^Ac two\n"
                        "^Ae\n^Au\nann\n  42\nbob x\n\n^AU\n^Af q\n^At\n\n  desc line\r\n\nmore\n^AT\n"
                        "^AI 1\nbody\n^AE 1\n";
-    tt::memory_result r = tt::convert_memory(sccs_text(sccs));
+    memory_result r = convert_memory(sccs_text(sccs));
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.archive, "head     1.1;\nbranch   ;\naccess   bob ann;\nsymbols  ;\nlocks    ;\n"
@@ -179,7 +183,7 @@ TEST(Reader, HeaderFieldsAsTheArchiveShowsThem)
 
 TEST(Reader, EmptyDeltaTableGivesArchiveWithoutRevisions)
 {
-    tt::memory_result r = tt::convert_memory(sccs_text("^Ah0\n^Au\n^AU\n^At\nabout\n^AT\n"), "", true);
+    memory_result r = convert_memory(sccs_text("^Ah0\n^Au\n^AU\n^At\nabout\n^AT\n"), "", true);
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_EQ(r.archive, "head     ;\nbranch   ;\naccess   ;\nsymbols  ;\nlocks    ; strict;\n"
                          "comment  @@;\n\n\n\ndesc\n@about\n@\n");
@@ -190,7 +194,7 @@ TEST(Reader, DeltaListsDrawOneWarningAndConvert)
     std::string sccs = "^As\n^Ad D 1.3 93/01/01 00:00:00 joe 3 2\n^Ai 1\n^Ax 2\n^Ag 1\n^Ae\n"
                        "^As\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Ai\n^Ae\n" +
                        delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
-    tt::memory_result r = tt::convert_memory(sccs_text(sccs));
+    memory_result r = convert_memory(sccs_text(sccs));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.err, "tolmach warning: included, excluded or ignored deltas of SCCS file s.test are not converted\n");
 }
@@ -199,7 +203,7 @@ TEST(Reader, DefaultRevisionAndUnchangedRevision)
 {
     std::string sccs = "^As\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Ae\n" + delta("1.1", 1, 0) +
                        "^Au\n^AU\n^Af d 1.1\n^Af j\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
-    tt::memory_result r = tt::convert_memory(sccs_text(sccs), " * ", true);
+    memory_result r = convert_memory(sccs_text(sccs), " * ", true);
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_NE(r.archive.find("branch   1.1;\n"), std::string::npos);
     EXPECT_NE(r.archive.find("locks    ;\ncomment"), std::string::npos);
@@ -212,14 +216,14 @@ TEST(Reader, VerboseMappingLines)
 {
     std::string sccs = delta("1.2.1.2", 5, 4) + delta("1.2.2.1", 4, 2) + delta("1.2.1.1", 3, 2) +
                        delta("1.2", 2, 1) + delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
-    tt::memory_result r = tt::convert_memory(sccs_text(sccs), "", false, true);
+    memory_result r = convert_memory(sccs_text(sccs), "", false, true);
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_EQ(r.err, "SCCS revision 1.2.1.2 becomes RCS revision 1.2.1.2\n"
                      "SCCS revision 1.2.2.1 becomes RCS revision 1.2.1.1\n"
                      "SCCS revision 1.2.1.1 becomes RCS revision 1.2.2.1\n"
                      "SCCS revision 1.2 becomes RCS revision 1.2\n"
                      "SCCS revision 1.1 becomes RCS revision 1.1\n");
-    tt::memory_result trunk = tt::convert_memory(sccs_text(HEAD_AND_ONE + "^AI 1\nx\n^AE 1\n"), "", false, true);
+    memory_result trunk = convert_memory(sccs_text(HEAD_AND_ONE + "^AI 1\nx\n^AE 1\n"), "", false, true);
     EXPECT_EQ(trunk.err, "SCCS revision numbers preserved in RCS file\n");
 }
 
@@ -227,7 +231,7 @@ TEST(Reader, BranchDeltaWithTwoChildrenNestsTheOlder)
 {
     std::string sccs = delta("1.1.2.1", 4, 2) + delta("1.1.1.2", 3, 2) + delta("1.1.1.1", 2, 1) +
                        delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
-    tt::memory_result r = tt::convert_memory(sccs_text(sccs), "", false, true);
+    memory_result r = convert_memory(sccs_text(sccs), "", false, true);
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_NE(r.err.find("SCCS revision 1.1.2.1 becomes RCS revision 1.1.1.2\n"), std::string::npos);
     EXPECT_NE(r.err.find("SCCS revision 1.1.1.2 becomes RCS revision 1.1.1.1.1.1\n"), std::string::npos);
@@ -242,8 +246,8 @@ TEST(Reader, BranchDeltaWithTwoChildrenNestsTheOlder)
 TEST(Reader, TargetBlockInsideLinesNeitherTextHas)
 {
     const std::string body = "^Au\n^AU\n^At\n^AT\n^AI 1\na\n^AD 2\n^AD 3\nx\n^AE 3\n^AE 2\n^AE 1\n";
-    tt::memory_result r =
-        tt::convert_memory(sccs_text(delta("1.2.1.1", 3, 2) + delta("1.2", 2, 1) + delta("1.1", 1, 0) + body));
+    memory_result r =
+        convert_memory(sccs_text(delta("1.2.1.1", 3, 2) + delta("1.2", 2, 1) + delta("1.1", 1, 0) + body));
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_NE(r.archive.find("\n\n1.2.1.1\nlog\n@*** empty log message ***\n@\ntext\n@@\n"), std::string::npos)
         << r.archive;
@@ -252,7 +256,7 @@ TEST(Reader, TargetBlockInsideLinesNeitherTextHas)
         << r.archive;
     // On the trunk the line that 1.3 deletes once more is not put back into
     // 1.2, which had deleted it already.
-    r = tt::convert_memory(sccs_text(delta("1.3", 3, 2) + delta("1.2", 2, 1) + delta("1.1", 1, 0) + body));
+    r = convert_memory(sccs_text(delta("1.3", 3, 2) + delta("1.2", 2, 1) + delta("1.1", 1, 0) + body));
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_NE(r.archive.find("\n\n1.2\nlog\n@*** empty log message ***\n@\ntext\n@@\n"), std::string::npos)
         << r.archive;
@@ -265,7 +269,7 @@ TEST(Reader, LinesOfAnyLengthStayWhole)
     std::string sccs = "^As\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Am " + longtext + "\n^Ac " + longtext +
                        "\n^Ae\n" + delta("1.1", 1, 0) + "^Au\n^AU\n^At\n" + longtext + "\n^AT\n" +
                        "^AI 1\n" + longtext + "\n^AE 1\n^AI 2\n" + longtext + "@\n^AE 2\n";
-    tt::memory_result r = tt::convert_memory(sccs_text(sccs));
+    memory_result r = convert_memory(sccs_text(sccs));
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_NE(r.archive.find("@MR numbers:\n" + longtext + "\n\n" + longtext + "\n@\n"), std::string::npos);
     EXPECT_NE(r.archive.find("desc\n@" + longtext + "\n@\n"), std::string::npos);

@@ -9,11 +9,14 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "sccs/test_tools.h"
+#include "sccs/testing/tolmach_tools.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
-using tt::sccs_text;
+using namespace rcs_testing;
 
 const char USAGE[] = "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...\n";
 
@@ -23,31 +26,34 @@ const std::string GOOD = sccs_text(
     "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac one\n^Ae\n"
     "^Au\n^AU\n^At\n^AT\n^AI 1\na\n^AD 2\nb\n^AE 2\n^AE 1\n^AI 2\nc\n^AE 2\n");
 
-bool exists(const std::string &path)
+// Runs in dir with ROOTDIR naming dir.
+run_options with_root(const scratch_dir &dir)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
+    run_options o;
+    o.dir = dir.path();
+    o.env = environment_without({"ROOTDIR", "RCSPATH"}, {"ROOTDIR=" + dir.path()});
+    return o;
 }
 
 TEST(TolmachCli, GroupedFlagsConvertVerboselyWithoutLocalConfiguration)
 {
-    tt::scratch_dir dir;
-    tt::write_file(dir / "s.a.c", GOOD);
-    tt::write_file(dir / "rcs.rc", "tolmach = -x\n");   // would be an unknown option
-    tt::run_result r = tt::run_tolmach(dir.path, "-vO s.a.c");
+    scratch_dir dir;
+    write_file(dir / "s.a.c", GOOD);
+    write_file(dir / "rcs.rc", "tolmach = -x\n");   // would be an unknown option
+    run_result r = run_tolmach(dir.path(), split_words("-vO s.a.c"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Creating directory \"./rcs\"\ninput file is s.a.c\noutput file is ./rcs/a.c\n"
                      "SCCS revision numbers preserved in RCS file\n");
-    EXPECT_TRUE(exists(dir / "rcs/a.c"));
+    EXPECT_TRUE(file_exists(dir / "rcs/a.c"));
 }
 
 TEST(TolmachCli, DefaultOptionsFromTheConfiguration)
 {
-    tt::scratch_dir dir;
-    tt::write_file(dir / "s.a.c", GOOD);
-    tt::write_file(dir / "rcs.rc", "tolmach = -v\n");
-    tt::run_result r = tt::run_tolmach(dir.path, "s.a.c");
+    scratch_dir dir;
+    write_file(dir / "s.a.c", GOOD);
+    write_file(dir / "rcs.rc", "tolmach = -v\n");
+    run_result r = run_tolmach(dir.path(), split_words("s.a.c"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("input file is s.a.c\n"), std::string::npos) << r.err;
 }
@@ -67,133 +73,139 @@ TEST(TolmachCli, UsageErrors)
                                   "tolmach: No input file.\n") + USAGE},
     };
     for (const auto &c : cases) {
-        tt::scratch_dir dir;
-        tt::write_file(dir / "s.a.c", GOOD);
-        tt::run_result r = tt::run_tolmach(dir.path, c.args);
+        scratch_dir dir;
+        write_file(dir / "s.a.c", GOOD);
+        run_result r = run_tolmach(dir.path(), split_words(c.args));
         EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_EQ(r.err, c.err) << c.args;
-        EXPECT_FALSE(exists(dir / "rcs")) << c.args;
+        EXPECT_FALSE(file_exists(dir / "rcs")) << c.args;
     }
 }
 
 TEST(TolmachCli, NamesAfterDoubleDashAndLoneDash)
 {
-    tt::scratch_dir dir;
-    tt::write_file(dir / "-s.a", GOOD);
-    tt::run_result r = tt::run_tolmach(dir.path, "-- -s.a");
+    scratch_dir dir;
+    write_file(dir / "-s.a", GOOD);
+    run_result r = run_tolmach(dir.path(), split_words("-- -s.a"));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(exists(dir / "rcs/-s.a"));
-    tt::write_file(dir / "-", GOOD);
-    r = tt::run_tolmach(dir.path, "-v -");
+    EXPECT_TRUE(file_exists(dir / "rcs/-s.a"));
+    write_file(dir / "-", GOOD);
+    r = run_tolmach(dir.path(), split_words("-v -"));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(exists(dir / "rcs/-"));
+    EXPECT_TRUE(file_exists(dir / "rcs/-"));
 }
 
 TEST(TolmachCli, NamesKeepTheirCaseAndListFilesToo)
 {
-    tt::scratch_dir dir;
-    ASSERT_EQ(tt::run(dir.path, "mkdir SCCS").status, 0);
-    tt::write_file(dir / "SCCS/s.Makefile", GOOD);
-    tt::write_file(dir / "s.foo.c", GOOD);
-    tt::write_file(dir / "s.Foo.c", GOOD);
-    tt::write_file(dir / "S.BAR.C", GOOD);
-    tt::write_file(dir / "s.Electron.c", GOOD);
-    tt::write_file(dir / "list", "\r\n   s.Electron.c  \r\n\n\x1a\n");
-    tt::run_result r = tt::run_tolmach(dir.path, "-Flist SCCS/s.Makefile s.foo.c s.Foo.c S.BAR.C");
+    scratch_dir dir;
+    ASSERT_EQ(run_program({"mkdir", "SCCS"}, in_dir(dir.path())).status, 0);
+    write_file(dir / "SCCS/s.Makefile", GOOD);
+    write_file(dir / "s.foo.c", GOOD);
+    write_file(dir / "s.Foo.c", GOOD);
+    write_file(dir / "S.BAR.C", GOOD);
+    write_file(dir / "s.Electron.c", GOOD);
+    write_file(dir / "list", "\r\n   s.Electron.c  \r\n\n\x1a\n");
+    run_result r = run_tolmach(dir.path(), split_words("-Flist SCCS/s.Makefile s.foo.c s.Foo.c S.BAR.C"));
     EXPECT_EQ(r.status, 0) << r.err;
     // Only "s." is the prefix of an SCCS file name, written as SCCS
     // writes it; S.BAR.C is converted under its own name.
     for (const char *archive : {"rcs/Makefile", "rcs/foo.c", "rcs/Foo.c", "rcs/S.BAR.C", "rcs/Electron.c"})
-        EXPECT_TRUE(exists(dir / archive)) << archive;
-    EXPECT_FALSE(exists(dir / "rcs/makefile"));
-    EXPECT_FALSE(exists(dir / "sccs"));
+        EXPECT_TRUE(file_exists(dir / archive)) << archive;
+    EXPECT_FALSE(file_exists(dir / "rcs/makefile"));
+    EXPECT_FALSE(file_exists(dir / "sccs"));
 }
 
 TEST(TolmachCli, ArchivesWhereGnuRcsLooks)
 {
-    tt::scratch_dir dir;
-    ASSERT_EQ(tt::run(dir.path, "mkdir SCCS").status, 0);
-    tt::write_file(dir / "SCCS/s.Makefile", GOOD);
-    tt::write_file(dir / "SCCS/s.Main.c", GOOD);
-    tt::write_file(dir / "rcs.rc", "rcspath = %d/RCS/%f,v\nrcscompat\n");
-    tt::run_result r = tt::run_tolmach(dir.path, "SCCS/s.Makefile s.Main.c");
+    scratch_dir dir;
+    ASSERT_EQ(run_program({"mkdir", "SCCS"}, in_dir(dir.path())).status, 0);
+    write_file(dir / "SCCS/s.Makefile", GOOD);
+    write_file(dir / "SCCS/s.Main.c", GOOD);
+    write_file(dir / "rcs.rc", "rcspath = %d/RCS/%f,v\nrcscompat\n");
+    run_result r = run_tolmach(dir.path(), split_words("SCCS/s.Makefile s.Main.c"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "Creating directory \"./RCS\"\n");
-    EXPECT_FALSE(exists(dir / "rcs"));
+    EXPECT_FALSE(file_exists(dir / "rcs"));
     // The standard tools read them in place.
     for (const char *work : {"Makefile", "Main.c"}) {
-        EXPECT_TRUE(exists(dir / ("RCS/" + std::string(work) + ",v"))) << work;
-        tt::run_result co = tt::run(dir.path, std::string("co -q -p ") + work);
+        EXPECT_TRUE(file_exists(dir / ("RCS/" + std::string(work) + ",v"))) << work;
+        run_result co = run_program({"co", "-q", "-p", work}, in_dir(dir.path()));
         EXPECT_EQ(co.status, 0) << work << ": " << co.err;
         EXPECT_EQ(co.out, "a\nc\n") << work;
-        co = tt::run(dir.path, std::string("co -q -p1.1 ") + work);
+        co = run_program({"co", "-q", "-p1.1", work}, in_dir(dir.path()));
         EXPECT_EQ(co.out, "a\nb\n") << work;
     }
 }
 
 TEST(TolmachCli, LongListLineIsOneName)
 {
-    tt::scratch_dir dir;
-    tt::write_file(dir / "s.notes", GOOD);
-    tt::write_file(dir / "s.a.c", GOOD);
+    scratch_dir dir;
+    write_file(dir / "s.notes", GOOD);
+    write_file(dir / "s.a.c", GOOD);
     std::string long_name = std::string(77, 'x') + "s.notes";
-    tt::write_file(dir / "list", long_name + "\ns.a.c\n");
-    tt::run_result r = tt::run_tolmach(dir.path, "-Flist");
+    write_file(dir / "list", long_name + "\ns.a.c\n");
+    run_result r = run_tolmach(dir.path(), split_words("-Flist"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("tolmach: unable to open input file " + long_name + ": No such file or directory\n"),
               std::string::npos) << r.err;
-    EXPECT_FALSE(exists(dir / "rcs/notes"));
-    EXPECT_TRUE(exists(dir / "rcs/a.c"));
+    EXPECT_FALSE(file_exists(dir / "rcs/notes"));
+    EXPECT_TRUE(file_exists(dir / "rcs/a.c"));
 }
 
 TEST(TolmachCli, HistoryInReadOnlyDirectory)
 {
-    tt::scratch_dir dir;
-    ASSERT_EQ(tt::run(dir.path, "mkdir hist work").status, 0);
-    tt::write_file(dir / "hist/s.a", GOOD);
-    tt::write_file(dir / "hist/s.b", GOOD);
+    scratch_dir dir;
+    ASSERT_EQ(run_program({"mkdir", "hist", "work"}, in_dir(dir.path())).status, 0);
+    write_file(dir / "hist/s.a", GOOD);
+    write_file(dir / "hist/s.b", GOOD);
     // Read-only by its mode, or for the superuser by the immutable flag.
     struct unlock {
         std::string path;
-        ~unlock() { tt::run(path, "chattr -i hist 2>/dev/null; chmod 755 hist"); }
-    } undo{dir.path};
-    std::string lock = geteuid() == 0 ? "chattr +i hist" : "chmod 555 hist";
-    if (tt::run(dir.path, lock).status != 0 || access((dir / "hist").c_str(), W_OK) == 0)
+        ~unlock()
+        {
+            run_program({"chattr", "-i", "hist"}, in_dir(path));
+            run_program({"chmod", "755", "hist"}, in_dir(path));
+        }
+    } undo{dir.path()};
+    std::vector<std::string> lock = {"chmod", "555", "hist"};
+    if (geteuid() == 0)
+        lock = {"chattr", "+i", "hist"};
+    if (run_program(lock, in_dir(dir.path())).status != 0 || access((dir / "hist").c_str(), W_OK) == 0)
         GTEST_SKIP() << "no way to make a directory unwritable here";
     // The archives go to ./rcs: nothing is wrong.
-    tt::run_result r = tt::run_tolmach(dir / "work", "-O ../hist/s.a ../hist/s.b");
+    run_result r = run_tolmach(dir / "work", split_words("-O ../hist/s.a ../hist/s.b"));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(exists(dir / "work/rcs/a"));
-    EXPECT_TRUE(exists(dir / "work/rcs/b"));
+    EXPECT_TRUE(file_exists(dir / "work/rcs/a"));
+    EXPECT_TRUE(file_exists(dir / "work/rcs/b"));
     // A directory that is missing is still named so.
-    r = tt::run_tolmach(dir / "work", "-O ../none/s.a");
+    r = run_tolmach(dir / "work", split_words("-O ../none/s.a"));
     EXPECT_EQ(r.err, "tolmach: directory ../none does not exist\n");
 }
 
 TEST(TolmachCli, LongWorkingNameFailsOnlyItsFile)
 {
-    tt::scratch_dir dir;
+    scratch_dir dir;
     std::string long_name = "s." + std::string(72, 'w');
-    tt::write_file(dir / long_name, GOOD);
-    tt::write_file(dir / "s.a", GOOD);
-    tt::write_file(dir / "s.b", GOOD);
-    tt::run_result r = tt::run_tolmach(dir.path, "s.a " + long_name + " s.b");
+    write_file(dir / long_name, GOOD);
+    write_file(dir / "s.a", GOOD);
+    write_file(dir / "s.b", GOOD);
+    run_result r = run_tolmach(dir.path(), split_words("s.a " + long_name + " s.b"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Creating directory \"./rcs\"\n"
                      "tolmach: Path to RCS directory too long: File name too long\n"
                      "tolmach: unable to open output file " + long_name.substr(2) + ": File name too long\n");
-    EXPECT_TRUE(exists(dir / "rcs/a"));
-    EXPECT_TRUE(exists(dir / "rcs/b"));
+    EXPECT_TRUE(file_exists(dir / "rcs/a"));
+    EXPECT_TRUE(file_exists(dir / "rcs/b"));
 }
 
 TEST(TolmachCli, SccsDirectoryFallback)
 {
-    tt::scratch_dir dir;
-    ASSERT_EQ(tt::run(dir.path, "mkdir -p SCCS src/SCCS src/sccs").status, 0);
-    tt::write_file(dir / "SCCS/s.a", GOOD);
-    tt::write_file(dir / "src/SCCS/s.b", GOOD);
-    tt::write_file(dir / "src/sccs/SCCS/s.c", GOOD);
-    tt::run_result r = tt::run_tolmach(dir.path, "-v s.a src/s.b src/sccs/s.c nodir/s.d s.e");
+    scratch_dir dir;
+    ASSERT_EQ(run_program({"mkdir", "-p", "SCCS", "src/SCCS", "src/sccs"}, in_dir(dir.path())).status, 0);
+    write_file(dir / "SCCS/s.a", GOOD);
+    write_file(dir / "src/SCCS/s.b", GOOD);
+    write_file(dir / "src/sccs/SCCS/s.c", GOOD);
+    run_result r = run_tolmach(dir.path(), split_words("-v s.a src/s.b src/sccs/s.c nodir/s.d s.e"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("input file is SCCS/s.a\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("input file is src/SCCS/s.b\n"), std::string::npos) << r.err;
@@ -202,32 +214,34 @@ TEST(TolmachCli, SccsDirectoryFallback)
     EXPECT_NE(r.err.find("tolmach: directory nodir does not exist\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("tolmach: unable to open input file s.e: No such file or directory\n"),
               std::string::npos) << r.err;
-    EXPECT_TRUE(exists(dir / "rcs/a"));
-    EXPECT_TRUE(exists(dir / "rcs/b"));
+    EXPECT_TRUE(file_exists(dir / "rcs/a"));
+    EXPECT_TRUE(file_exists(dir / "rcs/b"));
 }
 
 TEST(TolmachCli, SecondConversionFindsTheArchiveAndProtectionIsSet)
 {
-    tt::scratch_dir dir;
-    tt::write_file(dir / "s.a.c", GOOD);
-    ASSERT_EQ(tt::run_tolmach(dir.path, "s.a.c").status, 0);
+    scratch_dir dir;
+    write_file(dir / "s.a.c", GOOD);
+    ASSERT_EQ(run_tolmach(dir.path(), split_words("s.a.c")).status, 0);
     struct stat st;
     ASSERT_EQ(stat((dir / "rcs/a.c").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0222, 0u);
-    tt::run_result r = tt::run_tolmach(dir.path, "s.a.c");
+    run_result r = run_tolmach(dir.path(), split_words("s.a.c"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tolmach: file a.c exists already\n");
 }
 
 TEST(TolmachCli, NoDirectoryCanTakeTheArchive)
 {
-    tt::scratch_dir dir;
-    tt::write_file(dir / "s.a.c", GOOD);
-    tt::write_file(dir / "file", "");
-    tt::run_result r = tt::run(dir.path, "env RCSPATH=file/sub/%f ROOTDIR=" + dir.path + " " TOLMACH_PATH " -O s.a.c");
+    scratch_dir dir;
+    write_file(dir / "s.a.c", GOOD);
+    write_file(dir / "file", "");
+    run_options o = with_root(dir);
+    o.env->push_back("RCSPATH=file/sub/%f");
+    run_result r = run_program({TOLMACH_PATH, "-O", "s.a.c"}, o);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("tolmach: unable to open output file a.c"), std::string::npos) << r.err;
-    EXPECT_FALSE(exists(dir / "rcs"));
+    EXPECT_FALSE(file_exists(dir / "rcs"));
 }
 
 // A history found damaged after its archive was begun leaves no archive
@@ -246,46 +260,46 @@ TEST(TolmachCli, DamagedBodyLeavesNoArchiveAndARetryConverts)
          "^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac two\n^Ae\n^As\n^Ad D 1.1.1.1 "},
     };
     for (const auto &c : cases) {
-        tt::scratch_dir dir;
+        scratch_dir dir;
         std::string text = GOOD, from = sccs_text(c.from);
         std::size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << c.label;
         text.replace(at, from.size(), sccs_text(c.to));
-        tt::write_file(dir / "s.bad", text);
-        tt::write_file(dir / "s.a.c", GOOD);
-        tt::write_file(dir / "s.ref", GOOD);
-        tt::run_result r = tt::run_tolmach(dir.path, "-v s.a.c s.bad s.ref");
+        write_file(dir / "s.bad", text);
+        write_file(dir / "s.a.c", GOOD);
+        write_file(dir / "s.ref", GOOD);
+        run_result r = run_tolmach(dir.path(), split_words("-v s.a.c s.bad s.ref"));
         EXPECT_EQ(r.status, 1) << c.label;
         EXPECT_NE(r.err.find("output file is ./rcs/bad\n"), std::string::npos) << c.label << ": " << r.err;
-        EXPECT_FALSE(exists(dir / "rcs/bad")) << c.label;
-        EXPECT_TRUE(exists(dir / "rcs/a.c")) << c.label;
-        EXPECT_TRUE(exists(dir / "rcs/ref")) << c.label;
-        tt::write_file(dir / "s.bad", GOOD);
-        r = tt::run_tolmach(dir.path, "s.bad");
+        EXPECT_FALSE(file_exists(dir / "rcs/bad")) << c.label;
+        EXPECT_TRUE(file_exists(dir / "rcs/a.c")) << c.label;
+        EXPECT_TRUE(file_exists(dir / "rcs/ref")) << c.label;
+        write_file(dir / "s.bad", GOOD);
+        r = run_tolmach(dir.path(), split_words("s.bad"));
         EXPECT_EQ(r.status, 0) << c.label << ": " << r.err;
-        EXPECT_EQ(tt::read_file(dir / "rcs/bad"), tt::read_file(dir / "rcs/ref")) << c.label;
+        EXPECT_EQ(read_file(dir / "rcs/bad"), read_file(dir / "rcs/ref")) << c.label;
     }
 }
 
 TEST(TolmachCli, WriteFailureIsAnErrorNamingTheOutput)
 {
-    tt::scratch_dir dir;
+    scratch_dir dir;
     std::string big = "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ae\n^At\n^AT\n^AI 1\n";
     for (int i = 0; i < 2000; ++i)
         big += "line " + std::to_string(i) + "\n";
-    tt::write_file(dir / "s.big", sccs_text(big + "^AE 1\n"));
-    ASSERT_EQ(tt::run(dir.path, "mkdir rcs").status, 0);
+    write_file(dir / "s.big", sccs_text(big + "^AE 1\n"));
+    ASSERT_EQ(run_program({"mkdir", "rcs"}, in_dir(dir.path())).status, 0);
     // Files may grow to 4 KB only; the signal is ignored, so writes fail.
-    tt::run_result r = tt::run(dir.path, "trap '' XFSZ; ulimit -f 4; env ROOTDIR=" + dir.path +
-                                             " " TOLMACH_PATH " -O s.big");
+    run_result r = run_program({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" -O s.big", TOLMACH_PATH},
+                               with_root(dir));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tolmach: write error on output file ./rcs/big: File too large\n");
-    EXPECT_FALSE(exists(dir / "rcs/big"));
+    EXPECT_FALSE(file_exists(dir / "rcs/big"));
 }
 
 TEST(TolmachCli, InterruptRemovesThePartlyWrittenArchive)
 {
-    tt::scratch_dir dir;
+    scratch_dir dir;
     // Many revisions over a long body: the conversion takes a while.
     std::string table, body = "^AI 1\n";
     const int revisions = 1500;
@@ -296,33 +310,34 @@ TEST(TolmachCli, InterruptRemovesThePartlyWrittenArchive)
         body += "^AI " + std::to_string(s) + "\nline " + std::to_string(s) + "\n^AE " + std::to_string(s) + "\n";
     for (int i = 0; i < 3000; ++i)
         body += "base " + std::to_string(i) + "\n";
-    tt::write_file(dir / "s.slow", sccs_text(table + "^Au\n^AU\n^At\n^AT\n" + body + "^AE 1\n"));
+    write_file(dir / "s.slow", sccs_text(table + "^Au\n^AU\n^At\n^AT\n" + body + "^AE 1\n"));
     std::string pidfile = dir / "pid";
     std::thread killer([&] {
         std::string pid;
-        for (int i = 0; i < 4000 && (pid.empty() || !exists(dir / "rcs/slow")); ++i) {
+        for (int i = 0; i < 4000 && (pid.empty() || !file_exists(dir / "rcs/slow")); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            pid = tt::read_file(pidfile);
+            pid = read_file(pidfile);
         }
         if (!pid.empty())
             kill(std::stoi(pid), SIGTERM);
     });
-    tt::run_result r = tt::run(dir.path, "env ROOTDIR=" + dir.path + " " TOLMACH_PATH " -O s.slow & echo $! >pid; wait $!");
+    run_result r = run_program({"/bin/sh", "-c", "\"$0\" -O s.slow & echo $! >pid; wait $!", TOLMACH_PATH},
+                               with_root(dir));
     killer.join();
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("\nRCS: cleaning up\n\n"), std::string::npos) << r.err;
-    EXPECT_FALSE(exists(dir / "rcs/slow"));
+    EXPECT_FALSE(file_exists(dir / "rcs/slow"));
 }
 
 // Bad input of every kind: each file draws a message, the run goes on with
 // the next one, and the program neither crashes nor hangs.
 TEST(TolmachCli, BadInputNeverStopsTheRun)
 {
-    tt::scratch_dir dir;
+    scratch_dir dir;
     std::vector<std::string> names;
     auto add = [&](const std::string &text) {
         std::string name = "s.bad" + std::to_string(names.size());
-        tt::write_file(dir / name, text);
+        write_file(dir / name, text);
         names.push_back(name);
     };
     std::mt19937 rng(3);
@@ -350,20 +365,20 @@ TEST(TolmachCli, BadInputNeverStopsTheRun)
         text.replace(at, from.size(), sccs_text(m[1]));
         add(text);
     }
-    tt::write_file(dir / "s.good", GOOD);
-    std::string args = "-O";
-    for (const std::string &n : names)
-        args += " " + n;
+    write_file(dir / "s.good", GOOD);
+    std::vector<std::string> args = {TOLMACH_PATH, "-O"};
+    args.insert(args.end(), names.begin(), names.end());
     // A named pipe nobody writes to and a directory are no histories.
     ASSERT_EQ(mkfifo((dir / "s.pipe").c_str(), 0600), 0);
     ASSERT_EQ(mkdir((dir / "s.dir").c_str(), 0700), 0);
-    args += " s.pipe s.dir";
-    tt::run_result r = tt::run(dir.path, "env ROOTDIR=" + dir.path + " timeout 60 " TOLMACH_PATH " " + args +
-                                             " s.good");
+    args.insert(args.end(), {"s.pipe", "s.dir", "s.good"});
+    run_options o = with_root(dir);
+    o.timeout_seconds = 60;
+    run_result r = run_program(args, o);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(exists(dir / "rcs/good"));
-    EXPECT_EQ(tt::read_file(dir / "rcs/good").find("head     1.2;\n"), 0u);
+    EXPECT_TRUE(file_exists(dir / "rcs/good"));
+    EXPECT_EQ(read_file(dir / "rcs/good").find("head     1.2;\n"), 0u);
     EXPECT_NE(r.err.find("tolmach: unable to open input file s.pipe: Invalid argument\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("tolmach: unable to open input file s.dir: Is a directory\n"), std::string::npos) << r.err;
     // Each bad file is named in a message, or (a cut that happens to
@@ -372,14 +387,14 @@ TEST(TolmachCli, BadInputNeverStopsTheRun)
         std::string base = n.substr(2);
         bool named = r.err.find(" " + n) != std::string::npos || r.err.find("rcs/" + base + "\n") != std::string::npos ||
                      r.err.find("rcs/" + base + ":") != std::string::npos;
-        std::string archive = tt::read_file(dir / ("rcs/" + base));
+        std::string archive = read_file(dir / ("rcs/" + base));
         bool whole = archive.rfind("head     ", 0) == 0 && archive.size() > 2 &&
                      archive.compare(archive.size() - 2, 2, "@\n") == 0;
         EXPECT_TRUE(named || whole) << n;
     }
     // Only archives (and their directory) were written.
-    tt::run_result ls = tt::run(dir.path, "ls -A | grep -v '^s\\.' | grep -v -x rcs | grep -v '^[.]run' || true");
-    EXPECT_EQ(ls.out, "");
+    for (const std::string &name : list_dir(dir.path()))
+        EXPECT_TRUE(name.rfind("s.", 0) == 0 || name == "rcs") << name;
 }
 
 } // namespace

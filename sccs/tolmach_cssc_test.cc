@@ -3,36 +3,47 @@
 // exactly as SCCS gives it.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <random>
+#include <unistd.h>
 #include <regex>
 
-#include "sccs/cssc_history.h"
-#include "sccs/test_tools.h"
+#include "sccs/testing/cssc_history.h"
+#include "sccs/testing/tolmach_tools.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
-using tt::cssc_history;
-using tt::mutate;
-using tt::numbered;
+using namespace rcs_testing;
+
+// The login name of this process's effective user.
+std::string user_name()
+{
+    const passwd *pw = getpwuid(geteuid());
+    return pw ? pw->pw_name : "";
+}
+
 
 // Converts the history and compares every revision with SCCS's own text.
 // Returns the archive text.
-std::string convert_and_compare(const tt::scratch_dir &dir, const cssc_history &h,
+std::string convert_and_compare(const scratch_dir &dir, const cssc_history &h,
                                 const std::string &options = "-O")
 {
-    tt::run_result t = tt::run_tolmach(dir.path, "-v " + options + " " + h.sfile());
+    run_result t = run_tolmach(dir.path(), split_words("-v " + options + " " + h.sfile()));
     EXPECT_EQ(t.status, 0) << t.err;
     EXPECT_EQ(t.out, "");
-    std::string archive = tt::read_file(dir / ("rcs/" + h.name));
-    tt::expect_same_revisions(dir, h.sfile(), archive, t.err);
+    std::string archive = read_file(dir / ("rcs/" + h.name));
+    expect_same_revisions(dir, h.sfile(), archive, t.err);
     return archive;
 }
 
-std::string rlog_of(const tt::scratch_dir &dir, const std::string &name)
+std::string rlog_of(const scratch_dir &dir, const std::string &name)
 {
     std::string copy = dir / (name + ".log,v");
-    tt::write_file(copy, tt::depth_first_copy(tt::read_file(dir / ("rcs/" + name))));
-    tt::run_result r = tt::run(dir.path, "rlog '" + copy + "'");
+    write_file(copy, depth_first_copy(read_file(dir / ("rcs/" + name))));
+    run_result r = run_program({"rlog", copy}, in_dir(dir.path()));
     EXPECT_EQ(r.status, 0) << r.err;
     std::remove(copy.c_str());
     return r.out;
@@ -41,10 +52,10 @@ std::string rlog_of(const tt::scratch_dir &dir, const std::string &name)
 TEST(TolmachCssc, TrunkHistoryWithReleasesMrNumbersUsersAndDefault)
 {
     NEEDS_CSSC_AND_RCS();
-    tt::scratch_dir dir;
+    scratch_dir dir;
     cssc_history h{dir, "prog.c", {}};
     std::vector<std::string> v = numbered("line ", 12);
-    h.create(v, "initial import", "-fv -mMR1 -aalice -abob -a$(id -un) -acarol");
+    h.create(v, "initial import", "-fv -mMR1 -aalice -abob -a" + user_name() + " -acarol");
     std::mt19937 rng(7);
     for (int i = 0; i < 6; ++i) {
         v = mutate(v, rng, i);
@@ -54,11 +65,11 @@ TEST(TolmachCssc, TrunkHistoryWithReleasesMrNumbersUsersAndDefault)
     EXPECT_EQ(h.edit("2", false, v, "release two", "r2"), "2.1");
     v = mutate(v, rng, 51);
     h.edit("", false, v, "after release", "r3");
-    ASSERT_EQ(tt::run(dir.path, tt::cssc("admin") + " -fd1.5 " + h.sfile()).status, 0);
+    ASSERT_EQ(run_program({cssc("admin"), "-fd1.5", h.sfile()}, in_dir(dir.path())).status, 0);
 
     std::string archive = convert_and_compare(dir, h);
     // The access list is the user list in reverse.
-    std::string sfile = tt::read_file(dir / h.sfile());
+    std::string sfile = read_file(dir / h.sfile());
     std::size_t u = sfile.find("\001u\n") + 3;
     std::istringstream users(sfile.substr(u, sfile.find("\001U\n") - u));
     std::vector<std::string> names;
@@ -88,7 +99,7 @@ TEST(TolmachCssc, TrunkHistoryWithReleasesMrNumbersUsersAndDefault)
 TEST(TolmachCssc, BranchesFromTrunkAndBranchDeltasRenumbered)
 {
     NEEDS_CSSC_AND_RCS();
-    tt::scratch_dir dir;
+    scratch_dir dir;
     cssc_history h{dir, "tree.txt", {}};
     std::vector<std::string> v = numbered("base ", 20);
     h.create(v, "start", "-fb");
@@ -106,7 +117,7 @@ TEST(TolmachCssc, BranchesFromTrunkAndBranchDeltasRenumbered)
         sids.push_back(made);
     }
     std::string archive = convert_and_compare(dir, h);
-    tt::split_archive parts = tt::split_nodes(archive);
+    split_archive parts = split_nodes(archive);
     // Trunk nodes first, highest down, then branch nodes ascending.
     bool in_branches = false;
     for (std::size_t i = 0; i < parts.nodes.size(); ++i) {
@@ -121,7 +132,7 @@ TEST(TolmachCssc, BranchesFromTrunkAndBranchDeltasRenumbered)
 TEST(TolmachCssc, BranchOfBranchDeltaBecomesSubBranch)
 {
     NEEDS_CSSC_AND_RCS();
-    tt::scratch_dir dir;
+    scratch_dir dir;
     cssc_history h{dir, "sub.c", {}};
     h.create(numbered("l", 6), "one", "-fb");
     EXPECT_EQ(h.edit("", false, numbered("m", 6), "two"), "1.2");
@@ -138,9 +149,9 @@ TEST(TolmachCssc, BranchOfBranchDeltaBecomesSubBranch)
     // The newer branch from 1.2 gets branch 1; the branch grown from the
     // middle of 1.2.1 nests under 1.2.2.1.
     EXPECT_NE(archive.find("\n1.2\ndate"), std::string::npos);
-    tt::split_archive parts = tt::split_nodes(archive);
-    std::map<std::string, tt::archive_node> nodes;
-    for (const tt::archive_node &n : parts.nodes)
+    split_archive parts = split_nodes(archive);
+    std::map<std::string, archive_node> nodes;
+    for (const archive_node &n : parts.nodes)
         nodes[n.rev] = n;
     ASSERT_EQ(nodes.count("1.2"), 1u);
     EXPECT_EQ(nodes["1.2"].branches, (std::vector<std::string>{"1.2.1.1", "1.2.2.1"}));
@@ -154,16 +165,16 @@ TEST(TolmachCssc, BranchOfBranchDeltaBecomesSubBranch)
 TEST(TolmachCssc, JointEditAndStrictLocks)
 {
     NEEDS_CSSC_AND_RCS();
-    tt::scratch_dir dir;
-    tt::write_file(dir / "rcs.rc", "strictlocks\nnowriteprotect\n");
+    scratch_dir dir;
+    write_file(dir / "rcs.rc", "strictlocks\nnowriteprotect\n");
     cssc_history a{dir, "a.sh", {}};
     a.create({"echo a"}, "a", "");
     cssc_history b{dir, "b.sh", {}};
     b.create({"echo b"}, "b", "-fj");
-    tt::run_result t = tt::run_tolmach(dir.path, "s.a.sh s.b.sh");
+    run_result t = run_tolmach(dir.path(), {"s.a.sh", "s.b.sh"});
     ASSERT_EQ(t.status, 0) << t.err;
-    std::string aa = tt::read_file(dir / "rcs/a.sh");
-    std::string bb = tt::read_file(dir / "rcs/b.sh");
+    std::string aa = read_file(dir / "rcs/a.sh");
+    std::string bb = read_file(dir / "rcs/b.sh");
     EXPECT_NE(aa.find("locks    ; strict;\ncomment  @# @;\n"), std::string::npos) << aa;
     EXPECT_NE(bb.find("locks    ;\ncomment  @# @;\n"), std::string::npos) << bb;
     // nowriteprotect leaves the archives writable.

@@ -3,9 +3,14 @@
 // tools make of the same file.
 #include <gtest/gtest.h>
 
-#include "sccs/test_tools.h"
+#include "sccs/testing/tolmach_tools.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 
 namespace {
+
+using namespace rcs_testing;
 
 struct fixture_case {
     const char *sfile;      // in testdata/
@@ -24,13 +29,13 @@ TEST_P(TolmachFixture, ArchiveByteForByteAndRevisionsAsSccsGivesThem)
 {
     NEEDS_CSSC_AND_RCS();
     const fixture_case &f = GetParam();
-    tt::scratch_dir dir;
-    std::string sccs = tt::read_file(std::string(TESTDATA_DIR) + "/" + f.sfile);
-    tt::write_file(dir / f.sfile, sccs);
-    tt::run_result t = tt::run_tolmach(dir.path, std::string("-v -O ") + f.sfile);
+    scratch_dir dir;
+    std::string sccs = read_file(std::string(TESTDATA_DIR) + "/" + f.sfile);
+    write_file(dir / f.sfile, sccs);
+    run_result t = run_tolmach(dir.path(), {"-v", "-O", f.sfile});
     ASSERT_EQ(t.status, 0) << t.err;
-    std::string archive = tt::read_file(dir / (std::string("rcs/") + f.working));
-    EXPECT_EQ(archive, tt::read_file(std::string(TESTDATA_DIR) + "/" + f.working + ".expected"));
+    std::string archive = read_file(dir / (std::string("rcs/") + f.working));
+    EXPECT_EQ(archive, read_file(std::string(TESTDATA_DIR) + "/" + f.working + ".expected"));
 
     // The SCCS tools want a checksum line with the right sum and a user
     // list, even an empty one.
@@ -38,9 +43,9 @@ TEST_P(TolmachFixture, ArchiveByteForByteAndRevisionsAsSccsGivesThem)
         sccs.insert(sccs.find("\001t\n"), "\001u\n\001U\n");
     if (sccs.rfind("\001h", 0) != 0)
         sccs.insert(0, "\001h00000\n");
-    tt::write_file(dir / f.sfile, sccs);
-    ASSERT_EQ(tt::run(dir.path, tt::cssc("admin") + " -z " + f.sfile).status, 0);
-    tt::expect_same_revisions(dir, f.sfile, archive, t.err);
+    write_file(dir / f.sfile, sccs);
+    ASSERT_EQ(run_program({cssc("admin"), "-z", f.sfile}, in_dir(dir.path())).status, 0);
+    expect_same_revisions(dir, f.sfile, archive, t.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, TolmachFixture, testing::ValuesIn(FIXTURES),

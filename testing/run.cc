@@ -1,5 +1,6 @@
 #include "testing/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -140,6 +141,25 @@ run_result run_program(const std::vector<std::string> &argv, const run_options &
     else if (WIFSIGNALED(status))
         r.signal = WTERMSIG(status);
     return r;
+}
+
+run_options in_dir(const std::string &dir)
+{
+    run_options o;
+    o.dir = dir;
+    return o;
+}
+
+std::vector<std::string> split_words(std::string_view text)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while ((at = text.find_first_not_of(" \t\n", at)) != std::string_view::npos) {
+        std::size_t end = std::min(text.find_first_of(" \t\n", at), text.size());
+        words.emplace_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
 }
 
 std::vector<std::string> environment_without(std::initializer_list<std::string_view> names,

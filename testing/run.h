@@ -27,9 +27,16 @@ struct run_result {
     std::string err; // standard error
 };
 
+// Options for a run in dir, everything else as by default.
+run_options in_dir(const std::string &dir);
+
 // argv[0] without a slash is looked for along this process's PATH.  A
 // program that cannot be started exits with 127.
 run_result run_program(const std::vector<std::string> &argv, const run_options &options = {});
+
+// The blank-separated words of text, for argument lists written as one
+// string in tables of cases (no quoting).
+std::vector<std::string> split_words(std::string_view text);
 
 // This process's environment without the variables named, then the
 // entries of extra ("NAME=value") added.
