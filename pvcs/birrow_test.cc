@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "pvcs/testing/binary_apply.h"
 #include "pvcs/testing/pvcs_fixture.h"
-#include "pvcs/testing/test_support.h"
+#include "testing/archive_check.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 #include "host/needs_tool_test.h"
 
 namespace {
@@ -21,20 +23,22 @@ using pvcs_fixture::delta_ops;
 using pvcs_fixture::history;
 using pvcs_fixture::revision;
 using pvcs_fixture::writer;
-using pvcs_testing::file_exists;
-using pvcs_testing::list_dir;
-using pvcs_testing::read_file;
-using pvcs_testing::run_result;
+using rcs_testing::file_exists;
+using rcs_testing::list_dir;
+using rcs_testing::parse_archive;
+using rcs_testing::parsed_archive;
+using rcs_testing::read_file;
+using rcs_testing::run_result;
+using rcs_testing::write_script;
 
 // A scratch directory with its own temporary-file directory and root (no
 // system configuration file is found), in which birrow runs.
 class Birrow : public testing::Test {
  protected:
-  pvcs_testing::temp_dir dir;
+  rcs_testing::scratch_dir dir{"birrow-test"};
   std::vector<std::string> extra_env;
 
   void SetUp() override {
-    ASSERT_FALSE(dir.path.empty());
     ::mkdir((dir / "tmp").c_str(), 0755);
     ::mkdir((dir / "root").c_str(), 0755);
   }
@@ -46,13 +50,23 @@ class Birrow : public testing::Test {
     return e;
   }
 
-  run_result birrow(std::vector<std::string> args) {
+  // Runs argv with exactly the environment env in the directory in (the
+  // scratch directory by default).
+  run_result run(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                 const std::string &in = "") const {
+    rcs_testing::run_options o;
+    o.dir = in.empty() ? dir.path() : in;
+    o.env = env;
+    return rcs_testing::run_program(argv, o);
+  }
+
+  run_result birrow(std::vector<std::string> args) const {
     args.insert(args.begin(), BIRROW_PATH);
-    return pvcs_testing::run_program(args, dir.path, env());
+    return run(args, env());
   }
 
   void write(const std::string &name, const std::string &bytes) {
-    ASSERT_TRUE(pvcs_fixture::write_file(dir / name, bytes));
+    ASSERT_TRUE(rcs_testing::write_file(dir / name, bytes));
   }
 
   // Converts one history written as "t.arc"; the archive's text.
@@ -72,17 +86,17 @@ class Birrow : public testing::Test {
   std::string check_out(const std::string &archive_text, const std::string &rev) {
     std::string co_dir = dir / "co";
     ::mkdir(co_dir.c_str(), 0755);
-    pvcs_fixture::write_file(co_dir + "/f,v", archive_text);
-    run_result r = pvcs_testing::run_program({"/usr/bin/co", "-q", "-ko", "-p", "-r" + rev, "f,v"}, co_dir, env());
+    rcs_testing::write_file(co_dir + "/f,v", archive_text);
+    run_result r = run({"/usr/bin/co", "-q", "-ko", "-p", "-r" + rev, "f,v"}, env(), co_dir);
     EXPECT_EQ(r.status, 0) << rev << ": " << r.err;
     return r.out;
   }
 
   // Every revision of the history comes back from the archive exactly.
   void expect_texts(const history &h, const std::string &archive_text, bool installed_tool) {
-    rcs_testing::archive a;
+    parsed_archive a;
     std::string error;
-    ASSERT_TRUE(rcs_testing::parse_archive(archive_text, a, &error)) << error;
+    ASSERT_TRUE(parse_archive(archive_text, a, &error)) << error;
     for (const revision &r : h.revisions) {
       std::string text;
       EXPECT_TRUE(rcs_testing::rebuild(a, r.number, text, &error)) << r.number << ": " << error;
@@ -154,9 +168,9 @@ history branchy_history() {
   return h;
 }
 
-std::vector<std::string> node_order(const rcs_testing::archive &a) {
+std::vector<std::string> node_order(const parsed_archive &a) {
   std::vector<std::string> order;
-  for (const auto &n : a.nodes) order.push_back(n.number);
+  for (const ArchiveDelta &n : a.header.deltas) order.push_back(n.revision);
   return order;
 }
 
@@ -164,8 +178,8 @@ TEST_F(Birrow, BranchesAndBranchesOfBranchesInTranslationMode) {
   NEEDS_TOOLS("/usr/bin/co");
   history h = branchy_history();
   std::string text = convert(h);
-  rcs_testing::archive a;
-  ASSERT_TRUE(rcs_testing::parse_archive(text, a));
+  parsed_archive a;
+  ASSERT_TRUE(parse_archive(text, a));
   EXPECT_EQ(node_order(a), (std::vector<std::string>{"1.3", "1.2", "1.1", "1.2.1.1", "1.2.1.2", "1.2.1.2.1.1",
                                                      "1.2.1.2.1.2", "1.2.2.1", "1.3.1.1"}));
   EXPECT_EQ(a.text_order, (std::vector<std::string>{"1.3", "1.3.1.1", "1.2", "1.2.2.1", "1.2.1.1", "1.2.1.2",
@@ -218,15 +232,15 @@ TEST_F(Birrow, MovedBlockSwitchesTheWholeArchiveToFullTexts) {
                              .set(eight, 8)
                              .copy(static_cast<uint32_t>(base.size()) - eight, 4)
                              .end();
-  ASSERT_TRUE(pvcs_testing::write_script(dir / "countdiff", "#!/bin/sh\necho run >> " + dir / "runs" +
+  ASSERT_TRUE(write_script(dir / "countdiff", "#!/bin/sh\necho run >> " + dir / "runs" +
                                                               "\nexec /usr/bin/diff \"$@\"\n"));
   std::string text = convert(h, {"-R" + dir / "countdiff"});
   // Every revision but the head was compared by the difference program.
   EXPECT_EQ(read_file(dir / "runs").size(), 4u * (h.revisions.size() - 1));
   expect_texts(h, text, true);
   // The same deltatexts as the difference program gives.
-  rcs_testing::archive a;
-  ASSERT_TRUE(rcs_testing::parse_archive(text, a));
+  parsed_archive a;
+  ASSERT_TRUE(parse_archive(text, a));
   EXPECT_EQ(a.texts["1.2"].text, "d5 1\na5 1\nline 5\n");
 }
 
@@ -247,7 +261,7 @@ TEST_F(Birrow, DifferenceProgramGetsItsArgumentVector) {
   NEEDS_TOOLS("/usr/bin/co");
   history h = swapped_lines();
   write("t.arc", pvcs_fixture::write_history(h));
-  ASSERT_TRUE(pvcs_testing::write_script(dir / "mydiff", "#!/bin/sh\nfor a; do echo \"[$a]\" >> " + dir / "args" +
+  ASSERT_TRUE(write_script(dir / "mydiff", "#!/bin/sh\nfor a; do echo \"[$a]\" >> " + dir / "args" +
                                                            "; done\nfor f in /proc/$$/fd/*; do readlink $f; done >> " +
                                                            dir / "fds" + "\nexec /usr/bin/diff \"$@\"\n"));
   run_result r = birrow({"-hv", "-R" + dir / "mydiff", "t.arc"});
@@ -286,13 +300,13 @@ TEST_F(Birrow, RelativeTemporaryDirectoryGivesAbsoluteNames) {
   // Each refuses a file name that is not absolute; the binary one is only
   // given equal texts.
   const std::string check = "#!/bin/sh\nfor a; do case \"$a\" in -n|-nH|--|/*) ;; *) exit 2;; esac; done\n";
-  ASSERT_TRUE(pvcs_testing::write_script(dir / "textdiff", check + "exec /usr/bin/diff \"$@\"\n"));
-  ASSERT_TRUE(pvcs_testing::write_script(dir / "bindiff", check + "cmp -s \"$2\" \"$3\"\n"));
+  ASSERT_TRUE(write_script(dir / "textdiff", check + "exec /usr/bin/diff \"$@\"\n"));
+  ASSERT_TRUE(write_script(dir / "bindiff", check + "cmp -s \"$2\" \"$3\"\n"));
   write("rcs.rc", "diffbpath=" + dir / "bindiff" + "\n");
   std::vector<std::string> e = env();
   e.push_back("TMPDIR=-x");
   e.erase(std::find(e.begin(), e.end(), "TMPDIR=" + dir / "tmp"));
-  run_result r = pvcs_testing::run_program({BIRROW_PATH, "-R" + dir / "textdiff", "text.arc", "bin.arc"}, dir.path, e);
+  run_result r = run({BIRROW_PATH, "-R" + dir / "textdiff", "text.arc", "bin.arc"}, e);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(check_out(read_file(dir / "rcs/text.c"), "1.1"), "b\na\n");
@@ -358,8 +372,8 @@ TEST_F(Birrow, BinaryContentGivesByteCountedScripts) {
   history h = binary_history();
   std::string text = convert(h);
   EXPECT_NE(text.find("comment  @ * @;\nformat   binary;\n\n"), std::string::npos);
-  rcs_testing::archive a;
-  ASSERT_TRUE(rcs_testing::parse_archive(text, a));
+  parsed_archive a;
+  ASSERT_TRUE(parse_archive(text, a));
   EXPECT_TRUE(a.binary());
   EXPECT_EQ(a.texts["1.1"].text, "d101 10\n");
   expect_texts(h, text, false);
@@ -372,8 +386,8 @@ TEST_F(Birrow, ScriptsThatTheInstalledToolsRefuse) {
   h.revisions[1].delta = delta_ops().insert("x\n").insert("y\n").copy(4, 2).end();
   h.revisions[2].delta = delta_ops().insert("").copy(8, 4).end();
   std::string text = convert(h);
-  rcs_testing::archive a;
-  ASSERT_TRUE(rcs_testing::parse_archive(text, a));
+  parsed_archive a;
+  ASSERT_TRUE(parse_archive(text, a));
   EXPECT_EQ(a.texts["1.1"].text, "a0 1\nx\na0 1\ny\n");
   EXPECT_EQ(a.texts["1.1.1.1"].text, "a0 0\n");
   expect_texts(h, text, false);
@@ -529,8 +543,7 @@ TEST_F(Birrow, CopyBombIsRefusedAtTheBound) {
   write("good.arc", pvcs_fixture::write_history(good));
   int64_t archive_size = static_cast<int64_t>(read_file(dir / "bomb.arc").size());
   std::vector<std::string> e = env();
-  run_result r = pvcs_testing::run_program(
-      {"/bin/sh", "-c", "ulimit -f 16384; exec \"$0\" \"$@\"", BIRROW_PATH, "bomb.arc", "good.arc"}, dir.path, e);
+  run_result r = run({"/bin/sh", "-c", "ulimit -f 16384; exec \"$0\" \"$@\"", BIRROW_PATH, "bomb.arc", "good.arc"}, e);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "birrow: bomb.arc: rev 1.10 would be rebuilt to more than " +
                        std::to_string(64 * archive_size + (1 << 20)) + " bytes\n");
@@ -627,7 +640,7 @@ TEST_F(Birrow, DifferenceProgramThatFailsOrLiesFailsItsFileOnly) {
   };
   for (const auto &p : programs) {
     std::string program = dir / p.name;
-    ASSERT_TRUE(pvcs_testing::write_script(program, std::string("#!/bin/sh\n") + p.script + "\n"));
+    ASSERT_TRUE(write_script(program, std::string("#!/bin/sh\n") + p.script + "\n"));
     run_result r = birrow({"-R" + program, "one.arc", "t.arc", "two.arc"});
     EXPECT_EQ(r.status, 1) << p.name;
     EXPECT_EQ(r.err, "birrow: t.arc: \"" + program + "\" " + p.message + "\n") << p.name;
@@ -663,7 +676,7 @@ TEST_F(Birrow, InterruptRemovesTemporaryFilesAndPartialOutput) {
   write("t.arc", pvcs_fixture::write_history(h));
   // The difference program interrupts its parent while the archive is half
   // written and the revision files are on disk.
-  ASSERT_TRUE(pvcs_testing::write_script(dir / "interrupt", "#!/bin/sh\nkill -TERM $PPID\nsleep 1\nexit 0\n"));
+  ASSERT_TRUE(write_script(dir / "interrupt", "#!/bin/sh\nkill -TERM $PPID\nsleep 1\nexit 0\n"));
   run_result r = birrow({"-R" + dir / "interrupt", "t.arc"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
@@ -743,11 +756,10 @@ TEST_F(Birrow, LongTrunkWithBranchesEverywhere) {
     w.revision(trunk + ".1.1").date({}).delta(delta_ops().end());
   }
   write("long.arc", w.bytes);
-  run_result r = pvcs_testing::run_program({"/bin/sh", "-c", "ulimit -s 256 && exec \"$0\" long.arc", BIRROW_PATH},
-                                           dir.path, env());
+  run_result r = run({"/bin/sh", "-c", "ulimit -s 256 && exec \"$0\" long.arc", BIRROW_PATH}, env());
   ASSERT_EQ(r.status, 0) << r.err;
-  rcs_testing::archive a;
-  ASSERT_TRUE(rcs_testing::parse_archive(read_file(dir / "rcs/long.c"), a));
+  parsed_archive a;
+  ASSERT_TRUE(parse_archive(read_file(dir / "rcs/long.c"), a));
   std::vector<std::string> order = node_order(a);
   ASSERT_EQ(order.size(), 2u * count);
   EXPECT_EQ(order[count - 1], "1.1");
@@ -774,7 +786,7 @@ TEST_F(Birrow, ShippedSampleConverts) {
 TEST_F(Birrow, ConfiguredDifferenceProgramIsReplacedByR) {
   history h = swapped_lines();
   write("t.arc", pvcs_fixture::write_history(h));
-  ASSERT_TRUE(pvcs_testing::write_script(dir / "exit2", "#!/bin/sh\nexit 2\n"));
+  ASSERT_TRUE(write_script(dir / "exit2", "#!/bin/sh\nexit 2\n"));
   write("rcs.rc", "diffpath=" + dir / "exit2" + "\n");
   run_result r = birrow({"-R/usr/bin/diff", "t.arc"});
   EXPECT_EQ(r.status, 0) << r.err;

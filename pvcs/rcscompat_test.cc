@@ -9,15 +9,17 @@
 #include "common/tz_test.h"
 #include "pvcs/pvcs_reader.h"
 #include "pvcs/testing/pvcs_fixture.h"
-#include "pvcs/testing/test_support.h"
 #include "host/needs_tool_test.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
 using pvcs_fixture::dos_date;
 using pvcs_fixture::history;
 using pvcs_fixture::revision;
-using pvcs_testing::run_result;
+using rcs_testing::run_result;
 
 unsigned date_word(const dos_date &d) { return static_cast<unsigned>(((d.year - 1980) << 9) | (d.month << 5) | d.day); }
 unsigned time_word(const dos_date &d) {
@@ -64,18 +66,19 @@ TEST(RcsCompatDates, UtcUnderBothCenturySettings) {
 
 class BirrowRcsCompat : public testing::Test {
  protected:
-  pvcs_testing::temp_dir dir;
+  rcs_testing::scratch_dir dir{"birrow-test"};
 
   void SetUp() override {
-    ASSERT_FALSE(dir.path.empty());
     ::mkdir((dir / "tmp").c_str(), 0755);
     ::mkdir((dir / "root").c_str(), 0755);
   }
 
   run_result run(const std::vector<std::string> &argv) {
-    return pvcs_testing::run_program(argv, dir.path,
-                                     {"PATH=/usr/bin:/bin", "TMPDIR=" + dir / "tmp", "ROOTDIR=" + dir / "root",
-                                      "LOGNAME=tester", std::string("TZ=") + tz_eastern});
+    rcs_testing::run_options o;
+    o.dir = dir.path();
+    o.env = {"PATH=/usr/bin:/bin", "TMPDIR=" + dir / "tmp", "ROOTDIR=" + dir / "root", "LOGNAME=tester",
+             std::string("TZ=") + tz_eastern};
+    return rcs_testing::run_program(argv, o);
   }
 
   // Converts t.arc with the given local configuration (none when empty)
@@ -88,7 +91,7 @@ class BirrowRcsCompat : public testing::Test {
     run_result r = run({BIRROW_PATH, "t.arc"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    std::string text = pvcs_testing::read_file(dir / "rcs/hello.c");
+    std::string text = rcs_testing::read_file(dir / "rcs/hello.c");
     ::remove((dir / "rcs/hello.c").c_str());
     return text;
   }

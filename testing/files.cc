@@ -22,6 +22,11 @@ bool write_file(const std::string &path, std::string_view bytes)
     return !out.fail();
 }
 
+bool write_script(const std::string &path, std::string_view text)
+{
+    return write_file(path, text) && chmod(path.c_str(), 0755) == 0;
+}
+
 bool file_exists(const std::string &path)
 {
     struct stat st;

@@ -14,6 +14,9 @@ std::string read_file(const std::string &path);
 // Replaces the file's contents with bytes; false when that fails.
 bool write_file(const std::string &path, std::string_view bytes);
 
+// Writes a shell script (bytes) and makes it executable; false on failure.
+bool write_script(const std::string &path, std::string_view text);
+
 // Whether the name exists (following symbolic links).
 bool file_exists(const std::string &path);
 

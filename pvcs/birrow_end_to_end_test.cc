@@ -1,32 +1,21 @@
-// birrow converting a binary PVCS archive in full-text mode, with this
-// directory's diffb found on PATH by its default name.
+// birrow converting a binary PVCS archive in full-text mode, with the
+// built diffb found on PATH by its default name.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include "pvcs/testing/binary_apply.h"
-#pragma GCC diagnostic pop
 #include "pvcs/testing/pvcs_fixture.h"
-
-#if defined(BIRROW_PROGRAM) && defined(DIFFB_PROGRAM)
+#include "testing/archive_check.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_all(const fs::path &p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using rcs_testing::read_file;
 
 // Binary texts (NUL bytes, long runs without line feeds) of three
 // revisions; 1.2 moves a block of 1.1 to the front, 1.3 changes bytes in
@@ -65,44 +54,40 @@ std::string write_archive(const Texts &t) {
   return w.bytes;
 }
 
-// Runs birrow on data.bi_ in dir with the given PATH and a clean
-// environment (no configuration file names a difference program); returns
-// its exit status.
-int run_birrow(const fs::path &dir, const std::string &path) {
-  std::string cmd = "cd '" + dir.string() + "' && env -i PATH='" + path + "' ROOTDIR='" + dir.string() +
-                    "' TMPDIR='" + (dir / "tmp").string() + "' LOGNAME=jdoe '" + BIRROW_PROGRAM +
-                    "' data.bi_ > out.txt 2> err.txt";
-  int rc = std::system(cmd.c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
 class BirrowEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("diffb_e2e_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "tmp");
-    ASSERT_TRUE(pvcs_fixture::write_file((dir_ / "data.bi_").string(), write_archive(texts_)));
+    ASSERT_TRUE(pvcs_fixture::write_file(dir_ / "data.bi_", write_archive(texts_)));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  fs::path dir_;
+  // Runs birrow on data.bi_ with the given PATH and a clean environment
+  // (no configuration file names a difference program).
+  rcs_testing::run_result run_birrow(const std::string &path) const {
+    rcs_testing::run_options o;
+    o.dir = dir_.path();
+    o.env = {"PATH=" + path, "ROOTDIR=" + dir_.path(), "TMPDIR=" + dir_ / "tmp", "LOGNAME=jdoe"};
+    return rcs_testing::run_program({BIRROW_PATH, "data.bi_"}, o);
+  }
+
+  rcs_testing::scratch_dir dir_{"birrow-test"};
   Texts texts_;
 };
 
 TEST_F(BirrowEndToEnd, BinaryArchiveInFullTextModeUsesDiffbOnPath) {
   std::string diffb_dir = fs::path(DIFFB_PROGRAM).parent_path().string();
-  ASSERT_EQ(run_birrow(dir_, diffb_dir + ":/usr/bin:/bin"), 0) << read_all(dir_ / "err.txt");
+  rcs_testing::run_result r = run_birrow(diffb_dir + ":/usr/bin:/bin");
+  ASSERT_EQ(r.status, 0) << r.err;
 
   // The new archive, wherever the archive naming put it: the one file that
   // begins with "head".
   fs::path archive_path;
-  for (const auto &e : fs::recursive_directory_iterator(dir_))
-    if (e.is_regular_file() && read_all(e.path()).rfind("head", 0) == 0) archive_path = e.path();
-  ASSERT_FALSE(archive_path.empty()) << "no archive written; " << read_all(dir_ / "err.txt");
-  rcs_testing::archive a;
+  for (const auto &e : fs::recursive_directory_iterator(dir_.path()))
+    if (e.is_regular_file() && read_file(e.path()).rfind("head", 0) == 0) archive_path = e.path();
+  ASSERT_FALSE(archive_path.empty()) << "no archive written; " << r.err;
+  rcs_testing::parsed_archive a;
   std::string error;
-  ASSERT_TRUE(rcs_testing::parse_archive(read_all(archive_path), a, &error)) << error;
+  ASSERT_TRUE(rcs_testing::parse_archive(read_file(archive_path), a, &error)) << error;
   EXPECT_TRUE(a.binary());
   struct Want {
     const char *rev;
@@ -123,18 +108,17 @@ TEST_F(BirrowEndToEnd, BinaryArchiveInFullTextModeUsesDiffbOnPath) {
 // by its default name only along PATH.
 TEST_F(BirrowEndToEnd, NoDiffbOnPathStopsTheRun) {
   fs::create_directories(dir_ / "empty");
-  EXPECT_EQ(run_birrow(dir_, (dir_ / "empty").string()), 1);
-  EXPECT_NE(read_all(dir_ / "err.txt").find("\"diffb\" command interrupted or failed"), std::string::npos)
-      << read_all(dir_ / "err.txt");
+  rcs_testing::run_result r = run_birrow(dir_ / "empty");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("\"diffb\" command interrupted or failed"), std::string::npos) << r.err;
 }
 
 // A configured diffbpath names the program when PATH has none.
 TEST_F(BirrowEndToEnd, ConfiguredDiffbPathOverridesPath) {
   fs::create_directories(dir_ / "empty");
-  std::ofstream(dir_ / "rcs.rc") << "diffbpath = " << DIFFB_PROGRAM << "\n";
-  EXPECT_EQ(run_birrow(dir_, (dir_ / "empty").string()), 0) << read_all(dir_ / "err.txt");
+  ASSERT_TRUE(rcs_testing::write_file(dir_ / "rcs.rc", std::string("diffbpath = ") + DIFFB_PROGRAM + "\n"));
+  rcs_testing::run_result r = run_birrow(dir_ / "empty");
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace
-
-#endif
