@@ -2,7 +2,8 @@
 #include "common/leader.h"
 #include "common/cleanup.h"
 #include "common/diag.h"
-#include "common/tempdir_test.h"
+#include "testing/scoped_env.h"
+#include "testing/scratch_dir.h"
 #include "host/share.h"
 
 #include <cstring>
@@ -119,7 +120,7 @@ TEST(BuildArchivePath, SeventySevenCharactersAndNoMore)
     EXPECT_EQ(GetCapturedStderr(), too_long);
     EXPECT_EQ(diag_error_count(), errors + 1);
     // A directory too long is not made.
-    TempDir dir;
+    rcs_testing::scratch_dir dir;
     std::string dir78 = dir.path() + "/" + std::string(80, 'd') + "/";
     path_list long_dir = path_list_parse("t", (dir78 + "%f").c_str());
     CaptureStderr();
@@ -148,8 +149,8 @@ protected:
         return r;
     }
 
-    TempDir dir_;
-    ScopedCwd cwd_;
+    rcs_testing::scratch_dir dir_;
+    rcs_testing::scoped_cwd cwd_;
 };
 
 TEST_F(FindArchiveTest, DefaultListCreatesTheDirectoryWithANote)
@@ -308,7 +309,7 @@ TEST_F(FindArchiveTest, UnwritableDirectoryIsPassedOver)
 TEST(MakeArchiveDir, OneLevel)
 {
     diag_set_program("tolmach");
-    TempDir dir;
+    rcs_testing::scratch_dir dir;
     CaptureStderr();
     EXPECT_EQ(make_archive_dir((dir / "a").c_str()), 1);
     EXPECT_EQ(make_archive_dir((dir / "x/y").c_str()), 0);

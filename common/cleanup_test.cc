@@ -1,7 +1,8 @@
 #include "common/archpath.h"
 #include "common/cleanup.h"
 #include "common/diag.h"
-#include "common/tempdir_test.h"
+#include "testing/scoped_env.h"
+#include "testing/scratch_dir.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ protected:
         diag_set_program("tolmach");
         diag_set_quiet(false);
     }
-    TempDir dir_;
+    rcs_testing::scratch_dir dir_;
 };
 
 TEST_F(CleanupTest, PerFileCleanupClosesTheArchiveAndIsHarmlessTwice)

@@ -1,7 +1,8 @@
 #include "common/archpath.h"
 #include "common/config.h"
 #include "common/diag.h"
-#include "common/tempdir_test.h"
+#include "testing/scoped_env.h"
+#include "testing/scratch_dir.h"
 
 #include <cstdlib>
 #include <functional>
@@ -44,8 +45,8 @@ protected:
 
     std::string sys_name() const { return dir_ / "system.rc"; }
 
-    TempDir dir_;
-    ScopedEnv env_;
+    rcs_testing::scratch_dir dir_;
+    rcs_testing::scoped_env env_;
 };
 
 TEST_F(ConfigTest, Defaults)
@@ -250,12 +251,12 @@ TEST_F(ConfigTest, UserNamePrecedence)
     load("logname=1bad\n");
     EXPECT_EQ(rcs_config->user_name, "unknown");
     {
-        ScopedEnv env({{"LOGNAME", "env user"}});
+        rcs_testing::scoped_env env({{"LOGNAME", "env user"}});
         load("logname=sys\n", "logname=loc\n");
         EXPECT_EQ(rcs_config->user_name, "env_user");
     }
     {
-        ScopedEnv env({{"LOGNAME", "9lives"}});
+        rcs_testing::scoped_env env({{"LOGNAME", "9lives"}});
         load("logname=sys\n");
         EXPECT_EQ(rcs_config->user_name, "sys");
     }
@@ -291,13 +292,13 @@ TEST_F(ConfigTest, ArchivePathPrecedence)
     load("rcspath=/sys/%f\n", "rcspath=/loc/%f\n");
     EXPECT_EQ(first_prefix(), "/loc/");
     {
-        ScopedEnv env({{"RCSPATH", "/Env/%F"}, {"RCSDIR", "/rd"}});
+        rcs_testing::scoped_env env({{"RCSPATH", "/Env/%F"}, {"RCSDIR", "/rd"}});
         load("rcspath=/sys/%f\n", "rcspath=/loc/%f\n");
         EXPECT_EQ(first_prefix(), "/Env/") << "names keep their case";
         EXPECT_EQ(rcs_config->archive_path_pattern, "/Env/%F");
     }
     {
-        ScopedEnv env({{"RCSDIR", "/Rd"}});
+        rcs_testing::scoped_env env({{"RCSDIR", "/Rd"}});
         load("rcsdir=/File\n");
         EXPECT_EQ(first_prefix(), "/File/rcs/") << "RCSDIR only without a configured list";
         load("");
@@ -305,7 +306,7 @@ TEST_F(ConfigTest, ArchivePathPrecedence)
         EXPECT_EQ(first_prefix(), "/Rd/rcs/");
     }
     {
-        ScopedEnv env({{"RCSWORK", "/W"}});
+        rcs_testing::scoped_env env({{"RCSWORK", "/W"}});
         load("rcswork=/file\n");
         EXPECT_EQ(rcs_config->work_pattern, "/W");
     }
@@ -394,12 +395,12 @@ TEST(RootPath, Cases)
         {"", "/etc/rcs.rc", "/etc/rcs.rc"},
     };
     for (const auto &c : cases) {
-        ScopedEnv env({{"ROOTDIR", c.rootdir}});
+        rcs_testing::scoped_env env({{"ROOTDIR", c.rootdir}});
         root_path_reset();
         EXPECT_STREQ(root_path(c.path), c.expected) << (c.rootdir ? c.rootdir : "(unset)");
     }
     {
-        ScopedEnv env({{"ROOTDIR", "/first"}});
+        rcs_testing::scoped_env env({{"ROOTDIR", "/first"}});
         root_path_reset();
         root_path("/x");
         setenv("ROOTDIR", "/second", 1);
@@ -416,7 +417,7 @@ protected:
         for (std::string &a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        ScopedCwd cwd(dir_.path());
+        rcs_testing::scoped_cwd cwd(dir_.path());
         return config_startup(PROG_TOLMACH, int(args.size()), argv.data(), "Ov");
     }
 };
@@ -477,7 +478,7 @@ TEST_F(StartupTest, SystemFileUnderRootdir)
 {
     ASSERT_EQ(mkdir((dir_ / "etc").c_str(), 0755), 0);
     dir_.write("etc/rcs.rc", "strictlocks\nrcspath=/sys/%f\n");
-    ScopedEnv env({{"ROOTDIR", dir_.path().c_str()}});
+    rcs_testing::scoped_env env({{"ROOTDIR", dir_.path().c_str()}});
     root_path_reset();
     start({"tolmach", "-O"});
     EXPECT_EQ(config_value(OPT_STRICTLOCKS), 1);

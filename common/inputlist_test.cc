@@ -1,6 +1,7 @@
 #include "common/diag.h"
 #include "common/inputlist.h"
-#include "common/tempdir_test.h"
+#include "testing/scoped_env.h"
+#include "testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -43,7 +44,7 @@ TEST(InputList, CommandLineNamesKeepTheirCaseAndGetSlashesInPlace)
 
 TEST(InputList, ListFileLines)
 {
-    TempDir dir;
+    rcs_testing::scratch_dir dir;
     std::string line100(100, 'n');
     std::string longest(list_line_max, 'n');
     struct {
@@ -74,7 +75,7 @@ TEST(InputList, ListFileLines)
 TEST(InputList, TooLongLineIsAnErrorAndNoName)
 {
     diag_set_program("tolmach");
-    TempDir dir;
+    rcs_testing::scratch_dir dir;
     std::string list = dir.write("list", "s.a\n" + std::string(list_line_max, 'n') + " x\n" +
                                              std::string(3 * list_line_max, 'n') + "\ns.b\n");
     int errors = diag_error_count();
@@ -87,7 +88,7 @@ TEST(InputList, TooLongLineIsAnErrorAndNoName)
 
 TEST(InputList, ListFilesFirstInOrderThenArguments)
 {
-    TempDir dir;
+    rcs_testing::scratch_dir dir;
     std::string one = dir.write("one", "s.1\ns.2\n");
     std::string two = dir.write("two", "s.3\n");
     EXPECT_EQ(build({two, one}, {"S.4"}), (Names{"s.3", "s.1", "s.2", "S.4"}));
@@ -96,7 +97,7 @@ TEST(InputList, ListFilesFirstInOrderThenArguments)
 TEST(InputList, MissingListFileWarnsOnceAndCounts)
 {
     diag_set_program("tolmach");
-    TempDir dir;
+    rcs_testing::scratch_dir dir;
     std::string one = dir.write("one", "s.1\n");
     int warnings = diag_warning_count(), errors = diag_error_count();
     std::string err;

@@ -2,32 +2,15 @@
 #ifndef COMMON_TZ_TEST_H
 #define COMMON_TZ_TEST_H
 
-#include <cstdlib>
 #include <ctime>
-#include <optional>
-#include <string>
+
+#include "testing/scoped_env.h"
 
 // Sets TZ (for this process and the programs it starts) and puts the old
 // value back at the end of the scope.
 struct scoped_tz {
-    std::optional<std::string> old;
-    explicit scoped_tz(const char *zone)
-    {
-        if (const char *v = std::getenv("TZ"))
-            old = v;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~scoped_tz()
-    {
-        if (old)
-            setenv("TZ", old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    scoped_tz(const scoped_tz &) = delete;
-    scoped_tz &operator=(const scoped_tz &) = delete;
+    explicit scoped_tz(const char *zone) : env{{"TZ", zone}} {}
+    rcs_testing::scoped_env env;
 };
 
 // The instant (seconds since 1970 in UTC) of a local time of a zone, by

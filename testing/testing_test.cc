@@ -5,6 +5,7 @@
 #include "testing/archive_check.h"
 #include "testing/files.h"
 #include "testing/run.h"
+#include "testing/scoped_env.h"
 #include "testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,20 @@ TEST(RunProgram, EnvironmentWithout)
         EXPECT_NE(e.rfind("RCS_TESTING_DROPPED=", 0), 0u);
     EXPECT_EQ(env.back(), "ADDED=1");
     unsetenv("RCS_TESTING_DROPPED");
+}
+
+TEST(ScopedEnv, SetsUnsetsAndPutsBack)
+{
+    setenv("RCS_TESTING_A", "old", 1);
+    unsetenv("RCS_TESTING_B");
+    {
+        scoped_env env({{"RCS_TESTING_A", nullptr}, {"RCS_TESTING_B", "new"}, {"RCS_TESTING_B", "newer"}});
+        EXPECT_EQ(getenv("RCS_TESTING_A"), nullptr);
+        EXPECT_STREQ(getenv("RCS_TESTING_B"), "newer");
+    }
+    EXPECT_STREQ(getenv("RCS_TESTING_A"), "old");
+    EXPECT_EQ(getenv("RCS_TESTING_B"), nullptr);
+    unsetenv("RCS_TESTING_A");
 }
 
 TEST(ApplyScript, LinesAndBytes)
