@@ -3,7 +3,11 @@
 // section.
 #include "archive/vc_archive.h"
 #include "archive/vc_status.h"
-#include "archive/vc_test_fixtures.h"
+#include "archive/testing/vc_fixtures.h"
+#include "codec/magic.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 #include "host/needs_tool_test.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +18,6 @@
 
 namespace {
 
-using vcfix::ScratchDir;
 
 class VcHeader : public ::testing::Test {
   protected:
@@ -32,7 +35,7 @@ class VcHeader : public ::testing::Test {
     int info(const std::string &bytes, std::uint16_t *mode)
     {
         const std::string path = dir_ / "rcs/a.c";
-        vcfix::write_file(path, bytes);
+        rcs_testing::write_file(path, bytes);
         chmod(path.c_str(), 0644);
         char archive_name[256];
         char working_name[256];
@@ -46,12 +49,12 @@ class VcHeader : public ::testing::Test {
         return status;
     }
 
-    ScratchDir dir_;
+    rcs_testing::scratch_dir dir_;
 };
 
 TEST_F(VcHeader, EveryCutOfTheAdminSectionIsAFault)
 {
-    const std::string whole = vcfix::rcs_archive("a\n");
+    const std::string whole = rcs_testing::rcs_archive("a\n");
     const std::size_t admin_end = whole.find("1.1\ndate");
     ASSERT_NE(admin_end, std::string::npos);
     ASSERT_NE(whole.find("comment"), std::string::npos) << "ci wrote no comment entry";
@@ -68,7 +71,7 @@ TEST_F(VcHeader, EveryCutOfTheAdminSectionIsAFault)
 
 TEST_F(VcHeader, CompressedFormsGiveTheSettings)
 {
-    const std::string strict = vcfix::rcs_archive(vcfix::sample_text());
+    const std::string strict = rcs_testing::rcs_archive(rcs_testing::sample_text());
     std::string loose = strict;
     loose.erase(loose.find(" strict;"), 8);
     struct {
@@ -77,12 +80,12 @@ TEST_F(VcHeader, CompressedFormsGiveTheSettings)
         int status;
         std::uint16_t mode;
     } cases[] = {
-        {"lzw strict", vcfix::compress_bytes(strict, 16), 0, 0444},
-        {"lzw loose", vcfix::compress_bytes(loose, 14), 0, 0644},
-        {"gzip strict", vcfix::gzip_bytes(strict), 0, 0444},
-        {"lzw admin cut", vcfix::compress_bytes(strict.substr(0, 33), 16), VC_UNEXPECTED_EOF, 0},
-        {"gzip admin cut", vcfix::gzip_bytes(loose.substr(0, 41)), VC_UNEXPECTED_EOF, 0},
-        {"marked, no password", vcfix::kMarker + vcfix::encipher(strict), VC_INCORRECT_PASSWORD, 0},
+        {"lzw strict", rcs_testing::compress_bytes(strict, 16), 0, 0444},
+        {"lzw loose", rcs_testing::compress_bytes(loose, 14), 0, 0644},
+        {"gzip strict", rcs_testing::gzip_bytes(strict), 0, 0444},
+        {"lzw admin cut", rcs_testing::compress_bytes(strict.substr(0, 33), 16), VC_UNEXPECTED_EOF, 0},
+        {"gzip admin cut", rcs_testing::gzip_bytes(loose.substr(0, 41)), VC_UNEXPECTED_EOF, 0},
+        {"marked, no password", kEncryptMarker + rcs_testing::encipher(strict), VC_INCORRECT_PASSWORD, 0},
     };
     for (const auto &c : cases) {
         std::uint16_t mode = 0;

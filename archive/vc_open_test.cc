@@ -2,7 +2,11 @@
 #include "archive/vc_config.h"
 #include "archive/vc_instance.h"
 #include "archive/vc_status.h"
-#include "archive/vc_test_fixtures.h"
+#include "archive/testing/vc_fixtures.h"
+#include "codec/magic.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 #include "host/share.h"
 #include "host/needs_tool_test.h"
 
@@ -18,7 +22,6 @@
 
 namespace {
 
-using vcfix::ScratchDir;
 
 std::vector<unsigned char> bytes32(const std::string &s)
 {
@@ -30,7 +33,7 @@ std::vector<unsigned char> bytes32(const std::string &s)
 TEST(VcClassify, FirstBytes)
 {
     NEEDS_TOOLS("ci", "compress");
-    const std::string plain = vcfix::rcs_archive(vcfix::sample_text());
+    const std::string plain = rcs_testing::rcs_archive(rcs_testing::sample_text());
     struct {
         const char *label;
         std::string bytes;
@@ -41,22 +44,22 @@ TEST(VcClassify, FirstBytes)
         {"head tab", "head\t1.1;", 0},
         {"head newline", "head\n", 0},
         {"header", "header 1.1;", 15},
-        {"gzip", vcfix::gzip_bytes(plain), 78},
-        {"compress 16", vcfix::compress_bytes(plain, 16), 18},
-        {"compress 15", vcfix::compress_bytes(plain, 15), 18},
-        {"compress 14", vcfix::compress_bytes(plain, 14), 18},
-        {"compress 13", vcfix::compress_bytes(plain, 13), 15},
-        {"compress 12", vcfix::compress_bytes(plain, 12), 15},
+        {"gzip", rcs_testing::gzip_bytes(plain), 78},
+        {"compress 16", rcs_testing::compress_bytes(plain, 16), 18},
+        {"compress 15", rcs_testing::compress_bytes(plain, 15), 18},
+        {"compress 14", rcs_testing::compress_bytes(plain, 14), 18},
+        {"compress 13", rcs_testing::compress_bytes(plain, 13), 15},
+        {"compress 12", rcs_testing::compress_bytes(plain, 12), 15},
         {"no block mode", std::string("\x1F\x9D\x10\x68\xCA\x84\x21\x03", 8), 15},
-        {"compressed head1", vcfix::compress_bytes("head1 x\n" + plain, 16), 15},
-        {"compressed head;", vcfix::compress_bytes("head;\n" + plain, 16), 18},
-        {"compressed marker", vcfix::compress_bytes(vcfix::kMarker + plain, 16), 20},
-        {"compressed marker 14", vcfix::compress_bytes(vcfix::kMarker + plain, 14), 20},
-        {"marker", vcfix::kMarker + vcfix::encipher(plain), 19},
-        {"pvcs", vcfix::pvcs_bytes(), 16},
-        {"sccs", vcfix::sccs_file(vcfix::sample_text()), 17},
+        {"compressed head1", rcs_testing::compress_bytes("head1 x\n" + plain, 16), 15},
+        {"compressed head;", rcs_testing::compress_bytes("head;\n" + plain, 16), 18},
+        {"compressed marker", rcs_testing::compress_bytes(kEncryptMarker + plain, 16), 20},
+        {"compressed marker 14", rcs_testing::compress_bytes(kEncryptMarker + plain, 14), 20},
+        {"marker", kEncryptMarker + rcs_testing::encipher(plain), 19},
+        {"pvcs", rcs_testing::pvcs_bytes(), 16},
+        {"sccs", rcs_testing::sccs_file(rcs_testing::sample_text()), 17},
         {"sccs short checksum", "\x01h1234x", 15},
-        {"old form", vcfix::encipher(plain), 15},
+        {"old form", rcs_testing::encipher(plain), 15},
         {"text", "just some text that is no archive\n", 15},
         {"zeros", std::string(32, '\0'), 15},
     };
@@ -92,7 +95,7 @@ class VcOpen : public ::testing::Test {
         return status;
     }
     int system_error() { return vc_find_caller()->system_error; }
-    ScratchDir dir;
+    rcs_testing::scratch_dir dir;
     char *saved_cwd = nullptr;
     char archive[200];
     char working[200];
@@ -101,30 +104,30 @@ class VcOpen : public ::testing::Test {
 
 TEST_F(VcOpen, StatusesOfTheKindsOfFile)
 {
-    const std::string plain = vcfix::rcs_archive(vcfix::sample_text());
+    const std::string plain = rcs_testing::rcs_archive(rcs_testing::sample_text());
     struct {
         const char *name;
         std::string bytes;
         int status;
     } cases[] = {
         {"rcs/plain.c", plain, 0},
-        {"rcs/z16.c", vcfix::compress_bytes(plain, 16), 0},
-        {"rcs/z14.c", vcfix::compress_bytes(plain, 14), 0},
-        {"rcs/gz.c", vcfix::gzip_bytes(plain), 0},
-        {"rcs/marked.c", vcfix::kMarker + vcfix::encipher(plain), 19},
-        {"rcs/zmarked.c", vcfix::compress_bytes(vcfix::kMarker + vcfix::encipher(plain), 15), 19},
-        {"rcs/gzmarked.c", vcfix::gzip_bytes(vcfix::kMarker + vcfix::encipher(plain)), 19},
-        {"rcs/gztext.c", vcfix::gzip_bytes(vcfix::sample_text()), 78},
+        {"rcs/z16.c", rcs_testing::compress_bytes(plain, 16), 0},
+        {"rcs/z14.c", rcs_testing::compress_bytes(plain, 14), 0},
+        {"rcs/gz.c", rcs_testing::gzip_bytes(plain), 0},
+        {"rcs/marked.c", kEncryptMarker + rcs_testing::encipher(plain), 19},
+        {"rcs/zmarked.c", rcs_testing::compress_bytes(kEncryptMarker + rcs_testing::encipher(plain), 15), 19},
+        {"rcs/gzmarked.c", rcs_testing::gzip_bytes(kEncryptMarker + rcs_testing::encipher(plain)), 19},
+        {"rcs/gztext.c", rcs_testing::gzip_bytes(rcs_testing::sample_text()), 78},
         {"rcs/gzbad.c", std::string("\x1F\x8B\x08\x00", 4) + std::string(40, 'x'), 78},
-        {"rcs/gzshort.c", vcfix::gzip_bytes("head;\n") + std::string(16, '\0'), 0},
-        {"rcs/old.c", vcfix::encipher(plain), 15},
+        {"rcs/gzshort.c", rcs_testing::gzip_bytes("head;\n") + std::string(16, '\0'), 0},
+        {"rcs/old.c", rcs_testing::encipher(plain), 15},
         {"rcs/short.c", plain.substr(0, 31), 15},
         {"rcs/empty.c", "", 15},
-        {"rcs/pvcs.c", vcfix::pvcs_bytes(), 16},
-        {"rcs/sccs.c", vcfix::sccs_file(vcfix::sample_text()), 17},
+        {"rcs/pvcs.c", rcs_testing::pvcs_bytes(), 16},
+        {"rcs/sccs.c", rcs_testing::sccs_file(rcs_testing::sample_text()), 17},
     };
     for (const auto &c : cases) {
-        vcfix::write_file(c.name, c.bytes);
+        rcs_testing::write_file(c.name, c.bytes);
         EXPECT_EQ(open(c.name), c.status) << c.name;
         EXPECT_STREQ(archive, c.name);
         EXPECT_EQ(std::string(working), dir.path() + std::string(c.name).substr(3));
@@ -137,7 +140,7 @@ TEST_F(VcOpen, StatusesOfTheKindsOfFile)
 
 TEST_F(VcOpen, WorkingNameFindsItsArchive)
 {
-    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    rcs_testing::write_file("rcs/a.c", rcs_testing::rcs_archive("a\n"));
     EXPECT_EQ(open("a.c"), 0);
     EXPECT_EQ(std::string(archive), dir.path() + "/rcs/a.c");
     EXPECT_STREQ(working, "a.c");
@@ -156,7 +159,7 @@ TEST_F(VcOpen, WorkingNameFindsItsArchive)
 TEST_F(VcOpen, LaterCandidatesAreTried)
 {
     mkdir("arch", 0755);
-    vcfix::write_file("arch/a.c", vcfix::rcs_archive("a\n"));
+    rcs_testing::write_file("arch/a.c", rcs_testing::rcs_archive("a\n"));
     ASSERT_EQ(vc_set_option("rcspath", "%v:%d/rcs/%f;%v:%d/arch/%f"), 0);
     EXPECT_EQ(open("a.c"), 0);
     EXPECT_EQ(std::string(archive), dir.path() + "/arch/a.c");
@@ -169,7 +172,7 @@ TEST_F(VcOpen, LaterCandidatesAreTried)
 
 TEST_F(VcOpen, BackslashesReachTheFileSystemAsSlashes)
 {
-    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    rcs_testing::write_file("rcs/a.c", rcs_testing::rcs_archive("a\n"));
     EXPECT_EQ(open("rcs\\a.c"), 0);
     EXPECT_STREQ(archive, "rcs\\a.c");
     vc_close_archive(handle);
@@ -177,9 +180,9 @@ TEST_F(VcOpen, BackslashesReachTheFileSystemAsSlashes)
 
 TEST_F(VcOpen, SameFileNamedAgainIsDroppedOnlyAfterSuccess)
 {
-    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
-    vcfix::write_file("rcs/old.c", vcfix::encipher(vcfix::rcs_archive("a\n")));
-    vcfix::write_file("rcs/A.c", vcfix::rcs_archive("A\n"));
+    rcs_testing::write_file("rcs/a.c", rcs_testing::rcs_archive("a\n"));
+    rcs_testing::write_file("rcs/old.c", rcs_testing::encipher(rcs_testing::rcs_archive("a\n")));
+    rcs_testing::write_file("rcs/A.c", rcs_testing::rcs_archive("A\n"));
     ASSERT_EQ(symlink("rcs/a.c", "link.c"), 0);
     // Names are the same when they reach the same file: letter case
     // counts, and a link or the absolute name reaches the file itself.
@@ -230,7 +233,7 @@ TEST_F(VcOpen, SameFileNamedAgainIsDroppedOnlyAfterSuccess)
 
 TEST_F(VcOpen, ExclusiveSharingKeepsOtherOpensOut)
 {
-    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    rcs_testing::write_file("rcs/a.c", rcs_testing::rcs_archive("a\n"));
     ASSERT_EQ(open("rcs/a.c"), 0);
     int first = handle;
     EXPECT_EQ(open("rcs/a.c", VC_OPEN_READ), VC_CANNOT_OPEN_ARCHIVE);
@@ -250,7 +253,7 @@ TEST_F(VcOpen, ExclusiveSharingKeepsOtherOpensOut)
 
 TEST_F(VcOpen, ALockedFirstByteIsReported)
 {
-    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    rcs_testing::write_file("rcs/a.c", rcs_testing::rcs_archive("a\n"));
     int fd = host_open("rcs/a.c", O_RDONLY, HOST_DENY_NONE);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(host_lock(fd, 0, 1), 0);
@@ -263,7 +266,7 @@ TEST_F(VcOpen, ALockedFirstByteIsReported)
 
 TEST_F(VcOpen, ModesAndArguments)
 {
-    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    rcs_testing::write_file("rcs/a.c", rcs_testing::rcs_archive("a\n"));
     for (int mode : {0, 5, 8, -1})
         EXPECT_EQ(open("rcs/a.c", mode), VC_INVALID_ARGUMENT) << mode;
     for (int mode : {1, 2, 3, 4, 6, 7}) {
@@ -271,7 +274,7 @@ TEST_F(VcOpen, ModesAndArguments)
         vc_close_archive(handle);
     }
     EXPECT_EQ(open("rcs/new.c", 4), 0);
-    EXPECT_TRUE(vcfix::exists("rcs/new.c"));
+    EXPECT_TRUE(rcs_testing::file_exists("rcs/new.c"));
     vc_close_archive(handle);
     char small[4];
     EXPECT_EQ(vc_open_archive("rcs/a.c", 0, nullptr, small, sizeof small, working, sizeof working,
@@ -282,11 +285,11 @@ TEST_F(VcOpen, ModesAndArguments)
 
 TEST_F(VcOpen, HandleTableLimitsAndInvalidHandles)
 {
-    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    rcs_testing::write_file("rcs/a.c", rcs_testing::rcs_archive("a\n"));
     std::vector<int> handles;
     for (int i = 0; i < 100; ++i) {
         std::string name = "rcs/f" + std::to_string(i);
-        vcfix::write_file(name, "head;\n" + std::string(40, ' '));
+        rcs_testing::write_file(name, "head;\n" + std::string(40, ' '));
         ASSERT_EQ(open(name.c_str(), VC_OPEN_READ), 0) << i;
         handles.push_back(handle);
     }
@@ -301,7 +304,7 @@ TEST_F(VcOpen, HandleTableLimitsAndInvalidHandles)
 
 TEST_F(VcOpen, HandlesBelongToTheirInstance)
 {
-    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    rcs_testing::write_file("rcs/a.c", rcs_testing::rcs_archive("a\n"));
     ASSERT_EQ(open("rcs/a.c", VC_OPEN_READ), 0);
     vc_set_caller_identity(77);
     EXPECT_EQ(vc_close_archive(handle), VC_INVALID_CALLER);
@@ -315,7 +318,7 @@ TEST_F(VcOpen, HandlesBelongToTheirInstance)
 
 TEST_F(VcOpen, TermClosesTheHandles)
 {
-    vcfix::write_file("rcs/a.c", vcfix::rcs_archive("a\n"));
+    rcs_testing::write_file("rcs/a.c", rcs_testing::rcs_archive("a\n"));
     ASSERT_EQ(open("rcs/a.c"), 0);
     EXPECT_EQ(vc_term(), 0);
     ASSERT_EQ(vc_init(), 0);
@@ -325,7 +328,7 @@ TEST_F(VcOpen, TermClosesTheHandles)
 
 TEST_F(VcOpen, ArchiveInfoFileMode)
 {
-    const std::string plain = vcfix::rcs_archive("a\n");
+    const std::string plain = rcs_testing::rcs_archive("a\n");
     ASSERT_NE(plain.find("strict;"), std::string::npos);
     std::string loose = plain;
     loose.erase(loose.find(" strict;"), 8);
@@ -338,14 +341,14 @@ TEST_F(VcOpen, ArchiveInfoFileMode)
     } cases[] = {
         {"rcs/strict.c", plain, 0, 0, 0444},
         {"rcs/loose.c", loose, 0, 0, 0644},
-        {"rcs/zstrict.c", vcfix::compress_bytes(plain, 16), 0, 0, 0444},
-        {"rcs/gzloose.c", vcfix::gzip_bytes(loose), 0, 0, 0644},
-        {"rcs/marked.c", vcfix::kMarker + vcfix::encipher(plain), 19, VC_INCORRECT_PASSWORD, 0},
+        {"rcs/zstrict.c", rcs_testing::compress_bytes(plain, 16), 0, 0, 0444},
+        {"rcs/gzloose.c", rcs_testing::gzip_bytes(loose), 0, 0, 0644},
+        {"rcs/marked.c", kEncryptMarker + rcs_testing::encipher(plain), 19, VC_INCORRECT_PASSWORD, 0},
         {"rcs/cut.c", loose.substr(0, 40), 0, VC_UNEXPECTED_EOF, 0},
         {"rcs/bad.c", "head 1.1;\naccess ,;\n" + std::string(40, ' '), 0, VC_PARSE_ERROR, 0},
     };
     for (const auto &c : cases) {
-        vcfix::write_file(c.name, c.bytes);
+        rcs_testing::write_file(c.name, c.bytes);
         chmod(c.name, 0644);
         ASSERT_EQ(open(c.name), c.open_status) << c.name;
         std::uint16_t mode = 0;
@@ -391,9 +394,9 @@ TEST(VcInit, UnregisteredCaller)
 
 TEST(VcInit, SystemFileUnderRootDir)
 {
-    ScratchDir root;
+    rcs_testing::scratch_dir root;
     mkdir((root / "etc").c_str(), 0755);
-    vcfix::write_file(root / "etc/rcs.rc", "enforcercspath=/sys/%f\nnocentury\n");
+    rcs_testing::write_file(root / "etc/rcs.rc", "enforcercspath=/sys/%f\nnocentury\n");
     setenv("ROOTDIR", (root.path() + "/").c_str(), 1);
     ASSERT_EQ(vc_init(), 0);
     unsetenv("ROOTDIR");

@@ -14,6 +14,17 @@ std::string read_file(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<unsigned char> read_bytes(const std::string &path)
+{
+    std::string text = read_file(path);
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+bool write_file(const std::string &path, const std::vector<unsigned char> &bytes)
+{
+    return write_file(path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+}
+
 bool write_file(const std::string &path, std::string_view bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

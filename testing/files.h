@@ -11,8 +11,12 @@ namespace rcs_testing {
 // The bytes of a file; empty when it cannot be read.
 std::string read_file(const std::string &path);
 
+// The same as bytes.
+std::vector<unsigned char> read_bytes(const std::string &path);
+
 // Replaces the file's contents with bytes; false when that fails.
 bool write_file(const std::string &path, std::string_view bytes);
+bool write_file(const std::string &path, const std::vector<unsigned char> &bytes);
 
 // Writes a shell script (bytes) and makes it executable; false on failure.
 bool write_script(const std::string &path, std::string_view text);

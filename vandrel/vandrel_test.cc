@@ -1,16 +1,18 @@
 // Runs the real vandrel program on archives made by the real tools, in a
 // scratch directory, and checks its messages, exit status and the files.
-#include "archive/vc_test_fixtures.h"
+#include "archive/testing/vc_fixtures.h"
+#include "codec/magic.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 #include "host/needs_tool_test.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <dirent.h>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,11 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
-
-using vcfix::ScratchDir;
 
 struct Outcome {
     int status;
@@ -37,69 +35,33 @@ class Vandrel : public ::testing::Test {
         mkdir((dir / "rcs").c_str(), 0755);
     }
 
-    // Runs vandrel with args in the scratch directory.
+    // Runs vandrel with args in the scratch directory (or cwd below it),
+    // without the variables that move archives or temporary files unless
+    // env gives them.
     Outcome vandrel(const std::vector<std::string> &args, const std::vector<std::string> &env = {},
                     const std::string &cwd = ".")
     {
-        std::vector<std::string> argv_s = {VANDREL_PATH};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char *> argv;
-        for (std::string &a : argv_s)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        std::vector<std::string> env_s;
-        for (char **e = environ; *e; ++e) {
-            std::string entry = *e;
-            if (entry.rfind("RCSPATH=", 0) && entry.rfind("RCSWORK=", 0) &&
-                entry.rfind("ROOTDIR=", 0) && entry.rfind("TMPDIR=", 0))
-                env_s.push_back(entry);
-        }
-        env_s.insert(env_s.end(), env.begin(), env.end());
-        std::vector<char *> envp;
-        for (std::string &e : env_s)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        std::string err_file = dir.path() + "/../" + basename_of(dir.path()) + ".err";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        std::string where = dir / cwd;
-        posix_spawn_file_actions_addchdir_np(&actions, where.c_str());
-        pid_t pid;
-        int rc = posix_spawn(&pid, VANDREL_PATH, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(rc, 0);
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        Outcome r{WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, vcfix::read_file(err_file)};
-        unlink(err_file.c_str());
-        return r;
-    }
-    static std::string basename_of(const std::string &path)
-    {
-        return path.substr(path.find_last_of('/') + 1);
+        std::vector<std::string> argv = {VANDREL_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        rcs_testing::run_options o;
+        o.dir = dir / cwd;
+        o.env = rcs_testing::environment_without({"RCSPATH", "RCSWORK", "ROOTDIR", "TMPDIR"}, env);
+        rcs_testing::run_result r = rcs_testing::run_program(argv, o);
+        return Outcome{r.status, r.err};
     }
     std::string put(const std::string &name, const std::string &bytes)
     {
-        vcfix::write_file(dir / name, bytes);
+        rcs_testing::write_file(dir / name, bytes);
         chmod((dir / name).c_str(), 0644);
         return bytes;
     }
-    std::string get(const std::string &name) { return vcfix::read_file(dir / name); }
-    // Names of the files in a directory of the scratch directory.
+    std::string get(const std::string &name) { return rcs_testing::read_file(dir / name); }
+    // Names of the files in a directory of the scratch directory, sorted,
+    // those beginning with a dot left out.
     std::vector<std::string> files_in(const std::string &sub)
     {
-        std::vector<std::string> out;
-        DIR *d = opendir((dir / sub).c_str());
-        while (dirent *e = d ? readdir(d) : nullptr)
-            if (e->d_name[0] != '.')
-                out.push_back(e->d_name);
-        if (d)
-            closedir(d);
-        std::sort(out.begin(), out.end());
+        std::vector<std::string> out = rcs_testing::list_dir(dir / sub);
+        std::erase_if(out, [](const std::string &name) { return name[0] == '.'; });
         return out;
     }
     bool no_temp_files(const std::string &sub = "rcs")
@@ -110,9 +72,9 @@ class Vandrel : public ::testing::Test {
         return true;
     }
 
-    ScratchDir dir;
-    const std::string plain = vcfix::rcs_archive(vcfix::sample_text());
-    const std::string old_form = vcfix::encipher(plain);
+    rcs_testing::scratch_dir dir;
+    const std::string plain = rcs_testing::rcs_archive(rcs_testing::sample_text());
+    const std::string old_form = rcs_testing::encipher(plain);
 };
 
 TEST_F(Vandrel, NoArguments)
@@ -139,7 +101,7 @@ TEST_F(Vandrel, BadInitWithoutACurrentDirectory)
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 1);
-    EXPECT_EQ(vcfix::read_file(err_file), "vandrel: Bad init\n");
+    EXPECT_EQ(rcs_testing::read_file(err_file), "vandrel: Bad init\n");
 }
 
 TEST_F(Vandrel, ConvertsAnOldFormArchive)
@@ -148,8 +110,8 @@ TEST_F(Vandrel, ConvertsAnOldFormArchive)
     Outcome r = vandrel({"rcs/a.c"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n");
-    EXPECT_EQ(get("rcs/a.c"), vcfix::kMarker + old_form);
-    EXPECT_EQ(vcfix::mode_of(dir / "rcs/a.c"), 0444u);
+    EXPECT_EQ(get("rcs/a.c"), kEncryptMarker + old_form);
+    EXPECT_EQ(rcs_testing::file_mode(dir / "rcs/a.c"), 0444u);
     EXPECT_TRUE(no_temp_files());
 
     // Write permission on the archive itself is not needed.
@@ -157,29 +119,29 @@ TEST_F(Vandrel, ConvertsAnOldFormArchive)
     chmod((dir / "rcs/ro.c").c_str(), 0444);
     r = vandrel({"rcs/ro.c"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(get("rcs/ro.c"), vcfix::kMarker + old_form);
-    EXPECT_EQ(vcfix::mode_of(dir / "rcs/ro.c"), 0444u);
+    EXPECT_EQ(get("rcs/ro.c"), kEncryptMarker + old_form);
+    EXPECT_EQ(rcs_testing::file_mode(dir / "rcs/ro.c"), 0444u);
 
     // A second run changes nothing.
     r = vandrel({"rcs/a.c"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "vandrel: rcs/a.c: Archive has new encryption format.\n");
-    EXPECT_EQ(get("rcs/a.c"), vcfix::kMarker + old_form);
+    EXPECT_EQ(get("rcs/a.c"), kEncryptMarker + old_form);
 }
 
 TEST_F(Vandrel, ConvertsCompressedOldFormArchivesAtTheirWidth)
 {
     for (int bits : {10, 12, 14, 15, 16}) {
         std::string name = "rcs/z" + std::to_string(bits);
-        std::string before = put(name, vcfix::compress_bytes(old_form, bits));
+        std::string before = put(name, rcs_testing::compress_bytes(old_form, bits));
         ASSERT_EQ(before[2], char(0x80 | bits));
         Outcome r = vandrel({name});
         EXPECT_EQ(r.status, 0) << bits << r.err;
         EXPECT_EQ(r.err, "vandrel: Converting encrypted archive " + name + "\n");
         std::string after = get(name);
         EXPECT_EQ(after.substr(0, 3), before.substr(0, 3)) << bits;
-        EXPECT_EQ(vcfix::expand_bytes(after), vcfix::kMarker + old_form) << bits;
-        EXPECT_EQ(vcfix::mode_of(dir / name), 0444u);
+        EXPECT_EQ(rcs_testing::expand_bytes(after), kEncryptMarker + old_form) << bits;
+        EXPECT_EQ(rcs_testing::file_mode(dir / name), 0444u);
 
         // The library sees the marker inside the streams of the widths it
         // recognises; for the others the copy finds it when it checks the
@@ -197,19 +159,19 @@ TEST_F(Vandrel, ConvertsCompressedOldFormArchivesAtTheirWidth)
 
 TEST_F(Vandrel, LeavesArchivesThatNeedNoConversion)
 {
-    const std::string marked = vcfix::kMarker + old_form;
+    const std::string marked = kEncryptMarker + old_form;
     struct {
         const char *name;
         std::string bytes;
         const char *message;
     } cases[] = {
         {"rcs/plain.c", plain, "Archive is not encrypted."},
-        {"rcs/z16.c", vcfix::compress_bytes(plain, 16), "Archive is not encrypted."},
-        {"rcs/gz.c", vcfix::gzip_bytes(plain), "Archive is not encrypted."},
+        {"rcs/z16.c", rcs_testing::compress_bytes(plain, 16), "Archive is not encrypted."},
+        {"rcs/gz.c", rcs_testing::gzip_bytes(plain), "Archive is not encrypted."},
         {"rcs/head.c", "head;\n" + std::string(30, 'x'), "Archive is not encrypted."},
         {"rcs/marked.c", marked, "Archive has new encryption format."},
-        {"rcs/zmarked.c", vcfix::compress_bytes(marked, 14), "Archive has new encryption format."},
-        {"rcs/gzmarked.c", vcfix::gzip_bytes(marked), "Archive has new encryption format."},
+        {"rcs/zmarked.c", rcs_testing::compress_bytes(marked, 14), "Archive has new encryption format."},
+        {"rcs/gzmarked.c", rcs_testing::gzip_bytes(marked), "Archive has new encryption format."},
     };
     for (const auto &c : cases) {
         put(c.name, c.bytes);
@@ -217,7 +179,7 @@ TEST_F(Vandrel, LeavesArchivesThatNeedNoConversion)
         EXPECT_EQ(r.status, 0) << c.name;
         EXPECT_EQ(r.err, std::string("vandrel: ") + c.name + ": " + c.message + "\n");
         EXPECT_EQ(get(c.name), c.bytes) << c.name;
-        EXPECT_EQ(vcfix::mode_of(dir / c.name), 0644u) << c.name;
+        EXPECT_EQ(rcs_testing::file_mode(dir / c.name), 0644u) << c.name;
     }
 }
 
@@ -228,9 +190,9 @@ TEST_F(Vandrel, RefusesOtherKindsOfFile)
         std::string bytes;
         const char *text;
     } cases[] = {
-        {"rcs/pvcs.c", vcfix::pvcs_bytes(), "PVCS archive"},
-        {"rcs/sccs.c", vcfix::sccs_file(vcfix::sample_text()), "SCCS archive"},
-        {"rcs/gztext.c", vcfix::gzip_bytes(vcfix::sample_text()), "Gzipped EZQ RCS archive"},
+        {"rcs/pvcs.c", rcs_testing::pvcs_bytes(), "PVCS archive"},
+        {"rcs/sccs.c", rcs_testing::sccs_file(rcs_testing::sample_text()), "SCCS archive"},
+        {"rcs/gztext.c", rcs_testing::gzip_bytes(rcs_testing::sample_text()), "Gzipped EZQ RCS archive"},
         {"rcs/gzbad.c", std::string("\x1F\x8B\x08\x00", 4) + std::string(60, '\xFF'),
          "Gzipped EZQ RCS archive"},
     };
@@ -255,8 +217,8 @@ TEST_F(Vandrel, SymbolicLinkConvertsTheFileItPointsTo)
     struct stat st;
     ASSERT_EQ(lstat((dir / "rcs/a.c").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(get("store/a.c"), vcfix::kMarker + old_form);
-    EXPECT_EQ(vcfix::mode_of(dir / "store/a.c"), 0444u);
+    EXPECT_EQ(get("store/a.c"), kEncryptMarker + old_form);
+    EXPECT_EQ(rcs_testing::file_mode(dir / "store/a.c"), 0444u);
     EXPECT_TRUE(no_temp_files("store"));
 }
 
@@ -266,7 +228,7 @@ TEST_F(Vandrel, WorkingFileNameMapsToItsArchive)
     Outcome r = vandrel({"a.c"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "vandrel: Converting encrypted archive " + dir.path() + "/rcs/a.c\n");
-    EXPECT_EQ(get("rcs/a.c"), vcfix::kMarker + old_form);
+    EXPECT_EQ(get("rcs/a.c"), kEncryptMarker + old_form);
 
     r = vandrel({"b.c"});
     EXPECT_EQ(r.status, 1);
@@ -281,12 +243,12 @@ TEST_F(Vandrel, ArchivePathFromTheEnvironmentAndTheLocalFile)
     put("store/b.c", old_form);
     Outcome r = vandrel({"a.c"}, {"RCSPATH=%v:%d/arch/%f"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(get("arch/a.c"), vcfix::kMarker + old_form);
+    EXPECT_EQ(get("arch/a.c"), kEncryptMarker + old_form);
 
     put("rcs.rc", "# local settings\nrcspath = %v:%d/store/%f\n");
     r = vandrel({"b.c"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(get("store/b.c"), vcfix::kMarker + old_form);
+    EXPECT_EQ(get("store/b.c"), kEncryptMarker + old_form);
 }
 
 TEST_F(Vandrel, SameFileNamedTwice)
@@ -296,7 +258,7 @@ TEST_F(Vandrel, SameFileNamedTwice)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n"
                      "vandrel: rcs/a.c: Archive has new encryption format.\n");
-    EXPECT_EQ(get("rcs/a.c"), vcfix::kMarker + old_form);
+    EXPECT_EQ(get("rcs/a.c"), kEncryptMarker + old_form);
 
     put("rcs/p.c", plain);
     r = vandrel({"rcs/p.c", "./rcs/p.c", "rcs/p.c"});
@@ -316,7 +278,7 @@ TEST_F(Vandrel, SameFileNamedTwice)
                      "vandrel: Converting encrypted archive rcs/b.c\n"
                      "vandrel: " + dir.path() + "/rcs/b.c: Archive has new encryption format.\n");
     for (const char *name : {"rcs/foo.c", "rcs/Foo.c", "rcs/b.c"})
-        EXPECT_EQ(get(name), vcfix::kMarker + old_form) << name;
+        EXPECT_EQ(get(name), kEncryptMarker + old_form) << name;
 }
 
 TEST_F(Vandrel, MixedCaseNamesUnderAnRcsDirectory)
@@ -330,22 +292,22 @@ TEST_F(Vandrel, MixedCaseNamesUnderAnRcsDirectory)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "vandrel: Converting encrypted archive src/RCS/Foo.c\n"
                      "vandrel: Converting encrypted archive " + dir.path() + "/src/RCS/Bar.c\n");
-    EXPECT_EQ(get("src/RCS/Foo.c"), vcfix::kMarker + old_form);
-    EXPECT_EQ(get("src/RCS/Bar.c"), vcfix::kMarker + old_form);
+    EXPECT_EQ(get("src/RCS/Foo.c"), kEncryptMarker + old_form);
+    EXPECT_EQ(get("src/RCS/Bar.c"), kEncryptMarker + old_form);
     EXPECT_TRUE(no_temp_files("src/RCS"));
 }
 
 TEST_F(Vandrel, ExitStatusIsTheOrOfTheResults)
 {
     put("rcs/a.c", old_form);
-    put("rcs/p.c", vcfix::pvcs_bytes());
+    put("rcs/p.c", rcs_testing::pvcs_bytes());
     put("rcs/b.c", old_form);
     Outcome r = vandrel({"rcs/a.c", "rcs/p.c", "rcs/b.c"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n"
                      "vandrel: rcs/p.c: Opening archive: PVCS archive\n"
                      "vandrel: Converting encrypted archive rcs/b.c\n");
-    EXPECT_EQ(get("rcs/b.c"), vcfix::kMarker + old_form);
+    EXPECT_EQ(get("rcs/b.c"), kEncryptMarker + old_form);
 }
 
 TEST_F(Vandrel, ShortAndEmptyFilesAreOldForm)
@@ -364,7 +326,7 @@ TEST_F(Vandrel, ShortAndEmptyFilesAreOldForm)
         put(c.name, c.bytes);
         Outcome r = vandrel({c.name});
         EXPECT_EQ(r.status, 0) << c.name << r.err;
-        EXPECT_EQ(get(c.name), vcfix::kMarker + c.bytes) << c.name;
+        EXPECT_EQ(get(c.name), kEncryptMarker + c.bytes) << c.name;
     }
 }
 
@@ -391,7 +353,7 @@ TEST_F(Vandrel, BadCompressedInputLeavesTheArchive)
         EXPECT_EQ(r.err, std::string("vandrel: Converting encrypted archive ") + c.name + "\n" +
                              c.message);
         EXPECT_EQ(get(c.name), c.bytes) << c.name;
-        EXPECT_EQ(vcfix::mode_of(dir / c.name), 0644u) << c.name;
+        EXPECT_EQ(rcs_testing::file_mode(dir / c.name), 0644u) << c.name;
     }
     EXPECT_TRUE(no_temp_files());
 }
@@ -402,11 +364,11 @@ TEST_F(Vandrel, NineBitStreamsConvertOrStayAsTheyWere)
     // how the expander widens its codes; either way nothing may be lost.
     std::string big = old_form;
     while (big.size() < 20000)
-        big += vcfix::encipher(big.substr(0, 5000), "other");
-    std::string before = put("rcs/z9", vcfix::compress_bytes(big, 9));
+        big += rcs_testing::encipher(big.substr(0, 5000), "other");
+    std::string before = put("rcs/z9", rcs_testing::compress_bytes(big, 9));
     Outcome r = vandrel({"rcs/z9"});
     if (r.status == 0) {
-        EXPECT_EQ(vcfix::expand_bytes(get("rcs/z9")), vcfix::kMarker + big);
+        EXPECT_EQ(rcs_testing::expand_bytes(get("rcs/z9")), kEncryptMarker + big);
     } else {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(get("rcs/z9"), before);
@@ -441,7 +403,7 @@ TEST_F(Vandrel, LongNamesAreHandledWhole)
     put(name, old_form);
     Outcome r = vandrel({name});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(get(name), vcfix::kMarker + old_form);
+    EXPECT_EQ(get(name), kEncryptMarker + old_form);
     EXPECT_TRUE(no_temp_files(sub + "/rcs"));
 }
 
@@ -453,12 +415,12 @@ TEST_F(Vandrel, ArchiveInTheCurrentDirectory)
     Outcome r = vandrel({"a.c"}, {}, "rcs");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "vandrel: Converting encrypted archive a.c\n");
-    EXPECT_EQ(get("rcs/a.c"), vcfix::kMarker + old_form);
+    EXPECT_EQ(get("rcs/a.c"), kEncryptMarker + old_form);
 
     put("b.c", old_form);
     r = vandrel({"b.c"}, {"RCSPATH=%v:%d/%f"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(get("b.c"), vcfix::kMarker + old_form);
+    EXPECT_EQ(get("b.c"), kEncryptMarker + old_form);
     EXPECT_TRUE(no_temp_files("."));
     EXPECT_TRUE(no_temp_files("rcs"));
 }
@@ -472,14 +434,14 @@ class LockedDir {
         if (geteuid() != 0)
             locked_ = chmod(path_.c_str(), 0555) == 0;
         else
-            locked_ = vcfix::run("chattr +i " + path_ + " 2>/dev/null") == 0;
+            locked_ = rcs_testing::run_program({"chattr", "+i", path_}).status == 0;
     }
     ~LockedDir()
     {
         if (geteuid() != 0)
             chmod(path_.c_str(), 0755);
         else if (locked_)
-            vcfix::run("chattr -i " + path_);
+            rcs_testing::run_program({"chattr", "-i", path_});
     }
     bool locked() const { return locked_ && access(path_.c_str(), W_OK) != 0; }
 
@@ -533,7 +495,7 @@ TEST_F(Vandrel, InterruptedRunLeavesNoTemporaryFile)
     std::string big = old_form;
     while (big.size() < (6u << 20))
         big += big;
-    const std::string before = put("rcs/big", vcfix::compress_bytes(big, 16));
+    const std::string before = put("rcs/big", rcs_testing::compress_bytes(big, 16));
     for (int delay_ms : {5, 40, 120}) {
         put("rcs/big", before);
         pid_t pid = fork();
@@ -551,7 +513,7 @@ TEST_F(Vandrel, InterruptedRunLeavesNoTemporaryFile)
         EXPECT_TRUE(no_temp_files()) << delay_ms;
         std::string after = get("rcs/big");
         if (after != before) {
-            EXPECT_EQ(vcfix::expand_bytes(after), vcfix::kMarker + big) << delay_ms;
+            EXPECT_EQ(rcs_testing::expand_bytes(after), kEncryptMarker + big) << delay_ms;
         }
     }
 }
@@ -565,9 +527,9 @@ TEST_F(Vandrel, WriteFailureLeavesTheArchive)
         for (const char *name : {"rcs/plain", "rcs/z"}) {
             std::string big = old_form;
             while (big.size() < 40000)
-                big += vcfix::encipher(big, "more");
+                big += rcs_testing::encipher(big, "more");
             std::string before = put(name, name == std::string("rcs/z")
-                                               ? vcfix::compress_bytes(big, 16) : big);
+                                               ? rcs_testing::compress_bytes(big, 16) : big);
             std::string err_file = dir / "err";
             pid_t pid = fork();
             if (pid == 0) {
@@ -584,7 +546,7 @@ TEST_F(Vandrel, WriteFailureLeavesTheArchive)
             int wstatus = 0;
             waitpid(pid, &wstatus, 0);
             EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 1) << name;
-            std::string err = vcfix::read_file(err_file);
+            std::string err = rcs_testing::read_file(err_file);
             std::string first = std::string("vandrel: Converting encrypted archive ") + name + "\n";
             ASSERT_EQ(err.substr(0, first.size()), first) << err;
             std::string rest = err.substr(first.size());
@@ -603,7 +565,7 @@ TEST_F(Vandrel, TwoRunsAtOnceConvertOnce)
     std::vector<std::string> names;
     for (int i = 0; i < 30; ++i) {
         std::string name = "rcs/f" + std::to_string(i);
-        put(name, i % 2 ? old_form : vcfix::compress_bytes(old_form, 16));
+        put(name, i % 2 ? old_form : rcs_testing::compress_bytes(old_form, 16));
         names.push_back(name);
     }
     for (int round = 0; round < 3; ++round) {
@@ -630,8 +592,8 @@ TEST_F(Vandrel, TwoRunsAtOnceConvertOnce)
     }
     for (int i = 0; i < 30; ++i) {
         std::string after = get(names[i]);
-        std::string text = i % 2 ? after : vcfix::expand_bytes(after);
-        EXPECT_EQ(text, vcfix::kMarker + old_form) << names[i];
+        std::string text = i % 2 ? after : rcs_testing::expand_bytes(after);
+        EXPECT_EQ(text, kEncryptMarker + old_form) << names[i];
     }
     EXPECT_TRUE(no_temp_files());
 }
@@ -669,7 +631,7 @@ TEST_F(Vandrel, PlantedLinksAreNotFollowed)
                      "vandrel: sub/rcs" + kRefused);
     EXPECT_EQ(get("store/victim"), "a file of mine\n");
     EXPECT_EQ(get("etc/profile"), "another file of mine\n");
-    EXPECT_EQ(get("store/theirs"), vcfix::kMarker + old_form);
+    EXPECT_EQ(get("store/theirs"), kEncryptMarker + old_form);
     EXPECT_TRUE(no_temp_files("store") && no_temp_files("etc") && no_temp_files());
 }
 
@@ -704,7 +666,7 @@ TEST_F(Vandrel, KeepsOwnerGroupAndMode)
         EXPECT_EQ(st.st_mode & 07777, c.after) << name;
         EXPECT_EQ(st.st_uid, c.owner) << name;
         EXPECT_EQ(st.st_gid, c.group) << name;
-        EXPECT_EQ(get(name), vcfix::kMarker + old_form) << name;
+        EXPECT_EQ(get(name), kEncryptMarker + old_form) << name;
     }
 }
 
