@@ -1,6 +1,7 @@
 // The codecs against the real tools: ncompress's compress and gzip.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "codec/gz_reader.h"
@@ -8,16 +9,20 @@
 #include "codec/lzw_expand.h"
 #include "codec/lzw_test_support.h"
 #include "host/needs_tool_test.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
 using codec_test::Bytes;
 using codec_test::compress;
 using codec_test::expand;
-using codec_test::read_file;
-using codec_test::run;
-using codec_test::scratch_dir;
-using codec_test::write_file;
+using codec_test::filter;
+using rcs_testing::read_bytes;
+using rcs_testing::run_program;
+using rcs_testing::run_result;
+using rcs_testing::write_file;
 
 struct Input {
   const char *label;
@@ -38,14 +43,11 @@ std::vector<Input> inputs_for_compress() {
 
 TEST(CodecTools, NcompressExpandsOurOutput) {
   NEEDS_TOOLS("compress");
-  const auto in = scratch_dir() / "ours.Z";
-  const auto out = scratch_dir() / "ours.out";
   for (const Input &input : inputs_for_compress()) {
     for (int bits = 9; bits <= 16; ++bits) {
-      write_file(in, compress(input.data, bits));
-      ASSERT_EQ(run("compress -dc < " + in.string() + " > " + out.string()), 0)
-          << input.label << " " << bits;
-      EXPECT_TRUE(read_file(out) == input.data) << input.label << " " << bits;
+      run_result r = filter({"compress", "-dc"}, compress(input.data, bits));
+      ASSERT_EQ(r.status, 0) << input.label << " " << bits;
+      EXPECT_TRUE(codec_test::bytes_of(r.out) == input.data) << input.label << " " << bits;
     }
   }
 }
@@ -57,15 +59,11 @@ TEST(CodecTools, WeExpandNcompressOutput) {
       {"mixed", codec_test::mixed_bytes(1000000, 36)},
       {"random", codec_test::random_bytes(400000, 37)},
   };
-  const auto in = scratch_dir() / "plain";
-  const auto out = scratch_dir() / "theirs.Z";
   for (const Input &input : inputs) {
-    write_file(in, input.data);
     // ncompress's 9-bit streams past 256 codes are unreadable even to
     // ncompress; 9 bits is covered by our own compressor's output.
     for (int bits = 10; bits <= 16; ++bits) {
-      run("compress -c -b " + std::to_string(bits) + " < " + in.string() + " > " + out.string());
-      Bytes stream = read_file(out);
+      Bytes stream = codec_test::bytes_of(filter({"compress", "-c", "-b", std::to_string(bits)}, input.data).out);
       ASSERT_GE(stream.size(), 3u);
       ASSERT_EQ(stream[2] & 0x1F, bits);
       EXPECT_TRUE(expand(stream, 2048).data == input.data) << input.label << " " << bits;
@@ -89,8 +87,9 @@ GzRead gunzip(const Bytes &stream, int read_size) {
 }
 
 TEST(CodecTools, WeReadGzipFiles) {
-  const auto plain = scratch_dir() / "file.txt";
-  const auto packed = scratch_dir() / "file.txt.gz";
+  rcs_testing::scratch_dir dir("codec-test");
+  const std::string plain = dir / "file.txt";
+  const std::string packed = dir / "file.txt.gz";
   Bytes text = codec_test::text_bytes(200000, 38);
   Bytes random = codec_test::random_bytes(200000, 39);  // stored blocks
   struct Case {
@@ -101,9 +100,9 @@ TEST(CodecTools, WeReadGzipFiles) {
                         {"-9", &random}};
   for (const Case &c : cases) {
     write_file(plain, *c.data);
-    ASSERT_EQ(run(std::string("gzip -f ") + c.options + " " + plain.string()), 0);
-    Bytes stream = read_file(packed);
-    std::filesystem::remove(packed);
+    ASSERT_EQ(run_program({"gzip", "-f", c.options, plain}).status, 0);
+    Bytes stream = read_bytes(packed);
+    std::remove(packed.c_str());
     bool has_name = (stream[3] & 0x08) != 0;
     EXPECT_EQ(has_name, std::string(c.options) != "-n") << c.options;
     if (c.data == &random) {
@@ -122,8 +121,8 @@ TEST(CodecTools, WeReadGzipFiles) {
   }
 
   write_file(plain, text);
-  ASSERT_EQ(run("gzip -f " + plain.string()), 0);
-  Bytes stream = read_file(packed);
+  ASSERT_EQ(run_program({"gzip", "-f", plain}).status, 0);
+  Bytes stream = read_bytes(packed);
   // A damaged trailer is not noticed.
   Bytes damaged = stream;
   for (std::size_t i = damaged.size() - 8; i < damaged.size(); ++i) damaged[i] = 0;

@@ -1,23 +1,19 @@
 // Helpers of the codec tests: byte sources and sinks behind the codecs'
-// callbacks, test data, a packer for hand-made code streams and files for
-// the real tools.
+// callbacks, test data, a packer for hand-made code streams and the real
+// tools as filters.
 #ifndef CODEC_LZW_TEST_SUPPORT_H
 #define CODEC_LZW_TEST_SUPPORT_H
-
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "codec/lzw_compress.h"
 #include "codec/lzw_expand.h"
+#include "testing/run.h"
 
 namespace codec_test {
 
@@ -202,38 +198,11 @@ inline Expanded expand(const Bytes &stream, int read_size, int source_piece = 1 
   return e;
 }
 
-// A scratch directory for files handed to the real tools.
-// It is removed when the test program ends.
-inline std::filesystem::path scratch_dir() {
-  struct Dir {
-    std::filesystem::path path;
-    Dir() {
-      std::string pattern = (std::filesystem::temp_directory_path() / "codec_test.XXXXXX").string();
-      if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~Dir() {
-      std::error_code ignored;
-      if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static Dir dir;
-  return dir.path;
-}
-
-inline void write_file(const std::filesystem::path &path, const Bytes &data) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(data.data()), std::streamsize(data.size()));
-}
-
-inline Bytes read_file(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs a shell command; returns its exit status.
-inline int run(const std::string &command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs a filter of the real tools with bytes on its standard input.
+inline rcs_testing::run_result filter(const std::vector<std::string> &argv, const Bytes &input) {
+  rcs_testing::run_options o;
+  o.input = std::string(input.begin(), input.end());
+  return rcs_testing::run_program(argv, o);
 }
 
 }  // namespace codec_test
