@@ -8,7 +8,7 @@
 
 #include "diffb/byte_diff.h"
 #include "diffb/edit_script.h"
-#include "diffb/test_apply.h"
+#include "testing/archive_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 2) return 0;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string script;
   for (const Hunk &h : diff_bytes(va, vb)) append_hunk(script, h, vb);
   std::string rebuilt, error;
-  if (!diffb_test::apply_script(a, script, rebuilt, error) || rebuilt != b) std::abort();
+  if (!rcs_testing::apply_script(a, script, true, rebuilt, &error, {.empty_adds = false}) || rebuilt != b) std::abort();
   if (script.empty() != (a == b)) std::abort();
   return 0;
 }

@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,12 +9,10 @@
 #include "diffb/byte_diff.h"
 #include "diffb/diffb_cli.h"
 #include "diffb/edit_script.h"
-#include "diffb/test_apply.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include "pvcs/testing/binary_apply.h"
-#pragma GCC diagnostic pop
+#include "testing/archive_check.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
@@ -35,21 +28,16 @@ std::string script_of(const std::string &a, const std::string &b) {
   return out;
 }
 
-// The script from a to b must rebuild b exactly, both with the strict
-// checker of the script form here and with the converters' test-side
-// rebuilder of binary-format archives (which handles bytes one by one, so
-// it gets the smaller texts only).
+// The script from a to b must rebuild b exactly under the rules of
+// binary-format archives, with no command of a zero count.
 void expect_rebuilds(const std::string &a, const std::string &b, const std::string &label) {
   std::string script = script_of(a, b);
   std::string rebuilt, error;
-  ASSERT_TRUE(diffb_test::apply_script(a, script, rebuilt, error)) << label << ": " << error;
+  ASSERT_TRUE(rcs_testing::apply_script(a, script, true, rebuilt, &error, {.empty_adds = false}))
+      << label << ": " << error;
   ASSERT_EQ(rebuilt.size(), b.size()) << label;
   ASSERT_TRUE(rebuilt == b) << label;
   EXPECT_EQ(script.empty(), a == b) << label;
-  if (a.size() + b.size() <= 300000) {
-    ASSERT_TRUE(rcs_testing::apply_script(a, script, true, rebuilt, &error)) << label << ": " << error;
-    ASSERT_TRUE(rebuilt == b) << label;
-  }
 }
 
 // Texts of several kinds: random bytes, a few symbols with line feeds and
@@ -239,19 +227,7 @@ TEST(MergeHunks, ShortCommonRunsJoin) {
 // The program level: options, exit statuses and messages.
 class DiffbProgram : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("diffb_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string file(const std::string &name, const std::string &content) {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-  }
+  std::string file(const std::string &name, const std::string &content) { return dir_.write(name, content); }
 
   static std::string slurp(std::FILE *f) {
     std::string s;
@@ -280,7 +256,12 @@ class DiffbProgram : public ::testing::Test {
     return status;
   }
 
-  std::filesystem::path dir_;
+  // Runs the built program on a and b with its output going to the file out.
+  static rcs_testing::run_result run_to(const std::string &out, const std::string &a, const std::string &b) {
+    return rcs_testing::run_program({"/bin/sh", "-c", "exec \"$0\" -n \"$1\" \"$2\" > \"$3\"", DIFFB_PROGRAM, a, b, out});
+  }
+
+  rcs_testing::scratch_dir dir_{"diffb-test"};
 };
 
 TEST_F(DiffbProgram, ExitStatusesAndOutput) {
@@ -309,14 +290,14 @@ TEST_F(DiffbProgram, ExitStatusesAndOutput) {
 
 TEST_F(DiffbProgram, TroubleIsStatusTwoWithMessage) {
   std::string one = file("one", "1");
-  std::string missing = (dir_ / "missing").string();
+  std::string missing = dir_ / "missing";
   std::string usage = "Usage: diffb -n file1 file2\n";
   struct Case {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
       {{"-n", one, missing}, "diffb: cannot open " + missing + ": No such file or directory\n"},
-      {{"-n", dir_.string(), one}, "diffb: cannot read " + dir_.string() + ": Is a directory\n"},
+      {{"-n", dir_.path(), one}, "diffb: cannot read " + dir_.path() + ": Is a directory\n"},
       {{"-x", one, one}, "diffb: unknown option -x\n" + usage},
       {{one, one}, "diffb: option -n is required\n" + usage},
       {{"-n", one}, "diffb: two files are required\n" + usage},
@@ -335,31 +316,20 @@ TEST_F(DiffbProgram, BuiltProgramWritesScript) {
   std::string a = file("a", std::string(5000, '\0'));
   std::string b_text = std::string(2500, '\0') + "new" + std::string(2500, '\0');
   std::string b = file("b", b_text);
-  std::string out = (dir_ / "out").string();
-  std::string cmd = std::string("'") + DIFFB_PROGRAM + "' -n '" + a + "' '" + b + "' > '" + out + "'";
-  int rc = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(rc));
-  EXPECT_EQ(WEXITSTATUS(rc), 1);
-  std::ifstream in(out, std::ios::binary);
-  std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(script, "a2500 3\nnew\n");
-  rc = std::system((std::string("'") + DIFFB_PROGRAM + "' -n '" + a + "' '" + a + "'").c_str());
-  ASSERT_TRUE(WIFEXITED(rc));
-  EXPECT_EQ(WEXITSTATUS(rc), 0);
+  std::string out = dir_ / "out";
+  rcs_testing::run_result r = run_to(out, a, b);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(rcs_testing::read_file(out), "a2500 3\nnew\n");
+  EXPECT_EQ(run_to(out, a, a).status, 0);
 }
 
 // A script that cannot be written is trouble, not a difference.
 TEST_F(DiffbProgram, WriteFailureIsStatusTwo) {
   std::string a = file("a", "old");
   std::string b = file("b", "new");
-  std::string err = (dir_ / "err").string();
-  std::string cmd = std::string("'") + DIFFB_PROGRAM + "' -n '" + a + "' '" + b + "' > /dev/full 2> '" + err + "'";
-  int rc = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(rc));
-  EXPECT_EQ(WEXITSTATUS(rc), 2);
-  std::ifstream in(err, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "diffb: write error: No space left on device\n");
+  rcs_testing::run_result r = run_to("/dev/full", a, b);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "diffb: write error: No space left on device\n");
 }
 
 }  // namespace

@@ -2,18 +2,19 @@
 // with its delta pre-scan, then, for an archive in translation mode, the
 // archive writer that turns every delta into an edit script (to a memory
 // stream), which must parse and rebuild every revision when complete
-// (fuzz/archive_check.h).  An archive in full-text mode has every revision's text rebuilt
+// (testing/archive_check.h).  An archive in full-text mode has every revision's text rebuilt
 // in temporary files in the writer's order, without running the difference
 // program.  The input is the PVCS archive, read from memory.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "common/diag.h"
-#include "fuzz/archive_check.h"
+#include "testing/archive_check.h"
 #include "fuzz/fuzz_input.h"
 #include "pvcs/pvcs_archive.h"
 #include "pvcs/pvcs_convert.h"
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   };
   if (pvcs_convert(in, archive, opener, false) == 0) {
     std::fflush(out);
-    fuzz::check_archive(text, text_size);
+    rcs_testing::check_archive_or_trap(std::string_view(text, text_size));
   }
   if (out) std::fclose(out);
   std::free(text);

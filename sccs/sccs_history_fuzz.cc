@@ -3,14 +3,15 @@
 // are built from the weave one revision after the other (build_delta_text
 // with its look-ahead and repositioning).  The input is the SCCS file,
 // read from memory; the archive goes to a memory stream and, when it is
-// complete, must parse and rebuild every revision (fuzz/archive_check.h).
+// complete, must parse and rebuild every revision (testing/archive_check.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 #include <cstdlib>
 
 #include "common/diag.h"
-#include "fuzz/archive_check.h"
+#include "testing/archive_check.h"
 #include "fuzz/fuzz_input.h"
 #include "sccs/sccs_emit.h"
 #include "sccs/sccs_header.h"
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (d.rcs_rev.empty()) __builtin_trap();  // a revision left without a number
       if (write_archive_header(ctx) && write_deltatexts(ctx)) {
         std::fflush(ctx.out);
-        fuzz::check_archive(text, text_size);
+        rcs_testing::check_archive_or_trap(std::string_view(text, text_size));
       }
     }
   }
