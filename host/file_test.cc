@@ -3,6 +3,7 @@
 #include "host/login.h"
 #include "host/path.h"
 #include "host/temp.h"
+#include "testing/scratch_dir.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,17 +17,6 @@ namespace {
 
 class FileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/filetestXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
     std::string make(const char *leaf, mode_t mode = 0644)
     {
         std::string name = dir_ + "/" + leaf;
@@ -35,7 +25,8 @@ protected:
         close(fd);
         return name;
     }
-    std::string dir_;
+    rcs_testing::scratch_dir scratch_{"filetest"};
+    std::string dir_ = scratch_.path();
 };
 
 TEST(HostPath, BackslashesBecomeSlashes)

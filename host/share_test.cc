@@ -1,4 +1,5 @@
 #include "host/share.h"
+#include "testing/scratch_dir.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,22 +16,14 @@ class ShareTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/sharetestXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
         file_ = dir_ + "/a,v";
         int fd = open(file_.c_str(), O_WRONLY | O_CREAT, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, "head;\n", 6), 6);
         close(fd);
     }
-    void TearDown() override
-    {
-        chmod(file_.c_str(), 0644);
-        unlink(file_.c_str());
-        rmdir(dir_.c_str());
-    }
-    std::string dir_, file_;
+    rcs_testing::scratch_dir scratch_{"sharetest"};
+    std::string dir_ = scratch_.path(), file_;
 };
 
 struct ShareCase {
