@@ -58,7 +58,7 @@ class BirrowEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(dir_ / "tmp");
-    ASSERT_TRUE(pvcs_fixture::write_file(dir_ / "data.bi_", write_archive(texts_)));
+    ASSERT_TRUE(rcs_testing::write_file(dir_ / "data.bi_", write_archive(texts_)));
   }
 
   // Runs birrow on data.bi_ with the given PATH and a clean environment

@@ -86,7 +86,7 @@ class BirrowRcsCompat : public testing::Test {
   std::string convert(const std::string &rc) {
     ::remove((dir / "rcs.rc").c_str());
     if (!rc.empty()) {
-      EXPECT_TRUE(pvcs_fixture::write_file(dir / "rcs.rc", rc));
+      EXPECT_TRUE(rcs_testing::write_file(dir / "rcs.rc", rc));
     }
     run_result r = run({BIRROW_PATH, "t.arc"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -120,7 +120,7 @@ TEST_F(BirrowRcsCompat, DatesInUtcWhenOnUnchangedWhenOff) {
     r.date = dates[i].local;
     h.revisions.push_back(r);
   }
-  ASSERT_TRUE(pvcs_fixture::write_file(dir / "t.arc", pvcs_fixture::write_history(h)));
+  ASSERT_TRUE(rcs_testing::write_file(dir / "t.arc", pvcs_fixture::write_history(h)));
 
   std::string plain = convert("");
   ASSERT_FALSE(plain.empty());
@@ -138,7 +138,7 @@ TEST_F(BirrowRcsCompat, DatesInUtcWhenOnUnchangedWhenOff) {
   EXPECT_EQ(convert("nocentury\n"), with_dates(plain, &dated::today, &dated::today_short));
 
   // The RCS tools read every revision and show the same instants.
-  ASSERT_TRUE(pvcs_fixture::write_file(dir / "f,v", compat));
+  ASSERT_TRUE(rcs_testing::write_file(dir / "f,v", compat));
   for (const revision &r : h.revisions) {
     run_result co = run({"/usr/bin/co", "-q", "-ko", "-p", "-r" + r.number, "f,v"});
     EXPECT_EQ(co.status, 0) << co.err;

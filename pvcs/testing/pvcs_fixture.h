@@ -2,8 +2,7 @@
 // byte by byte (type letters, 2- and 4-byte length fields, counted texts and
 // version numbers, DOS packed dates), plus a history builder that turns a set
 // of revision texts into a whole archive with in-order deltas.  Header-only,
-// shared by the converter's tests, its benchmark and the binary difference
-// program's end-to-end test.
+// shared by the converter's tests and its benchmark.
 #ifndef PVCS_TESTING_PVCS_FIXTURE_H
 #define PVCS_TESTING_PVCS_FIXTURE_H
 
@@ -339,6 +338,8 @@ inline std::string write_history(const history &h) {
   return w.bytes;
 }
 
+// For the benchmark, which does without the test library (the tests use
+// testing/files.h).
 inline bool write_file(const std::string &path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
