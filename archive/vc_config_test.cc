@@ -1,5 +1,6 @@
 #include "archive/vc_config.h"
 #include "archive/vc_status.h"
+#include "testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,10 @@ namespace {
 class VcConfig : public ::testing::Test {
   protected:
     void SetUp() override { config_set_defaults(inst); }
-    void TearDown() override
-    {
-        for (const std::string &f : files)
-            std::remove(f.c_str());
-    }
+    // A new configuration file holding content; its path.
     std::string file(const std::string &content)
     {
-        char name[] = "/tmp/vcconfXXXXXX";
-        int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(write(fd, content.data(), content.size()), ssize_t(content.size()));
-        close(fd);
-        files.push_back(name);
-        return name;
+        return dir.write("rc" + std::to_string(++files), content);
     }
     int read(const std::string &content, unsigned flags = 0)
     {
@@ -40,7 +31,8 @@ class VcConfig : public ::testing::Test {
         return nullptr;
     }
     VcInstance inst;
-    std::vector<std::string> files;
+    rcs_testing::scratch_dir dir{"vcconf"};
+    int files = 0;
 };
 
 TEST_F(VcConfig, BuiltInDefaults)
