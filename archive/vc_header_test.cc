@@ -8,7 +8,7 @@
 #include "testing/files.h"
 #include "testing/run.h"
 #include "testing/scratch_dir.h"
-#include "host/needs_tool_test.h"
+#include "testing/needs_tool.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "testing/run.h"
 #include "testing/scratch_dir.h"
 #include "host/share.h"
-#include "host/needs_tool_test.h"
+#include "testing/needs_tool.h"
 
 #include <gtest/gtest.h>
 

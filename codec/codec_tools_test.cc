@@ -8,7 +8,7 @@
 #include "codec/lzw_compress.h"
 #include "codec/lzw_expand.h"
 #include "codec/lzw_test_support.h"
-#include "host/needs_tool_test.h"
+#include "testing/needs_tool.h"
 #include "testing/files.h"
 #include "testing/run.h"
 #include "testing/scratch_dir.h"

@@ -13,9 +13,9 @@
 #include "pvcs/testing/pvcs_fixture.h"
 #include "testing/archive_check.h"
 #include "testing/files.h"
+#include "testing/needs_tool.h"
 #include "testing/run.h"
 #include "testing/scratch_dir.h"
-#include "host/needs_tool_test.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/tz_test.h"
-#include "host/needs_tool_test.h"
+#include "testing/needs_tool.h"
 #include "pvcs/testing/pvcs_fixture.h"
 #include "pvcs/testing/test_support.h"
 

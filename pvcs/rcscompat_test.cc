@@ -9,7 +9,7 @@
 #include "common/tz_test.h"
 #include "pvcs/pvcs_reader.h"
 #include "pvcs/testing/pvcs_fixture.h"
-#include "host/needs_tool_test.h"
+#include "testing/needs_tool.h"
 #include "testing/files.h"
 #include "testing/run.h"
 #include "testing/scratch_dir.h"

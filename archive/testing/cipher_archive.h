@@ -23,7 +23,7 @@
 #include "archive/vc_status.h"
 #include "codec/cipher.h"
 #include "codec/magic.h"
-#include "host/needs_tool_test.h"
+#include "testing/needs_tool.h"
 #include "testing/files.h"
 #include "testing/run.h"
 #include "testing/scratch_dir.h"

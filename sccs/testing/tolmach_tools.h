@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/needs_tool_test.h"
+#include "testing/needs_tool.h"
 
 #include "common/diag.h"
 #include "sccs/sccs_emit.h"
