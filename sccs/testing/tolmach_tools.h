@@ -23,6 +23,7 @@
 #include "sccs/sccs_header.h"
 #include "sccs/sccs_history.h"
 #include "sccs/sccs_map.h"
+#include "testing/archive_check.h"
 #include "testing/files.h"
 #include "testing/run.h"
 #include "testing/scratch_dir.h"
@@ -205,6 +206,12 @@ inline void expect_same_revisions(const scratch_dir &dir, const std::string &sfi
                                   bool as_written = false)
 {
     ASSERT_FALSE(archive.empty());
+    // The archive as written rebuilds every revision by the archive
+    // library's parser and strict scripts.
+    parsed_archive parsed;
+    std::map<std::string, std::string> rebuilt;
+    std::string fault;
+    EXPECT_TRUE(parse_archive(archive, parsed, &fault) && rebuild_all(parsed, rebuilt, &fault)) << fault;
     // Readers of the archive format that cannot take nested branches in
     // this node order get a depth-first copy; the archive is kept as is.
     split_archive parts = split_nodes(archive);
@@ -222,6 +229,7 @@ inline void expect_same_revisions(const scratch_dir &dir, const std::string &sfi
         EXPECT_EQ(g.status, 0) << g.err;
         EXPECT_EQ(c.status, 0) << sid << " -> " << revs[sid] << ": " << c.err;
         EXPECT_EQ(c.out, g.out) << "SCCS " << sid << " as archive revision " << revs[sid];
+        EXPECT_EQ(rebuilt[revs[sid]], g.out) << "SCCS " << sid << " rebuilt as archive revision " << revs[sid];
     }
     std::remove(copy.c_str());
 }
