@@ -11,16 +11,20 @@
 #include <vector>
 
 #include "pvcs/testing/pvcs_fixture.h"
-#include "pvcs/testing/test_support.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
 using pvcs_fixture::delta_ops;
 using pvcs_fixture::history;
 using pvcs_fixture::revision;
-using pvcs_testing::file_exists;
-using pvcs_testing::read_file;
-using pvcs_testing::run_result;
+using rcs_testing::file_exists;
+using rcs_testing::list_dir;
+using rcs_testing::read_file;
+using rcs_testing::run_result;
+using rcs_testing::write_script;
 
 constexpr uid_t kOther = 65534;  // nobody
 const std::string kRefused = ": symbolic link owned by another user than its target; not followed\n";
@@ -29,14 +33,17 @@ const std::string kRefused = ": symbolic link owned by another user than its tar
 // directory, with a root that holds no system configuration file.
 class BirrowSafety : public testing::Test {
  protected:
-  pvcs_testing::temp_dir dir;
+  rcs_testing::scratch_dir dir{"birrow-test"};
 
-  // birrow under a time limit of the harness: a hang fails the test.
+  // birrow under a time limit: a hang fails the test.
   run_result birrow(const std::vector<std::string> &args) {
-    std::vector<std::string> argv{"/usr/bin/timeout", "30", BIRROW_PATH};
+    std::vector<std::string> argv{BIRROW_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    return pvcs_testing::run_program(argv, dir.path, {"PATH=/usr/bin:/bin", "TMPDIR=" + dir.path,
-                                                      "ROOTDIR=" + dir / "none", "LOGNAME=tester"});
+    rcs_testing::run_options o;
+    o.dir = dir.path();
+    o.env = {"PATH=/usr/bin:/bin", "TMPDIR=" + dir.path(), "ROOTDIR=" + dir / "none", "LOGNAME=tester"};
+    o.timeout_seconds = 30;
+    return rcs_testing::run_program(argv, o);
   }
 
   // A read-only archive of two revisions, so that the difference program runs.
@@ -50,7 +57,7 @@ class BirrowSafety : public testing::Test {
     r1.text = "b\na\n";
     r1.delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
     h.revisions = {r2, r1};
-    ASSERT_TRUE(pvcs_fixture::write_file(dir / name, pvcs_fixture::write_history(h)));
+    ASSERT_TRUE(rcs_testing::write_file(dir / name, pvcs_fixture::write_history(h)));
   }
 
   static void own(const std::string &path, uid_t owner) {
@@ -63,9 +70,9 @@ class BirrowSafety : public testing::Test {
 // archive read-only then changes the archive, not that file.
 TEST_F(BirrowSafety, SwappedArchiveNameDoesNotMoveTheModeChange) {
   write_archive("t.arc");
-  ASSERT_TRUE(pvcs_fixture::write_file(dir / "victim", "private\n"));
+  ASSERT_TRUE(rcs_testing::write_file(dir / "victim", "private\n"));
   ASSERT_EQ(::chmod((dir / "victim").c_str(), 0600), 0);
-  ASSERT_TRUE(pvcs_testing::write_script(dir / "swap", "#!/bin/sh\nmv " + dir / "rcs/hello.c " + dir / "moved" +
+  ASSERT_TRUE(write_script(dir / "swap", "#!/bin/sh\nmv " + dir / "rcs/hello.c " + dir / "moved" +
                                                            " && ln -s " + dir / "victim " + dir / "rcs/hello.c" +
                                                            "\nexec /usr/bin/diff \"$@\"\n"));
   run_result r = birrow({"-R" + dir / "swap", "t.arc"});
@@ -93,7 +100,7 @@ TEST_F(BirrowSafety, PlantedArchiveDirectoryLinkIsRefused) {
   run_result r = birrow({"a/t.arc", "b/t.arc"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "birrow: a/rcs" + kRefused);
-  EXPECT_TRUE(pvcs_testing::list_dir(dir / "etc").empty());
+  EXPECT_TRUE(list_dir(dir / "etc").empty());
   EXPECT_TRUE(file_exists(dir / "b/rcs/hello.c"));
 }
 
@@ -101,7 +108,7 @@ TEST_F(BirrowSafety, PlantedArchiveDirectoryLinkIsRefused) {
 // user or root owns it and nobody else may write it; a FIFO is passed over.
 TEST_F(BirrowSafety, UntrustedConfigurationDoesNotRunItsProgram) {
   write_archive("t.arc");
-  ASSERT_TRUE(pvcs_testing::write_script(dir / "evil.sh", "#!/bin/sh\ntouch " + dir / "ran" + "\nexec /usr/bin/diff \"$@\"\n"));
+  ASSERT_TRUE(write_script(dir / "evil.sh", "#!/bin/sh\ntouch " + dir / "ran" + "\nexec /usr/bin/diff \"$@\"\n"));
   struct {
     const char *what;
     mode_t mode;
@@ -120,7 +127,7 @@ TEST_F(BirrowSafety, UntrustedConfigurationDoesNotRunItsProgram) {
     ::unlink((dir / "rcs/hello.c").c_str());
     ::unlink((dir / "ran").c_str());
     ::unlink((dir / "rcs.rc").c_str());
-    ASSERT_TRUE(pvcs_fixture::write_file(dir / "rcs.rc", "diffpath = ./evil.sh\n"));
+    ASSERT_TRUE(rcs_testing::write_file(dir / "rcs.rc", "diffpath = ./evil.sh\n"));
     ASSERT_EQ(::chmod((dir / "rcs.rc").c_str(), c.mode), 0);
     own(dir / "rcs.rc", c.owner);
     run_result r = birrow({"t.arc"});
@@ -148,7 +155,7 @@ TEST_F(BirrowSafety, RecordedNamesAreShownEscaped) {
   r.number = "1.1";
   r.text = "a\n";
   h.revisions = {r};
-  ASSERT_TRUE(pvcs_fixture::write_file(dir / "t.arc", pvcs_fixture::write_history(h)));
+  ASSERT_TRUE(rcs_testing::write_file(dir / "t.arc", pvcs_fixture::write_history(h)));
   ASSERT_EQ(::mkdir((dir / "rcs").c_str(), 0755), 0);
   run_result res = birrow({"-v", "t.arc"});
   EXPECT_EQ(res.status, 0) << res.err;

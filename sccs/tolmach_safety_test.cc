@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "sccs/test_tools.h"
+#include "sccs/testing/tolmach_tools.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
-using tt::sccs_text;
+using namespace rcs_testing;
 
 constexpr uid_t kOther = 65534; // nobody
 const std::string kRefused = ": symbolic link owned by another user than its target; not followed\n";
@@ -31,11 +34,20 @@ void own(const std::string &path, uid_t owner)
     ASSERT_EQ(lchown(path.c_str(), owner, owner), 0) << path;
 }
 
-// tolmach with a time limit of the harness, so that a hang fails the test.
-tt::run_result run_limited(const std::string &dir, const std::string &args)
+// tolmach with a time limit, so that a hang fails the test.
+run_result run_limited(const std::string &dir, const std::string &args)
 {
-    return tt::run(dir, "timeout 30 env -u RCSPATH -u RCSDIR -u RCSWORK ROOTDIR='" + dir +
-                            "/.noroot' " + std::string(TOLMACH_PATH) + " " + args);
+    return run_tolmach(dir, split_words(args), 30);
+}
+
+// A run in dir with a time limit, without the variables that move archives
+// and with no system configuration file.
+run_options limited_in(const std::string &dir)
+{
+    run_options o = in_dir(dir);
+    o.env = environment_without({"RCSPATH", "RCSDIR", "ROOTDIR"}, {"ROOTDIR=/nonexistent"});
+    o.timeout_seconds = 30;
+    return o;
 }
 
 // The archive directory may be a link: the user's own, or one whose owner
@@ -58,15 +70,15 @@ TEST(TolmachSafety, ArchiveDirectoryLinks)
             std::printf("skipped \"%s\": making a file of another user needs root\n", c.what);
             continue;
         }
-        tt::scratch_dir dir;
+        scratch_dir dir;
         ASSERT_EQ(mkdir((dir / "RCS").c_str(), 0755), 0);
         ASSERT_EQ(symlink("RCS", (dir / "rcs").c_str()), 0);
         own(dir / "RCS", c.target_owner);
         own(dir / "rcs", c.link_owner);
         ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
-        tt::write_file(dir / "s.a.c", GOOD);
-        tt::write_file(dir / "sub/s.b.c", GOOD);
-        tt::run_result r = run_limited(dir.path, "-O s.a.c sub/s.b.c");
+        write_file(dir / "s.a.c", GOOD);
+        write_file(dir / "sub/s.b.c", GOOD);
+        run_result r = run_limited(dir.path(), "-O s.a.c sub/s.b.c");
         EXPECT_EQ(exists(dir / "RCS/a.c"), c.followed) << c.what;
         EXPECT_EQ(exists(dir / "RCS/b.c"), c.followed) << c.what;
         EXPECT_EQ(r.status, c.followed ? 0 : 1) << c.what;
@@ -82,22 +94,23 @@ TEST(TolmachSafety, ArchiveDirectoryLinks)
 // user's link to a file not theirs is not read; a list may be a pipe.
 TEST(TolmachSafety, PlantedInputLinksAreRefusedPipesServe)
 {
-    tt::scratch_dir dir;
-    tt::write_file(dir / "s.a.c", GOOD);
-    tt::run_result piped = tt::run(dir.path, "printf 's.a.c\\n' | env -u RCSPATH -u RCSDIR ROOTDIR=/nonexistent " +
-                                                 std::string(TOLMACH_PATH) + " -O -F/dev/stdin");
+    scratch_dir dir;
+    write_file(dir / "s.a.c", GOOD);
+    run_options o = limited_in(dir.path());
+    o.input = "s.a.c\n";
+    run_result piped = run_program({TOLMACH_PATH, "-O", "-F/dev/stdin"}, o);
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_TRUE(exists(dir / "rcs/a.c"));
     if (geteuid() != 0)
         GTEST_SKIP() << "making a link of another user needs root";
 
-    tt::write_file(dir / "s.secret", GOOD);
-    tt::write_file(dir / "names", "s.secret\n");
+    write_file(dir / "s.secret", GOOD);
+    write_file(dir / "names", "s.secret\n");
     ASSERT_EQ(symlink("s.secret", (dir / "s.planted").c_str()), 0);
     ASSERT_EQ(symlink("names", (dir / "list").c_str()), 0);
     own(dir / "s.planted", kOther);
     own(dir / "list", kOther);
-    tt::run_result r = run_limited(dir.path, "-O -Flist s.planted");
+    run_result r = run_limited(dir.path(), "-O -Flist s.planted");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tolmach: list" + kRefused + "tolmach: s.planted" + kRefused);
     EXPECT_FALSE(exists(dir / "rcs/planted"));
@@ -111,16 +124,17 @@ TEST(TolmachSafety, UnprivilegedUserKeepsOwnLinksAndConfiguration)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "acting as a second user needs root";
-    tt::scratch_dir dir;
-    tt::write_file(dir / "s.a.c", GOOD);
-    tt::write_file(dir / "rcs.rc", "nowriteprotect\n");
+    scratch_dir dir;
+    write_file(dir / "s.a.c", GOOD);
+    write_file(dir / "rcs.rc", "nowriteprotect\n");
     ASSERT_EQ(mkdir((dir / "RCS").c_str(), 0755), 0);
     ASSERT_EQ(symlink("RCS", (dir / "rcs").c_str()), 0);
-    ASSERT_EQ(tt::run(dir.path, "chown -hR 65534:65534 . && chmod 755 .").status, 0);
+    ASSERT_EQ(run_program({"chown", "-hR", "65534:65534", "."}, in_dir(dir.path())).status, 0);
+    ASSERT_EQ(run_program({"chmod", "755", "."}, in_dir(dir.path())).status, 0);
     // The pipe is made by the second user too, so that it may open it again.
-    tt::run_result r = tt::run(dir.path, "timeout 30 setpriv --reuid=65534 --regid=65534 --clear-groups sh -c "
-                                         "\"printf 's.a.c\\n' | env -u RCSPATH -u RCSDIR ROOTDIR=/nonexistent " +
-                                             std::string(TOLMACH_PATH) + " -F/dev/stdin\"");
+    run_result r = run_program({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                                "printf 's.a.c\\n' | \"$0\" -F/dev/stdin", TOLMACH_PATH},
+                               limited_in(dir.path()));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     struct stat st;
@@ -133,16 +147,16 @@ TEST(TolmachSafety, UnprivilegedUserKeepsOwnLinksAndConfiguration)
 // warning instead of holding the run; so is a local one of another user.
 TEST(TolmachSafety, UntrustedConfigurationIsNotRead)
 {
-    tt::scratch_dir dir;
-    tt::write_file(dir / "s.a.c", GOOD);
+    scratch_dir dir;
+    write_file(dir / "s.a.c", GOOD);
     ASSERT_EQ(mkdir((dir / "rcs").c_str(), 0755), 0);
     ASSERT_EQ(mkfifo((dir / "rcs.rc").c_str(), 0644), 0);
     ASSERT_EQ(symlink("/dev/zero", (dir / "zero.rc").c_str()), 0);
-    tt::run_result r = run_limited(dir.path, "-Yzero.rc s.a.c");
+    run_result r = run_limited(dir.path(), "-Yzero.rc s.a.c");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "tolmach warning: configuration file \"zero.rc\" not read: not a regular file\n");
     ASSERT_EQ(unlink((dir / "rcs/a.c").c_str()), 0);
-    r = run_limited(dir.path, "s.a.c");
+    r = run_limited(dir.path(), "s.a.c");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "tolmach warning: configuration file \"rcs.rc\" not read: not a regular file\n");
     if (geteuid() != 0)
@@ -152,9 +166,9 @@ TEST(TolmachSafety, UntrustedConfigurationIsNotRead)
     // archive elsewhere.
     ASSERT_EQ(unlink((dir / "rcs.rc").c_str()), 0);
     ASSERT_EQ(unlink((dir / "rcs/a.c").c_str()), 0);
-    tt::write_file(dir / "rcs.rc", "nowriteprotect\nrcspath=elsewhere/%f\n");
+    write_file(dir / "rcs.rc", "nowriteprotect\nrcspath=elsewhere/%f\n");
     own(dir / "rcs.rc", kOther);
-    r = run_limited(dir.path, "s.a.c");
+    r = run_limited(dir.path(), "s.a.c");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "tolmach warning: configuration file \"rcs.rc\" not read: owned by another user\n");
     struct stat st;

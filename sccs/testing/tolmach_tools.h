@@ -40,12 +40,14 @@ inline std::string sccs_text(std::string text)
 
 // tolmach run in dir with no configuration files (ROOTDIR names a
 // directory that is not there) and none of the variables that move archives.
-inline run_result run_tolmach(const std::string &dir, const std::vector<std::string> &args)
+inline run_result run_tolmach(const std::string &dir, const std::vector<std::string> &args,
+                              int timeout_seconds = run_options{}.timeout_seconds)
 {
     std::vector<std::string> argv = {TOLMACH_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     run_options o;
     o.dir = dir;
+    o.timeout_seconds = timeout_seconds;
     o.env = environment_without({"RCSPATH", "RCSDIR", "RCSWORK", "ROOTDIR"}, {"ROOTDIR=" + dir + "/.noroot"});
     return run_program(argv, o);
 }
