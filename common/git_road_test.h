@@ -6,50 +6,52 @@
 #define COMMON_GIT_ROAD_TEST_H
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/branchtag.h"
+#include "testing/run.h"
 
 namespace git_road {
 
-struct shell_result {
-    int status = -1;
-    std::string out, err;
-};
+using rcs_testing::run_result;
 
-inline std::string slurp(const std::string &path)
+// A run of git, cvs or cvs-fast-export in dir, kept off the user's own
+// set-up of git and cvs, and off the repository of a git command that runs
+// the tests (a hook or "rebase -x" names it in GIT_DIR and its kin).
+inline run_result road_run(const std::string &dir, const std::vector<std::string> &argv,
+                           const std::optional<std::string> &input = std::nullopt)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    rcs_testing::run_options o = rcs_testing::in_dir(dir);
+    o.env = rcs_testing::environment_without({"HOME", "GIT_CONFIG_NOSYSTEM", "GIT_DIR", "GIT_WORK_TREE",
+                                              "GIT_INDEX_FILE", "GIT_COMMON_DIR", "GIT_OBJECT_DIRECTORY",
+                                              "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_NAMESPACE", "GIT_PREFIX",
+                                              "GIT_REFLOG_ACTION", "CVSROOT"},
+                                             {"HOME=" + dir, "GIT_CONFIG_NOSYSTEM=1"});
+    o.input = input;
+    return rcs_testing::run_program(argv, o);
 }
 
-// Runs a shell command in dir with git and cvs kept off the user's own
-// set-up; standard output and error are kept apart.
-inline shell_result shell(const std::string &dir, const std::string &command)
+// The archives (",v" files) below tree, as "./" names in byte order.
+inline std::string archive_list(const std::string &tree)
 {
-    static int counter = 0;
-    std::string base = dir + "/.road" + std::to_string(++counter);
-    std::string cmd = "cd '" + dir + "' && (export HOME='" + dir + "' GIT_CONFIG_NOSYSTEM=1; " + command +
-                      ") >'" + base + ".out' 2>'" + base + ".err' </dev/null";
-    shell_result r;
-    int st = std::system(cmd.c_str());
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = slurp(base + ".out");
-    r.err = slurp(base + ".err");
-    std::remove((base + ".out").c_str());
-    std::remove((base + ".err").c_str());
-    return r;
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(tree)) {
+        std::string name = e.path().filename().string();
+        if (name.size() >= 2 && name.compare(name.size() - 2, 2, ",v") == 0)
+            names.push_back("./" + std::filesystem::relative(e.path(), tree).string());
+    }
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (const std::string &name : names)
+        list += name + "\n";
+    return list;
 }
 
 struct commit {
@@ -61,14 +63,15 @@ struct commit {
 // every ",v" file under tree (git_dir is created).
 struct repository {
     std::string git_dir;
-    shell_result exported;   // cvs-fast-export's run; its output went to git
-    shell_result imported;
+    run_result exported;   // cvs-fast-export's run; its output went to git
+    run_result imported;
 
     repository(const std::string &tree, const std::string &dir) : git_dir(dir)
     {
-        shell(tree, "git init -q '" + git_dir + "'");
-        exported = shell(tree, "find . -name '*,v' | sort | cvs-fast-export > '" + git_dir + "/stream'");
-        imported = shell(git_dir, "git fast-import --quiet < stream && rm stream");
+        road_run(tree, {"git", "init", "-q", git_dir});
+        exported = road_run(tree, {"cvs-fast-export"}, archive_list(tree));
+        imported = road_run(git_dir, {"git", "fast-import", "--quiet"}, exported.out);
+        exported.out.clear();
     }
 
     // cvs-fast-export and git fast-import both ran through, and every
@@ -83,11 +86,15 @@ struct repository {
         return testing::AssertionSuccess();
     }
 
-    shell_result git(const std::string &args) const { return shell(git_dir, "git " + args); }
+    run_result git(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), "git");
+        return road_run(git_dir, args);
+    }
 
     std::vector<std::string> branches() const
     {
-        std::istringstream list(git("for-each-ref --format='%(refname:short)' refs/heads").out);
+        std::istringstream list(git({"for-each-ref", "--format=%(refname:short)", "refs/heads"}).out);
         std::vector<std::string> names;
         for (std::string name; std::getline(list, name);)
             names.push_back(name);
@@ -97,7 +104,7 @@ struct repository {
     // The commits reachable from ref, newest first.
     std::vector<commit> log(const std::string &ref) const
     {
-        std::string text = git("log --format='%H%x1f%an%x1f%at%x1f%B%x1e' '" + ref + "' --").out;
+        std::string text = git({"log", "--format=%H%x1f%an%x1f%at%x1f%B%x1e", ref, "--"}).out;
         std::vector<commit> commits;
         std::istringstream records(text);
         for (std::string rec; std::getline(records, rec, '\x1e');) {
@@ -117,9 +124,9 @@ struct repository {
     }
 
     // The file at path in a commit; ok false when the commit has none.
-    shell_result file_at(const std::string &hash, const std::string &path) const
+    run_result file_at(const std::string &hash, const std::string &path) const
     {
-        return git("show '" + hash + ":" + path + "'");
+        return git({"show", hash + ":" + path});
     }
 };
 
@@ -146,7 +153,7 @@ inline testing::AssertionResult arrived(const repository &repo, const expected_r
         if (c.author != want.author || c.time != want.time ||
             c.message.find(want.log_part) == std::string::npos)
             continue;
-        shell_result file = repo.file_at(c.hash, want.path);
+        run_result file = repo.file_at(c.hash, want.path);
         if (file.status == 0 && file.out == want.content)
             return testing::AssertionSuccess();
         near += "\n  commit " + c.hash + " has the author and time; content:\n" + file.out + file.err;
@@ -163,20 +170,20 @@ struct cvs_root {
 
     explicit cvs_root(const std::string &dir) : path(dir)
     {
-        shell_result init = shell("/", "cvs -d '" + path + "' init");
+        run_result init = road_run("/", {"cvs", "-d", path, "init"});
         EXPECT_EQ(init.status, 0) << init.err;
     }
 
     void add_module(const std::string &name, const std::string &archives) const
     {
-        shell_result link = shell(path, "ln -s '" + archives + "' '" + name + "'");
+        run_result link = road_run(path, {"ln", "-s", archives, name});
         EXPECT_EQ(link.status, 0) << link.err;
     }
 
     // cvs co -p of module/file at a revision or tag.
-    shell_result checkout(const std::string &file, const std::string &rev) const
+    run_result checkout(const std::string &file, const std::string &rev) const
     {
-        return shell(path, "cvs -Q -d '" + path + "' co -p -r'" + rev + "' '" + file + "'");
+        return road_run(path, {"cvs", "-Q", "-d", path, "co", "-p", "-r" + rev, file});
     }
 };
 

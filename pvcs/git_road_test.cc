@@ -15,7 +15,9 @@
 #include "common/tz_test.h"
 #include "testing/needs_tool.h"
 #include "pvcs/testing/pvcs_fixture.h"
-#include "pvcs/testing/test_support.h"
+#include "testing/files.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
@@ -24,8 +26,7 @@ using pvcs_fixture::revision;
 
 TEST(GitRoad, EveryPvcsRevisionArrivesInGitAndCvs) {
   NEEDS_TOOLS("cvs-fast-export", "cvs", "git");
-  pvcs_testing::temp_dir dir;
-  ASSERT_FALSE(dir.path.empty());
+  rcs_testing::scratch_dir dir{"birrow-test"};
   for (const char *sub : {"tmp", "root"}) ::mkdir((dir / sub).c_str(), 0755);
 
   // Check-in order, a month and a day apart, across summer time and into
@@ -59,15 +60,16 @@ TEST(GitRoad, EveryPvcsRevisionArrivesInGitAndCvs) {
               2 * static_cast<int>(n)};
     h.revisions.push_back(r);
   }
-  ASSERT_TRUE(pvcs_fixture::write_file(dir / "t.arc", pvcs_fixture::write_history(h)));
+  ASSERT_TRUE(rcs_testing::write_file(dir / "t.arc", pvcs_fixture::write_history(h)));
   // The archive goes where cvs-fast-export and cvs read it in place.
-  ASSERT_TRUE(pvcs_fixture::write_file(dir / "rcs.rc", "rcspath = %d/RCS/%f,v\nrcscompat\n"));
-  pvcs_testing::run_result b =
-      pvcs_testing::run_program({BIRROW_PATH, "t.arc"}, dir.path,
-                                {"PATH=/usr/bin:/bin", "TMPDIR=" + dir / "tmp", "ROOTDIR=" + dir / "root",
-                                 "LOGNAME=tester", std::string("TZ=") + tz_eastern});
+  ASSERT_TRUE(rcs_testing::write_file(dir / "rcs.rc", "rcspath = %d/RCS/%f,v\nrcscompat\n"));
+  rcs_testing::run_options o;
+  o.dir = dir.path();
+  o.env = {"PATH=/usr/bin:/bin", "TMPDIR=" + dir / "tmp", "ROOTDIR=" + dir / "root", "LOGNAME=tester",
+           std::string("TZ=") + tz_eastern};
+  rcs_testing::run_result b = rcs_testing::run_program({BIRROW_PATH, "t.arc"}, o);
   ASSERT_EQ(b.status, 0) << b.err;
-  std::string archive = pvcs_testing::read_file(dir / "RCS/hello.c,v");
+  std::string archive = rcs_testing::read_file(dir / "RCS/hello.c,v");
   std::map<std::string, std::string> symbols = git_road::archive_symbols(archive);
   EXPECT_EQ(symbols["pvcs_1_1_1"], "1.2") << "the label keeps its name";
 
@@ -87,7 +89,7 @@ TEST(GitRoad, EveryPvcsRevisionArrivesInGitAndCvs) {
         instant_in(tz_eastern, r.date.year, r.date.month, r.date.day, r.date.hour, r.date.minute, r.date.second);
     want.log_part = r.log.substr(0, r.log.size() - 1);
     EXPECT_TRUE(git_road::arrived(repo, want));
-    git_road::shell_result co = cvs.checkout("mod/hello.c", r.number);
+    git_road::run_result co = cvs.checkout("mod/hello.c", r.number);
     EXPECT_EQ(co.status, 0) << r.number << ": " << co.err;
     EXPECT_EQ(co.out, r.text) << r.number << " from cvs";
   }

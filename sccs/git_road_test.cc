@@ -210,7 +210,7 @@ TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
             want.time = instant_in(tz_eastern, t.year, t.month, t.day, t.hour, t.minute, 0);
             want.log_part = log_of(d);
             EXPECT_TRUE(git_road::arrived(repo, want));
-            git_road::shell_result co = cvs.checkout("mod/" + name, rev);
+            git_road::run_result co = cvs.checkout("mod/" + name, rev);
             EXPECT_EQ(co.status, 0) << what << ": " << co.err;
             EXPECT_EQ(co.out, get.out) << what << " from cvs";
         }
@@ -223,7 +223,7 @@ TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
         for (const auto &[symbol, number] : symbols) {
             std::string ref = number.find(".0.") == std::string::npos ? "import-" + number : symbol;
             EXPECT_EQ(std::count(branches.begin(), branches.end(), ref), 1) << symbol << " of " << name;
-            git_road::shell_result co = cvs.checkout("mod/" + name, symbol), git = repo.file_at(ref, name);
+            git_road::run_result co = cvs.checkout("mod/" + name, symbol), git = repo.file_at(ref, name);
             EXPECT_EQ(co.status, 0) << symbol << " of " << name << ": " << co.err;
             EXPECT_EQ(co.out, git.out) << symbol << " of " << name << " in cvs and in git";
         }
