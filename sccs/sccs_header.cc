@@ -103,6 +103,39 @@ std::string join_date(std::string_view date, std::string_view time)
     return out;
 }
 
+// The number of blank-separated fields from pos to the end of the line.
+int fields_after(std::string_view s, std::size_t pos)
+{
+    int n = 0;
+    while (pos < s.size() && !is_line_end(s[pos])) {
+        ++n;
+        while (pos < s.size() && !is_space(s[pos]) && !is_line_end(s[pos]))
+            ++pos;
+        pos = skip_spaces(s, pos);
+    }
+    return n;
+}
+
+// Written for a delta whose d line names no user.
+const char NO_USER[] = "unknown";
+
+// The user name as an archive word: every byte that no word may hold
+// becomes "_", an empty name the stand-in, a long one is cut to the
+// longest word.  False when the name had to change.
+bool clean_user(std::string &user)
+{
+    if (is_archive_word(user))
+        return true;
+    if (user.empty())
+        user = NO_USER;
+    for (char &c : user)
+        if (c < 0x21 || c > 0x7e || c == ',' || c == ':' || c == ';' || c == '@')
+            c = '_';
+    if (user.size() > rcs_max_word)
+        user.resize(rcs_max_word);
+    return false;
+}
+
 enum d_line_result { D_LINE_OK, D_LINE_SHORT, D_LINE_BAD };
 
 // Parses the fields of a d line after its key letter.
@@ -133,12 +166,18 @@ d_line_result parse_d_line(std::string_view s, sccs_delta &d)
     if (d.date.size() + 2 > rcs_max_word)
         return D_LINE_BAD;
 
+    // One blank ends the time; the user name may be empty, and then only
+    // the two serials follow the blanks.
+    if (pos < s.size())
+        ++pos;
+    std::size_t user_pos = pos;
     pos = skip_spaces(s, pos);
     if (pos >= s.size())
         return D_LINE_SHORT;
-    d.user = take_until(s, pos, at_space);
-    if (!is_archive_word(d.user))
-        return pos >= s.size() ? D_LINE_SHORT : D_LINE_BAD;
+    bool no_user = pos > user_pos && fields_after(s, pos) == 2;
+    d.user = no_user ? std::string_view() : take_until(s, pos, at_space);
+    if (!no_user && pos >= s.size())
+        return D_LINE_SHORT;
 
     pos = skip_spaces(s, pos);
     if (pos >= s.size())
@@ -164,15 +203,33 @@ bool names_deltas(std::string_view s)
     return false;
 }
 
-// An optional i, x or g line: kept for the warning, pushed back when absent.
-bool read_delta_list(sccs_context &ctx, char key, const char *missing)
+// The serials that a list line names; anything but digits separates
+// them, and a number above 16 bits names no delta.
+void parse_serial_list(std::string_view s, std::vector<unsigned> &serials)
+{
+    for (std::size_t pos = 2; pos < s.size();) {
+        if (!is_digit(s[pos])) {
+            ++pos;
+            continue;
+        }
+        unsigned serial = 0;
+        if (parse_serial(take_until(s, pos, [](char c) { return !is_digit(c); }), serial) && serial > 0)
+            serials.push_back(serial);
+    }
+}
+
+// An optional i, x or g line, pushed back when absent.
+bool read_delta_list(sccs_context &ctx, char key, std::vector<unsigned> &serials,
+                     const char *missing)
 {
     if (!read_control_line(ctx.in, ctx.line))
         return fault(ctx, missing);
-    if (ctx.line.key() != key)
+    if (ctx.line.key() != key) {
         ctx.line.pushback = true;
-    else if (names_deltas(ctx.line.text()))
+    } else if (names_deltas(ctx.line.text())) {
         ctx.hist.has_delta_lists = true;
+        parse_serial_list(ctx.line.text(), serials);
+    }
     return true;
 }
 
@@ -205,9 +262,12 @@ bool read_delta_entry(sccs_context &ctx)
     case D_LINE_OK:
         break;
     }
-    if (!read_delta_list(ctx, 'i', "missing control i, x, g, m, c or e line in SCCS file %s") ||
-        !read_delta_list(ctx, 'x', "missing control x, g, m, c or e line in SCCS file %s") ||
-        !read_delta_list(ctx, 'g', "missing control g, m, c or e line in SCCS file %s"))
+    if (!clean_user(d.user))
+        diag_warning(0, "user name of SCCS revision %s written as %s in SCCS file %s", d.sid.c_str(),
+                     d.user.c_str(), ctx.input_name.c_str());
+    if (!read_delta_list(ctx, 'i', d.included, "missing control i, x, g, m, c or e line in SCCS file %s") ||
+        !read_delta_list(ctx, 'x', d.excluded, "missing control x, g, m, c or e line in SCCS file %s") ||
+        !read_delta_list(ctx, 'g', d.excluded, "missing control g, m, c or e line in SCCS file %s"))
         return false;
     if (!read_control_line(ctx.in, ctx.line))
         return fault(ctx, "missing control m, c or e line in SCCS file %s");
@@ -251,8 +311,23 @@ bool read_checksum_line(sccs_context &ctx)
 {
     if (!read_control_line(ctx.in, ctx.line))
         return fault(ctx, "input file %s not in SCCS format");
-    if (ctx.line.key() != 'h')
+    if (ctx.line.key() != 'h') {
         ctx.line.pushback = true;
+        return true;
+    }
+    // Five digits as SCCS writes it; anything else matches no contents.
+    std::string_view digits = free_text(ctx.line.text().substr(2));
+    unsigned long value = 0;
+    bool valid = !digits.empty() && digits.size() <= 9;
+    for (char c : digits) {
+        if (!is_digit(c))
+            valid = false;
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    ctx.hist.has_checksum = true;
+    ctx.hist.checksum_valid = valid;
+    ctx.hist.checksum = valid ? value : 0;
+    ctx.hist.checksum_from = input_tell(ctx.in);
     return true;
 }
 
@@ -338,13 +413,23 @@ bool read_description(sccs_context &ctx)
     }
 }
 
+void check_checksum(sccs_context &ctx)
+{
+    if (!ctx.hist.has_checksum)
+        return;
+    off_t back = input_tell(ctx.in);
+    unsigned long sum = 0;
+    bool read = input_sum(ctx.in, ctx.hist.checksum_from, sum);
+    if (read && (!ctx.hist.checksum_valid || (sum & 0xffff) != ctx.hist.checksum))
+        diag_warning(0, "checksum of SCCS file %s does not match its contents", ctx.input_name.c_str());
+    input_seek(ctx.in, back);
+}
+
 bool read_header(sccs_context &ctx)
 {
     if (!read_checksum_line(ctx) || !read_delta_table(ctx) || !read_user_list(ctx) ||
         !read_flags(ctx) || !read_description(ctx))
         return false;
-    if (ctx.hist.has_delta_lists)
-        diag_warning(0, "included, excluded or ignored deltas of SCCS file %s are not converted",
-                     ctx.input_name.c_str());
+    check_checksum(ctx);
     return true;
 }

@@ -13,8 +13,11 @@ bool read_user_list(sccs_context &ctx);
 bool read_flags(sccs_context &ctx);
 bool read_description(sccs_context &ctx);
 
-// All five in order.  Warns once when the file has included, excluded or
-// ignored delta lists, which the archive cannot express.
+// Warns when the h line's value is not the sum of the bytes after it (as
+// unsigned bytes, modulo 65536); the input stays where it was.
+void check_checksum(sccs_context &ctx);
+
+// All five in order, then the checksum check.
 bool read_header(sccs_context &ctx);
 
 #endif

@@ -13,24 +13,38 @@
 
 // One entry of the delta table.
 struct sccs_delta {
-    bool removed = false;                    // type letter R; kept, never consulted
+    bool removed = false;                    // type letter R: dropped before mapping
     std::string sid;                         // the SCCS revision number as written
     std::string rcs_rev;                     // the archive revision number (mapping)
     std::string date;                        // yy.mm.dd.hh.mm.ss as built from the d line
     std::string user;
     unsigned serial = 0;                     // 16-bit serial number
     unsigned pred = 0;                       // predecessor's serial, 0 for none
+    std::vector<unsigned> included;          // the i list
+    std::vector<unsigned> excluded;          // the x and g lists: get treats both alike
     std::vector<std::string> mr_lines;
     std::vector<std::string> comment_lines;
 };
 
+// A removed delta: no revision, but its serial stays known to the body
+// and to the predecessor links.
+struct sccs_removed {
+    unsigned serial = 0;
+    unsigned pred = 0;
+};
+
 struct sccs_history {
-    std::vector<sccs_delta> deltas;          // file order: newest first
+    std::vector<sccs_delta> deltas;          // file order: newest first; no removed ones after mapping
+    std::vector<sccs_removed> removed;       // the removed deltas, once dropped
     std::vector<std::string> desc_lines;
     std::vector<std::string> users;          // reverse of file order
     bool has_default_rev = false;            // the d flag was given
     std::string default_rev;
     bool has_delta_lists = false;            // an i, x or g line names deltas
+    bool has_checksum = false;               // the h line was given
+    bool checksum_valid = false;             // its value is a number
+    unsigned long checksum = 0;
+    off_t checksum_from = 0;                 // the first byte it counts
 };
 
 // Everything one conversion works on; released before the next input.

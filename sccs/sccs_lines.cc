@@ -99,3 +99,18 @@ bool input_seek(sccs_input &in, off_t pos)
     in.failed = false;
     return true;
 }
+
+bool input_sum(sccs_input &in, off_t pos, unsigned long &sum)
+{
+    if (!input_seek(in, pos))
+        return false;
+    unsigned long total = 0;
+    do {
+        const unsigned char *p = reinterpret_cast<const unsigned char *>(in.buf.data());
+        for (std::size_t i = in.cur; i < in.len; ++i)
+            total += p[i];
+        in.cur = in.len;
+    } while (refill(in));
+    sum = total;
+    return !in.failed;
+}

@@ -66,6 +66,10 @@ inline bool read_line(sccs_input &in, sccs_line &line)
 // the end of the input.
 bool read_control_line(sccs_input &in, sccs_line &line);
 
+// The sum of the bytes from pos to the end of the input, each as an
+// unsigned number; false on a read error.  The position is left at the end.
+bool input_sum(sccs_input &in, off_t pos, unsigned long &sum);
+
 // The position of the next line to be read, and returning to one; the
 // end-of-file and error states are cleared by a successful seek.
 off_t input_tell(const sccs_input &in);

@@ -42,10 +42,6 @@ const failure_case HEADER_FAULTS[] = {
     {"d line ends after the user", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe\n",
      "unexpected end of control d line in SCCS file s.test"},
     {"d line ends after the type", "^As\n^Ad D", "unexpected end of control d line in SCCS file s.test"},
-    {"user name no archive can hold", "^As\n^Ad D 1.1 93/01/01 00:00:00 j;oe 1 0\n",
-     "bad control d line in SCCS file s.test"},
-    {"user name longer than an archive word", "^As\n^Ad D 1.1 93/01/01 00:00:00 " + std::string(2049, 'j') + " 1 0\n",
-     "bad control d line in SCCS file s.test"},
     {"date longer than an archive word", "^As\n^Ad D 1.1 " + std::string(2045, '9') + " 00:00:00 joe 1 0\n",
      "bad control d line in SCCS file s.test"},
     {"letter in the serial", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1x 0\n",
@@ -189,14 +185,56 @@ TEST(Reader, EmptyDeltaTableGivesArchiveWithoutRevisions)
                          "comment  @@;\n\n\n\ndesc\n@about\n@\n");
 }
 
-TEST(Reader, DeltaListsDrawOneWarningAndConvert)
+TEST(Reader, DeltaListsConvertWithoutAWord)
 {
     std::string sccs = "^As\n^Ad D 1.3 93/01/01 00:00:00 joe 3 2\n^Ai 1\n^Ax 2\n^Ag 1\n^Ae\n"
                        "^As\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Ai\n^Ae\n" +
                        delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
     memory_result r = convert_memory(sccs_text(sccs));
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.err, "tolmach warning: included, excluded or ignored deltas of SCCS file s.test are not converted\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// A user name that no archive word can hold is made one, with a warning;
+// the rest of the d line is read as usual.
+TEST(Reader, UserNamesMadeArchiveWords)
+{
+    const struct {
+        std::string user, author;
+    } cases[] = {
+        {"", "unknown"},
+        {"j;oe", "j_oe"},
+        {"a@b,c:d\x7f", "a_b_c_d_"},
+        {std::string(2049, 'j'), std::string(2048, 'j')},
+    };
+    for (const auto &c : cases) {
+        std::string sccs = "^As\n^Ad D 1.2 93/01/01 00:00:00 " + c.user + " 2 1\n^Ae\n" + delta("1.1", 1, 0) +
+                           "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
+        memory_result r = convert_memory(sccs_text(sccs));
+        EXPECT_TRUE(r.ok) << r.err;
+        EXPECT_NE(r.archive.find("\n1.2\ndate     93.01.01.00.00.00;  author " + c.author + ";"), std::string::npos)
+            << c.author;
+        EXPECT_EQ(r.err, "tolmach warning: user name of SCCS revision 1.2 written as " + c.author +
+                             " in SCCS file s.test\n");
+    }
+}
+
+// A stored checksum that does not match draws a warning; the file is
+// converted all the same.
+TEST(Reader, ChecksumMismatchWarns)
+{
+    std::string sccs = sccs_text("^Ah00000\n" + delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n");
+    const std::string warning = "tolmach warning: checksum of SCCS file s.test does not match its contents\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {with_checksum(sccs), ""},
+        {sccs, warning},
+        {sccs_text("^Ahx\n") + sccs.substr(8), warning},
+    };
+    for (const auto &[text, err] : cases) {
+        memory_result r = convert_memory(text);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.err, err);
+    }
 }
 
 TEST(Reader, DefaultRevisionAndUnchangedRevision)

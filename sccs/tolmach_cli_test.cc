@@ -21,10 +21,10 @@ using namespace rcs_testing;
 const char USAGE[] = "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...\n";
 
 // A small history with two revisions.
-const std::string GOOD = sccs_text(
+const std::string GOOD = with_checksum(sccs_text(
     "^Ah0\n^As\n^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac two\n^Ae\n"
     "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac one\n^Ae\n"
-    "^Au\n^AU\n^At\n^AT\n^AI 1\na\n^AD 2\nb\n^AE 2\n^AE 1\n^AI 2\nc\n^AE 2\n");
+    "^Au\n^AU\n^At\n^AT\n^AI 1\na\n^AD 2\nb\n^AE 2\n^AE 1\n^AI 2\nc\n^AE 2\n"));
 
 // Runs in dir with ROOTDIR naming dir.
 run_options with_root(const scratch_dir &dir)

@@ -38,6 +38,19 @@ inline std::string sccs_text(std::string text)
     return text;
 }
 
+// The text with its h line made to hold the sum of the bytes after it, as
+// the SCCS tools write it.
+inline std::string with_checksum(std::string text)
+{
+    std::size_t body = text.find('\n') + 1;
+    unsigned long sum = 0;
+    for (std::size_t i = body; i < text.size(); ++i)
+        sum += static_cast<unsigned char>(text[i]);
+    char h[16];
+    std::snprintf(h, sizeof h, "\001h%05lu\n", sum & 0xffff);
+    return h + text.substr(body);
+}
+
 // tolmach run in dir with no configuration files (ROOTDIR names a
 // directory that is not there) and none of the variables that move archives.
 inline run_result run_tolmach(const std::string &dir, const std::vector<std::string> &args,
