@@ -1,328 +1,201 @@
-// One pass over the weave per deltatext.
+// Deltatexts from the state of the weave's runs.
 //
-// Every open insert or delete block carries two flags.  Outside the target
-// revision's own change blocks, in_change is clear and mark tells whether
-// the lines belong to the base text of the script.  Inside them, in_change
-// is set and mark tells the added side (set) from the removed side
-// (clear).  Only the top block's flags decide what happens to a text line.
+// The state holds the text of one revision: which deltas are applied, for
+// every run how many applied delete blocks newer than its inserter lie
+// around it, whether it is visible, and the visible lines before every run
+// (a Fenwick tree).  Moving to another revision changes only the runs of
+// the deltas whose state differs, and the revisions are written in an
+// order where neighbours differ by few deltas, so the cost of a deltatext
+// follows the size of its change, not the size of the history.
 #include "sccs/sccs_delta_text.h"
 
-#include "sccs/sccs_body_index.h"
+#include <algorithm>
+#include <cstdint>
 
-#include <string_view>
-#include <vector>
-
-#include "sccs/sccs_map.h"
 #include "common/rcsformat.h"
+#include "sccs/sccs_applied.h"
+#include "sccs/sccs_body_index.h"
 #include "sccs/sccs_revision.h"
+#include "sccs/sccs_weave.h"
+
+struct weave_state {
+    delta_graph graph;
+    sccs_weave weave;
+    std::vector<char> applied;               // by serial
+    std::vector<std::uint16_t> hidden;       // by run: applied delete blocks newer than its inserter
+    std::vector<char> visible;               // by run
+    std::vector<std::int64_t> counts;        // Fenwick tree of visible lines over runs
+    unsigned current = 0;                    // the serial whose text the state holds (0: none)
+
+    // Working space of one move.
+    std::vector<char> marked;                // by run
+    std::vector<std::uint32_t> touched, changed;
+    std::vector<unsigned> changes;
+    std::vector<char> scratch;
+};
+
+void weave_state_deleter::operator()(weave_state *s) const { delete s; }
 
 namespace {
 
-enum block_kind { BLOCK_INSERT, BLOCK_DELETE };
-
-struct weave_block {
-    block_kind kind;
-    unsigned serial;
-    bool in_change;
-    bool mark;
-};
-
-// The open blocks, lowest first.
-struct weave_stack {
-    std::vector<weave_block> blocks;
-    std::vector<unsigned char> open;         // by serial: a block of it is open
-};
-
-// What a delta is to the revision being written.
-enum delta_role : signed char { ROLE_NONE = -1, ROLE_OTHER, ROLE_APPLIED, ROLE_TARGET };
-
-struct weave_pass {
-    explicit weave_pass(sccs_context &c) : ctx(c) {}
-
-    sccs_context &ctx;
-    bool branch = false;                     // the class of the revision written
-    bool head = false;
-    unsigned target = 0;                     // serial of the target revision
-    std::vector<signed char> roles;          // by serial
-    weave_stack stack;
-    weave_stack ahead_stack;                 // the look-ahead's copy
-    long line_no = 0;                        // base text lines gone by
-    unsigned char rules[2][2][5] = {};       // flags (in_change << 1 | mark) by kind, applied, below
-};
-
-std::vector<unsigned long> fields_of(std::string_view rev)
+// Visible lines of the runs before run r.
+std::int64_t lines_before(const weave_state &st, std::size_t r)
 {
-    std::vector<unsigned long> fields(1, 0);
-    for (char c : rev) {
-        if (c == '.')
-            fields.push_back(0);
-        else
-            fields.back() = fields.back() * 10 + static_cast<unsigned long>(c - '0');
-    }
-    return fields;
+    std::int64_t sum = 0;
+    for (std::size_t i = r; i > 0; i &= i - 1)
+        sum += st.counts[i - 1];
+    return sum;
 }
 
-// Lies x on the line of descent of the target t (x not t itself)?
-bool is_applied(const std::vector<unsigned long> &x, const std::vector<unsigned long> &t,
-                bool branch_target)
+void add_lines(weave_state &st, std::size_t r, std::int64_t n)
 {
-    if (x.size() == 2) {
-        if (!branch_target)
-            return x < t;
-        return x[0] < t[0] || (x[0] == t[0] && x[1] <= t[1]);
-    }
-    if (!branch_target || x.size() > t.size() || x == t)
-        return false;
-    std::size_t last = x.size() - 1;
-    for (std::size_t i = 0; i < last; ++i)
-        if (x[i] != t[i])
-            return false;
-    return x[last] <= t[last];
+    for (std::size_t i = r + 1; i <= st.counts.size(); i += i & (~i + 1))
+        st.counts[i - 1] += n;
 }
 
-void assign_roles(weave_pass &w, std::size_t t)
+bool sees(const weave_state &st, std::size_t r)
 {
-    sccs_context &ctx = w.ctx;
-    const std::vector<sccs_delta> &deltas = ctx.hist.deltas;
-    if (ctx.rev_fields.size() != deltas.size()) {
-        ctx.rev_fields.clear();
-        for (const sccs_delta &d : deltas)
-            ctx.rev_fields.push_back(fields_of(d.rcs_rev));
-        ctx.delta_of_serial = index_serials(ctx.hist);
+    return st.applied[st.weave.inserter[r]] && st.hidden[r] == 0;
+}
+
+// The state of the text of target, worked out from nothing.
+void reset_state(const sccs_context &ctx, weave_state &st, unsigned target)
+{
+    const sccs_weave &w = st.weave;
+    std::size_t runs = w.lines.size();
+    applied_set(ctx.hist, st.graph, target, st.applied);
+    st.applied[0] = 0;
+    st.hidden.assign(runs, 0);
+    for (unsigned s = 1; s < st.applied.size(); ++s)
+        if (st.applied[s])
+            for (const std::uint32_t *r = w.deleted.begin(s); r != w.deleted.end(s); ++r)
+                ++st.hidden[*r];
+    st.visible.assign(runs, 0);
+    st.counts.assign(runs, 0);
+    for (std::size_t r = 0; r < runs; ++r) {
+        st.visible[r] = sees(st, r);
+        st.counts[r] += st.visible[r] ? w.lines[r] : 0;
+        std::size_t up = r + ((r + 1) & (~(r + 1) + 1));
+        if (up < runs)
+            st.counts[up] += st.counts[r];
     }
-    const std::vector<long> &by_serial = ctx.delta_of_serial;
-    const std::vector<unsigned long> &target = ctx.rev_fields[t];
-    w.target = deltas[t].serial;
-    w.roles.assign(by_serial.size(), ROLE_NONE);
-    for (std::size_t s = 0; s < by_serial.size(); ++s) {
-        if (by_serial[s] < 0)
-            continue;
-        std::size_t x = static_cast<std::size_t>(by_serial[s]);
-        if (deltas[x].serial == w.target)
-            w.roles[s] = ROLE_TARGET;
-        else
-            w.roles[s] = is_applied(ctx.rev_fields[x], target, w.branch) ? ROLE_APPLIED : ROLE_OTHER;
+    st.marked.assign(runs, 0);
+    st.current = target;
+}
+
+void mark(weave_state &st, std::uint32_t r)
+{
+    if (!st.marked[r]) {
+        st.marked[r] = 1;
+        st.touched.push_back(r);
     }
 }
 
-delta_role role_of(const weave_pass &w, unsigned serial)
+// Applies the changed deltas and lists, in run order, the runs whose
+// visibility changes; st.visible still holds the old state.
+void find_changed_runs(const sccs_context &ctx, weave_state &st, unsigned target)
 {
-    return serial < w.roles.size() ? static_cast<delta_role>(w.roles[serial]) : ROLE_NONE;
-}
-
-// The flags of a block that is not the target's own, from its kind,
-// whether its revision is applied, and the block below it.
-void table_flags(bool branch, weave_block &b, bool applied, const weave_block *below)
-{
-    bool insert = b.kind == BLOCK_INSERT;
-    if (insert && !applied) {
-        b.in_change = false;
-        b.mark = false;
-    } else if (!below) {
-        b.in_change = false;
-        b.mark = insert || !applied;
-    } else if (!below->in_change) {
-        b.in_change = false;
-        b.mark = insert || !applied ? below->mark : false;
-    } else if (insert) {
-        bool m = below->mark;
-        b.in_change = branch ? !m : m;
-        b.mark = branch ? m : true;
-    } else if (!applied) {
-        b.in_change = true;
-        b.mark = below->mark;
-    } else {
-        bool m = below->mark;
-        b.in_change = branch ? m : !m;
-        b.mark = branch ? m : false;
-    }
-}
-
-// Index of the state of the block below: none, or its two flags.
-int below_state(const weave_block *below)
-{
-    return below ? 1 + (below->in_change << 1 | below->mark) : 0;
-}
-
-// The table of the flag rule for every kind, applied state and state of
-// the block below, worked out once per pass.
-void fill_rules(weave_pass &w)
-{
-    for (int kind = 0; kind < 2; ++kind)
-        for (int applied = 0; applied < 2; ++applied)
-            for (int state = 0; state < 5; ++state) {
-                weave_block below{BLOCK_INSERT, 0, (state - 1) >> 1 != 0, ((state - 1) & 1) != 0};
-                weave_block b{static_cast<block_kind>(kind), 0, false, false};
-                table_flags(w.branch, b, applied != 0, state == 0 ? nullptr : &below);
-                w.rules[kind][applied][state] = static_cast<unsigned char>(b.in_change << 1 | b.mark);
-            }
-}
-
-// Sets the flags of block b from the block below it.  With own_rule the
-// target's own blocks take theirs, unless what lies below is in neither
-// text.
-void set_flags(const weave_pass &w, weave_block &b, const weave_block *below, bool own_rule)
-{
-    if (own_rule && b.serial == w.target) {
-        // Lines that neither text holds (an applied revision deleted them, or
-        // a revision not applied inserted them) stay out of both, whoever
-        // changes them; only a damaged body puts the target's block there.
-        if (below && !below->in_change && !below->mark) {
-            b.in_change = false;
-            b.mark = false;
-            return;
+    const sccs_weave &w = st.weave;
+    applied_changes(ctx.hist, st.graph, st.current, target, st.applied, st.scratch, st.changes);
+    st.touched.clear();
+    for (unsigned s : st.changes) {
+        st.applied[s] = !st.applied[s];
+        int step = st.applied[s] ? 1 : -1;
+        for (const std::uint32_t *r = w.deleted.begin(s); r != w.deleted.end(s); ++r) {
+            st.hidden[*r] = static_cast<std::uint16_t>(st.hidden[*r] + step);
+            mark(st, *r);
         }
-        b.in_change = true;
-        b.mark = (b.kind == BLOCK_INSERT) == w.branch;
-        return;
+        for (const std::uint32_t *r = w.inserted.begin(s); r != w.inserted.end(s); ++r)
+            mark(st, *r);
     }
-    bool applied = role_of(w, b.serial) == ROLE_APPLIED;
-    unsigned char f = w.rules[b.kind][applied][below_state(below)];
-    b.in_change = (f & 2) != 0;
-    b.mark = (f & 1) != 0;
-}
-
-// Pushes the block that an I or D item opens.
-bool push_block(const weave_pass &w, weave_stack &stack, const body_item &item, bool own_rule)
-{
-    weave_block b{item.kind() == BODY_INSERT ? BLOCK_INSERT : BLOCK_DELETE, item.value(), false, false};
-    if (role_of(w, b.serial) == ROLE_NONE)
-        return false;
-    // A delta's blocks never lie inside each other: such a body is damaged.
-    if (stack.open[b.serial])
-        return false;
-    set_flags(w, b, stack.blocks.empty() ? nullptr : &stack.blocks.back(), own_rule);
-    stack.blocks.push_back(b);
-    stack.open[b.serial] = 1;
-    return true;
-}
-
-// Ends the block with this serial.  A block closed below the top is taken
-// out and the flags of every block above it are computed again, from the
-// lowest upwards, the target's own blocks keeping their own rule.
-bool close_below(const weave_pass &w, weave_stack &stack, unsigned serial)
-{
-    std::vector<weave_block> &blocks = stack.blocks;
-    if (serial >= stack.open.size() || !stack.open[serial])
-        return false;
-    std::size_t i = blocks.size() - 1;
-    while (i-- > 0)
-        if (blocks[i].serial == serial)
-            break;
-    if (i == static_cast<std::size_t>(-1))
-        return false;
-    blocks.erase(blocks.begin() + static_cast<long>(i));
-    stack.open[serial] = 0;
-    for (std::size_t j = i; j < blocks.size(); ++j)
-        set_flags(w, blocks[j], j == 0 ? nullptr : &blocks[j - 1], true);
-    return true;
-}
-
-inline bool close_block(const weave_pass &w, weave_stack &stack, unsigned serial)
-{
-    if (stack.blocks.empty())
-        return false;
-    if (stack.blocks.back().serial == serial) {
-        stack.blocks.pop_back();
-        stack.open[serial] = 0;
-        return true;
+    std::sort(st.touched.begin(), st.touched.end());
+    st.changed.clear();
+    for (std::uint32_t r : st.touched) {
+        st.marked[r] = 0;
+        if (sees(st, r) != static_cast<bool>(st.visible[r]))
+            st.changed.push_back(r);
     }
-    return close_below(w, stack, serial);
+    st.current = target;
 }
 
-// Counts the lines of the block that item `at` opened that fall inside the
-// target's change, reading ahead on a copy of the stack.  -1 when the body
-// is malformed.
-long count_block(weave_pass &w, std::size_t at, unsigned serial)
+void commit_changed_runs(weave_state &st)
 {
-    const std::vector<body_item> &body = w.ctx.body.items;
-    weave_stack &copy = w.ahead_stack;
-    copy.blocks = w.stack.blocks;
-    copy.open = w.stack.open;
-    long k = 0;
-    bool ok = true;
-    for (std::size_t i = at + 1; ok && i < body.size(); ++i) {
-        const body_item &item = body[i];
-        if (item.kind() == BODY_TEXT) {
-            if (copy.blocks.empty())
-                ok = false;
-            else if (copy.blocks.back().in_change)
-                k += item.value();
-        } else if (item.kind() == BODY_INSERT || item.kind() == BODY_DELETE) {
-            ok = push_block(w, copy, item, false);
-        } else if (item.kind() == BODY_END) {
-            if (item.value() == serial)
-                break;
-            ok = close_block(w, copy, item.value());
-        } else if (item.kind() == BODY_BAD) {
-            ok = false;
-        } else {
-            break;
-        }
+    for (std::uint32_t r : st.changed) {
+        st.visible[r] = !st.visible[r];
+        add_lines(st, r, st.visible[r] ? st.weave.lines[r] : -std::int64_t(st.weave.lines[r]));
     }
-    return ok ? k : -1;
 }
 
-// Writes the lines of a text run, read again from the input at pos.
-bool write_run(weave_pass &w, const body_item &run, off_t pos)
+// Writes the lines of a text run, read again from the input.
+bool write_run(sccs_context &ctx, std::size_t r)
 {
-    sccs_input &in = w.ctx.in;
-    sccs_line &line = w.ctx.line;
-    if (!input_seek(in, pos))
+    sccs_input &in = ctx.in;
+    sccs_line &line = ctx.line;
+    if (!input_seek(in, ctx.body.run_pos[r]))
         return false;
     line.pushback = false;
-    for (long n = 0; n < run.value(); ++n) {
+    for (std::uint32_t n = 0; n < ctx.weave->weave.lines[r]; ++n) {
         if (!read_line(in, line))
             return false;
-        rcs_write_quoted(w.ctx.out, line.data, line.len);
+        rcs_write_quoted(ctx.out, line.data, line.len);
     }
     return true;
 }
 
-bool text_run(weave_pass &w, const body_item &run, off_t pos)
+// The edit script from the state's text to the new one: one command for
+// every stretch of changed runs of one kind with no common line between.
+bool write_script(sccs_context &ctx)
 {
-    if (w.stack.blocks.empty())
-        return false;
-    const weave_block &top = w.stack.blocks.back();
-    if (top.in_change == top.mark) {
-        // (1, 1): added lines of the script; (0, 0): not in either text.
-        return !(top.in_change && !w.head) || write_run(w, run, pos);
+    weave_state &st = *ctx.weave;
+    const std::vector<std::uint32_t> &changed = st.changed;
+    for (std::size_t i = 0; i < changed.size();) {
+        bool add = !st.visible[changed[i]];
+        std::int64_t count = st.weave.lines[changed[i]];
+        std::size_t j = i + 1;
+        while (j < changed.size() && !st.visible[changed[j]] == add &&
+               lines_before(st, changed[j]) == lines_before(st, changed[j - 1] + 1)) {
+            count += st.weave.lines[changed[j]];
+            ++j;
+        }
+        std::int64_t before = lines_before(st, changed[i]);
+        if (add) {
+            rcs_write_add(ctx.out, before, count);
+            for (std::size_t k = i; k < j; ++k)
+                if (!write_run(ctx, changed[k]))
+                    return false;
+        } else {
+            rcs_write_delete(ctx.out, before + 1, count);
+        }
+        i = j;
     }
-    if (w.head)
-        return write_run(w, run, pos);
-    w.line_no += run.value();
     return true;
 }
 
-bool open_block(weave_pass &w, std::size_t at)
+bool write_full_text(sccs_context &ctx)
 {
-    if (!push_block(w, w.stack, w.ctx.body.items[at], true))
-        return false;
-    const weave_block &b = w.stack.blocks.back();
-    if (b.serial != w.target || w.head)
-        return true;
-    long k = count_block(w, at, b.serial);
-    if (k < 0)
-        return false;
-    if (k > 0) {
-        if ((b.kind == BLOCK_INSERT) == w.branch)
-            rcs_write_add(w.ctx.out, w.line_no, k);
-        else
-            rcs_write_delete(w.ctx.out, w.line_no + 1, k);
-    }
+    const weave_state &st = *ctx.weave;
+    for (std::size_t r = 0; r < st.visible.size(); ++r)
+        if (st.visible[r] && !write_run(ctx, r))
+            return false;
     return true;
 }
 
-// The body index of this input, read on first use.
-bool ensure_body_index(sccs_context &ctx)
+// The body index and the weave of this input, worked out on first use.
+bool ensure_weave(sccs_context &ctx)
 {
     if (ctx.body_indexed && ctx.body_indexed_pos == ctx.body_pos)
-        return true;
+        return ctx.weave != nullptr;
     ctx.body_indexed = false;
+    ctx.weave.reset();
     if (!index_body(ctx.in, ctx.body_pos, ctx.body))
         return false;
     ctx.body_indexed = true;
     ctx.body_indexed_pos = ctx.body_pos;
+    weave_state_ptr st(new weave_state);
+    st->graph = make_delta_graph(ctx.hist);
+    if (!build_weave(ctx.body, st->graph.known, st->weave))
+        return false;
+    ctx.weave = std::move(st);
     return true;
 }
 
@@ -330,28 +203,19 @@ bool ensure_body_index(sccs_context &ctx)
 
 bool build_delta_text(sccs_context &ctx, std::size_t d, std::size_t p, bool head)
 {
-    weave_pass w(ctx);
-    w.branch = classify_revision(ctx.hist.deltas[d].rcs_rev) == REV_BRANCH;
-    w.head = head;
-    assign_roles(w, w.branch || head ? d : p);
-    fill_rules(w);
-    w.stack.open.assign(w.roles.size(), 0);
-
-    if (!ensure_body_index(ctx))
+    if (!ensure_weave(ctx))
         return false;
-    const std::vector<body_item> &body = ctx.body.items;
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        const body_item &item = body[i];
-        bool ok = false;
-        if (item.kind() == BODY_TEXT)
-            ok = text_run(w, item, ctx.body.run_pos[run++]);
-        else if (item.kind() == BODY_INSERT || item.kind() == BODY_DELETE)
-            ok = open_block(w, i);
-        else if (item.kind() == BODY_END)
-            ok = close_block(w, w.stack, item.value());
-        if (!ok)
-            return false;
+    weave_state &st = *ctx.weave;
+    unsigned target = ctx.hist.deltas[d].serial;
+    if (head) {
+        reset_state(ctx, st, target);
+        return write_full_text(ctx);
     }
-    return w.stack.blocks.empty();
+    // The script applies to the text of p: the state goes there first.
+    find_changed_runs(ctx, st, ctx.hist.deltas[p].serial);
+    commit_changed_runs(st);
+    find_changed_runs(ctx, st, target);
+    bool ok = write_script(ctx);
+    commit_changed_runs(st);
+    return ok;
 }

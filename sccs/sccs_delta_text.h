@@ -2,8 +2,8 @@
 // head, and for every other revision the edit script that its deltatext
 // holds (a reverse delta from the next newer trunk revision for a trunk
 // revision, a forward delta from its predecessor for a branch revision).
-// Every change block of the target revision yields one command, in weave
-// order.
+// Commands come in weave order, one for every stretch of lines of one
+// kind (added or deleted) with no common line between.
 #ifndef SCCS_SCCS_DELTA_TEXT_H
 #define SCCS_SCCS_DELTA_TEXT_H
 
@@ -12,10 +12,11 @@
 #include "sccs/sccs_history.h"
 
 // Writes to ctx.out the content of revision d's text @-string (at signs
-// doubled, without the enclosing at signs), reading the body once from
-// ctx.body_pos.  p is the previously written trunk revision (ignored for
-// the head and for branch revisions).  Returns false when the body is
-// malformed or cannot be repositioned; nothing is reported here.
+// doubled, without the enclosing at signs); the body from ctx.body_pos is
+// indexed on first use.  p is the revision whose text the script applies
+// to (ignored for the head, which must come first).  Returns false when
+// the body is malformed or cannot be repositioned; nothing is reported
+// here.
 bool build_delta_text(sccs_context &ctx, std::size_t d, std::size_t p, bool head);
 
 #endif

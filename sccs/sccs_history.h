@@ -4,6 +4,7 @@
 #define SCCS_SCCS_HISTORY_H
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -47,6 +48,13 @@ struct sccs_history {
     off_t checksum_from = 0;                 // the first byte it counts
 };
 
+// The deltatext builder's state, its own business.
+struct weave_state;
+struct weave_state_deleter {
+    void operator()(weave_state *state) const;
+};
+using weave_state_ptr = std::unique_ptr<weave_state, weave_state_deleter>;
+
 // Everything one conversion works on; released before the next input.
 struct sccs_context {
     std::string input_name;                  // as listed, or the fallback really opened
@@ -60,17 +68,14 @@ struct sccs_context {
     bool joint_edit = false;                 // the j flag
     sccs_history hist;
 
-    // Worked out from the archive numbers by the first deltatext and kept
-    // for the others: the fields of every delta's number, and the delta of
-    // every serial.
-    std::vector<std::vector<unsigned long>> rev_fields;
-    std::vector<long> delta_of_serial;
-
     // The body's control lines and text runs, read by the first deltatext
     // from body_indexed_pos and walked by the others.
     body_index body;
     bool body_indexed = false;
     off_t body_indexed_pos = 0;
+    // The weave's runs and the text of the revision written last, kept
+    // from one deltatext to the next (null when the body is damaged).
+    weave_state_ptr weave;
 
     // Run-wide settings that the numbering and writing read.
     bool verbose = false;

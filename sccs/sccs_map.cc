@@ -157,6 +157,34 @@ bool renumber(sccs_context &ctx, const std::vector<std::size_t> &order,
     return true;
 }
 
+// Takes the removed deltas out of the table.  A predecessor link to one
+// goes on to its own predecessor, as get's chain passes through it.
+void drop_removed(sccs_history &hist)
+{
+    std::vector<sccs_delta> kept;
+    for (sccs_delta &d : hist.deltas) {
+        if (d.removed)
+            hist.removed.push_back({d.serial, d.pred});
+        else
+            kept.push_back(std::move(d));
+    }
+    hist.deltas = std::move(kept);
+    if (hist.removed.empty())
+        return;
+    unsigned top = 0;
+    for (const sccs_removed &r : hist.removed)
+        top = std::max(top, r.serial);
+    std::vector<unsigned> removed_pred(top + 1, 0);
+    std::vector<char> is_removed(top + 1, 0);
+    for (const sccs_removed &r : hist.removed) {
+        is_removed[r.serial] = 1;
+        removed_pred[r.serial] = r.pred;
+    }
+    for (sccs_delta &d : hist.deltas)
+        while (d.pred <= top && is_removed[d.pred] && removed_pred[d.pred] < d.pred)
+            d.pred = removed_pred[d.pred];
+}
+
 } // namespace
 
 std::vector<long> index_serials(const sccs_history &hist)
@@ -184,6 +212,7 @@ std::vector<std::vector<std::size_t>> children_by_serial(const sccs_history &his
 
 bool map_revisions(sccs_context &ctx)
 {
+    drop_removed(ctx.hist);
     std::vector<sccs_delta> &deltas = ctx.hist.deltas;
     for (const sccs_delta &d : deltas) {
         rev_class c = classify_revision(d.sid);

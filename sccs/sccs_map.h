@@ -10,7 +10,8 @@
 
 #include "sccs/sccs_history.h"
 
-// Fills rcs_rev of every delta; false after reporting an error naming the
+// Drops the removed deltas from the table (into hist.removed), then fills
+// rcs_rev of every delta; false after reporting an error naming the
 // input file.  With ctx.verbose the mapping is described on standard error.
 bool map_revisions(sccs_context &ctx);
 

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Body, ReaderFailure, testing::ValuesIn(BODY_FAULTS));
 
 TEST(Reader, HeaderFieldsAsTheArchiveShowsThem)
 {
-    std::string sccs = "^As\n^Ad R 1.1 93/05/17 10:20:30 joe 1 0\n"
+    std::string sccs = "^As\n^Ad D 1.1 93/05/17 10:20:30 joe 1 0\n"
                        "^Am\n^Am   \n^Am first mr\r\n^Am\n^Am last\n"
                        "^Ac\n^Ac   \n^Ac  one\r\n^Ac\n^Ac two\n"
                        "^Ae\n^Au\nann\n  42\nbob x\n\n^AU\n^Af q\n^At\n\n  desc line\r\n\nmore\n^AT\n"

@@ -300,32 +300,35 @@ TEST(TolmachCli, WriteFailureIsAnErrorNamingTheOutput)
 TEST(TolmachCli, InterruptRemovesThePartlyWrittenArchive)
 {
     scratch_dir dir;
-    // Many revisions over a long body: the conversion takes a while.
-    std::string table, body = "^AI 1\n";
-    const int revisions = 1500;
-    for (int s = revisions; s >= 1; --s)
-        table += "^As\n^Ad D 1." + std::to_string(s) + " 93/01/01 00:00:00 joe " + std::to_string(s) + " " +
-                 std::to_string(s - 1) + "\n^Ae\n";
-    for (int s = 2; s <= revisions; ++s)
-        body += "^AI " + std::to_string(s) + "\nline " + std::to_string(s) + "\n^AE " + std::to_string(s) + "\n";
-    for (int i = 0; i < 3000; ++i)
-        body += "base " + std::to_string(i) + "\n";
-    write_file(dir / "s.slow", sccs_text(table + "^Au\n^AU\n^At\n^AT\n" + body + "^AE 1\n"));
-    std::string pidfile = dir / "pid";
+    // Many branches from 1.1, each told on standard error as it is
+    // numbered, after the archive was begun: more than a pipe holds, and
+    // nobody reads the pipe until the interrupt has been sent, so the
+    // conversion is caught half way however fast it is.
+    std::string table;
+    const int branches = 2000;
+    for (int b = branches; b >= 1; --b)
+        table += "^As\n^Ad D 1.1." + std::to_string(b) + ".1 93/01/01 00:00:00 joe " + std::to_string(b + 1) +
+                 " 1\n^Ae\n";
+    table += "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ae\n";
+    write_file(dir / "s.slow", sccs_text(table + "^Au\n^AU\n^At\n^AT\n^AI 1\nline\n^AE 1\n"));
     std::thread killer([&] {
         std::string pid;
         for (int i = 0; i < 4000 && (pid.empty() || !file_exists(dir / "rcs/slow")); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            pid = read_file(pidfile);
+            pid = read_file(dir / "pid");
         }
         if (!pid.empty())
             kill(std::stoi(pid), SIGTERM);
+        write_file(dir / "killed", "");
     });
-    run_result r = run_program({"/bin/sh", "-c", "\"$0\" -O s.slow & echo $! >pid; wait $!", TOLMACH_PATH},
+    run_result r = run_program({"/bin/sh", "-c",
+                                "(sh -c 'echo $$ >pid; exec \"$0\" -v -O s.slow' \"$0\"; echo $? >status) 2>&1 | "
+                                "(while [ ! -e killed ]; do sleep 0.01; done; cat)",
+                                TOLMACH_PATH},
                                with_root(dir));
     killer.join();
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("\nRCS: cleaning up\n\n"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir / "status"), "1\n");
+    EXPECT_NE(r.out.find("RCS: cleaning up\n"), std::string::npos) << r.out.substr(r.out.size() - 200);
     EXPECT_FALSE(file_exists(dir / "rcs/slow"));
 }
 

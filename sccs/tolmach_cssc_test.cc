@@ -26,6 +26,12 @@ std::string user_name()
 }
 
 
+// A command line for /bin/sh, run in dir.
+run_result sh(const scratch_dir &dir, const std::string &command)
+{
+    return run_program({"/bin/sh", "-c", command}, in_dir(dir.path()));
+}
+
 // Converts the history and compares every revision with SCCS's own text.
 // Returns the archive text.
 std::string convert_and_compare(const scratch_dir &dir, const cssc_history &h,
@@ -179,6 +185,126 @@ TEST(TolmachCssc, JointEditAndStrictLocks)
     EXPECT_NE(bb.find("locks    ;\ncomment  @# @;\n"), std::string::npos) << bb;
     // nowriteprotect leaves the archives writable.
     EXPECT_EQ(access((dir / "rcs/a.sh").c_str(), W_OK), 0);
+}
+
+// rmdel of a trunk delta and of a branch tip, each followed by a new delta
+// of the same SID: the removed deltas are no revisions.
+TEST(TolmachCssc, RemovedDeltasAndTheirSuccessorsOfTheSameSid)
+{
+    scratch_dir dir;
+    cssc_history h{dir, "rm.c", {}};
+    h.create(numbered("l", 8), "one", "-fb");
+    EXPECT_EQ(h.edit("", false, {"l1", "two", "l3"}, "two"), "1.2");
+    EXPECT_EQ(h.edit("", false, {"l1", "three", "l3"}, "three"), "1.3");
+    EXPECT_TRUE(h.rmdel("1.3"));
+    EXPECT_EQ(h.edit("", false, {"l1", "three again", "l3", "x"}, "three again"), "1.3");
+    EXPECT_EQ(h.edit("1.2", true, {"b1", "two"}, "branch"), "1.2.1.1");
+    EXPECT_TRUE(h.rmdel("1.2.1.1"));
+    EXPECT_EQ(h.edit("1.2", true, {"b2", "two", "l3"}, "branch again"), "1.2.1.1");
+    EXPECT_EQ(h.edit("", false, {"four"}, "four"), "1.4");
+    std::string archive = convert_and_compare(dir, h);
+    EXPECT_EQ(split_nodes(archive).nodes.size(), 5u);
+    EXPECT_EQ(archive.find("three\n"), std::string::npos);
+}
+
+// Merges with get -e -i, exclusions with get -e -x, on a chain of several
+// deltas: a list of an excluded delta still counts, an exclusion wins over
+// an inclusion whichever is newer, an included delta brings its own lists
+// but not its predecessors.
+TEST(TolmachCssc, IncludedAndExcludedDeltas)
+{
+    scratch_dir dir;
+    cssc_history h{dir, "merge.c", {}};
+    h.create({"a", "b", "c", "d", "e"}, "one", "-fb");
+    h.edit("", false, {"a", "b2", "c", "d", "e"}, "1.2");
+    h.edit("", false, {"a", "b2", "c", "d", "e", "t3"}, "1.3");
+    EXPECT_EQ(h.edit("1.2", true, {"a1", "b2", "c", "d", "e"}, "branch"), "1.2.1.1");
+    h.edit("1.2.1.1", false, {"a1", "b2", "c4", "d", "e"}, "branch 2");
+    struct step {
+        const char *options, *made;
+    } steps[] = {
+        {" -i1.2.1.2", "1.4"}, {" -x1.3", "1.5"}, {" -x1.4", "1.6"}, {" -i1.3", "1.7"},
+        {" -x1.2.1.2", "1.8"}, {" -r1.2.1.2 -x1.2", "1.2.1.3"}, {" -i1.2.1.3", "1.9"},
+        {" -i1.2.1.1 -x1.2", "1.10"},
+    };
+    for (const step &s : steps) {
+        std::vector<std::string> text = h.text_with(s.options);
+        text.push_back(std::string("by") + s.options);
+        EXPECT_EQ(h.edit_with(s.options, text, s.options), s.made);
+    }
+    std::string archive = convert_and_compare(dir, h);
+    EXPECT_NE(archive.find("\n1.9\nlog\n"), std::string::npos);
+}
+
+// A weave whose blocks overlap without nesting, as merges and hand repairs
+// leave them: an older delta's delete block around a newer insertion, and
+// an applied deletion inside a newer insertion, which does not hide it.
+TEST(TolmachCssc, OverlappingBlocksReadAsSccsReadsThem)
+{
+    scratch_dir dir;
+    cssc_history h{dir, "lap.c", {}};
+    h.create({"a"}, "one", "");
+    h.edit("", false, {"a"}, "two");
+    h.edit("", false, {"a"}, "three");
+    h.edit("", false, {"a"}, "four");
+    std::string sfile = read_file(dir / h.sfile());
+    std::size_t body = sfile.find("\001T\n") + 3;
+    sfile = sfile.substr(0, body) + sccs_text("^AI 1\na\n^AD 3\nb\n^AI 4\nc\n^AD 2\ne\n^AE 2\n^AE 3\nd\n^AE 4\n^AE 1\n");
+    write_file(dir / h.sfile(), with_checksum(sfile));
+    const std::pair<const char *, const char *> texts[] = {
+        {"1.1", "a\nb\n"}, {"1.2", "a\nb\n"}, {"1.3", "a\n"}, {"1.4", "a\nc\ne\nd\n"}};
+    for (const auto &[sid, text] : texts)
+        EXPECT_EQ(sh(dir, cssc("get") + " -k -p -s -r" + sid + " " + h.sfile()).out, text) << sid;
+    convert_and_compare(dir, h);
+}
+
+// A d line without a user name: the revision is written by the stand-in.
+TEST(TolmachCssc, EmptyUserName)
+{
+    scratch_dir dir;
+    cssc_history h{dir, "nobody.c", {}};
+    h.create({"a", "b"}, "one", "");
+    h.edit("", false, {"a", "c"}, "two");
+    std::string sfile = read_file(dir / h.sfile());
+    sfile = std::regex_replace(sfile, std::regex("(\001d D 1\\.2 [0-9/]+ [0-9:]+) [^ ]+ "), "$1  ");
+    write_file(dir / h.sfile(), with_checksum(sfile));
+    run_result t = run_tolmach(dir.path(), split_words("-v -O " + h.sfile()));
+    EXPECT_EQ(t.status, 0) << t.err;
+    EXPECT_NE(t.err.find("tolmach warning: user name of SCCS revision 1.2 written as unknown in SCCS file s.nobody.c\n"),
+              std::string::npos) << t.err;
+    std::string archive = read_file(dir / "rcs/nobody.c");
+    EXPECT_NE(archive.find(";  author unknown;"), std::string::npos);
+    expect_same_revisions(dir, h.sfile(), archive, t.err);
+}
+
+// Random histories of edits on the trunk and on branches, merges,
+// exclusions and removed deltas: every revision as get gives it.
+TEST(TolmachCssc, RandomHistoriesWithListsAndRemovedDeltas)
+{
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        scratch_dir dir;
+        cssc_history h{dir, "rand.c", {}};
+        h.create(numbered("base ", 12), "start", "-fb");
+        std::mt19937 rng(seed);
+        std::vector<std::string> sids{"1.1"};
+        for (int i = 0; i < 24; ++i) {
+            std::string options = "-r" + sids[rng() % sids.size()] + (rng() % 4 == 0 ? " -b" : "");
+            if (rng() % 3 == 0)
+                options += " -i" + sids[rng() % sids.size()];
+            if (rng() % 4 == 0)
+                options += " -x" + sids[rng() % sids.size()];
+            // get refuses some lists (one that excludes the revision itself).
+            std::string made = h.edit_with(options, mutate(h.text_with(options), rng, i), "edit");
+            if (made.empty())
+                continue;
+            sids.push_back(made);
+            if (rng() % 5 == 0 && h.rmdel(made))
+                sids.pop_back();
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        EXPECT_GT(sids.size(), 12u);
+        convert_and_compare(dir, h);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,50 @@ struct cssc_history {
         run_result d = run_program(delta, in_dir(dir.path()));
         EXPECT_EQ(d.status, 0) << d.err;
         return created;
+    }
+
+    // The same with any options of get -e (-i and -x lists among them):
+    // the SID of the new delta, empty when get refuses.
+    std::string edit_with(const std::string &get_options, const std::vector<std::string> &content,
+                          const std::string &comment)
+    {
+        std::vector<std::string> get = {cssc("get"), "-e"};
+        for (const std::string &a : split_words(get_options))
+            get.push_back(a);
+        get.push_back(sfile());
+        run_result g = run_program(get, in_dir(dir.path()));
+        std::smatch m;
+        std::string created;
+        if (g.status == 0 && std::regex_search(g.out, m, std::regex("new delta ([0-9.]+)")))
+            created = m[1];
+        std::remove((dir / name).c_str());
+        if (created.empty())
+            return created;
+        write_file(dir / name, text_of(content));
+        run_result d = run_program({cssc("delta"), "-y" + comment, sfile()}, in_dir(dir.path()));
+        EXPECT_EQ(d.status, 0) << d.err;
+        return created;
+    }
+
+    // The text get gives with these options, as lines.
+    std::vector<std::string> text_with(const std::string &get_options) const
+    {
+        std::vector<std::string> get = {cssc("get"), "-p", "-k", "-s"};
+        for (const std::string &a : split_words(get_options))
+            get.push_back(a);
+        get.push_back(sfile());
+        run_result g = run_program(get, in_dir(dir.path()));
+        std::vector<std::string> lines;
+        std::istringstream in(g.out);
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        return lines;
+    }
+
+    // rmdel of the delta; false when rmdel refuses.
+    bool rmdel(const std::string &sid)
+    {
+        return run_program({cssc("rmdel"), "-r" + sid, sfile()}, in_dir(dir.path())).status == 0;
     }
 };
 

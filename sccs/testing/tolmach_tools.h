@@ -189,7 +189,7 @@ inline std::string depth_first_copy(const std::string &archive)
 inline std::vector<std::string> sccs_sids(const std::string &sccs)
 {
     std::vector<std::string> sids;
-    std::regex d_re("\001d [A-Z] ([0-9.]+) ");
+    std::regex d_re("\001d [A-QS-Z] ([0-9.]+) ");   // not the removed ones
     for (std::sregex_iterator it(sccs.begin(), sccs.end(), d_re), end; it != end; ++it)
         sids.push_back((*it)[1]);
     return sids;
