@@ -14,6 +14,18 @@ int rcs_write_delete(std::FILE *out, long n, long k)
     return std::ferror(out) ? -1 : 0;
 }
 
+void rcs_end_added_bytes(std::FILE *out, int last)
+{
+    if (last != '\n' && last != EOF)
+        std::putc('\n', out);
+}
+
+int rcs_write_binary_format(std::FILE *out)
+{
+    std::fputs("format   binary;\n", out);
+    return std::ferror(out) ? -1 : 0;
+}
+
 int rcs_put_quoted(std::FILE *out, int c)
 {
     if (c == '@' && std::putc('@', out) == EOF)

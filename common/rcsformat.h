@@ -26,6 +26,13 @@ inline constexpr const char rcs_delete_format[] = "d%ld %ld\n";
 int rcs_write_add(std::FILE *out, long n, long k);
 int rcs_write_delete(std::FILE *out, long n, long k);
 
+// Ends the data of a byte-counted add command: a line feed of its own
+// when its last byte (EOF or '\n' for none) is none.
+void rcs_end_added_bytes(std::FILE *out, int last);
+
+// The format entry of a binary-format archive, on its own line.
+int rcs_write_binary_format(std::FILE *out);
+
 // The content of an @-string, every '@' twice (the caller writes the
 // enclosing '@'s).  Returns 0, or -1 when the stream has its error
 // indicator set.

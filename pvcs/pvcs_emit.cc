@@ -117,7 +117,7 @@ void write_admin(emit_context &ctx) {
   std::fputs("comment  ", out);
   write_at_string(out, a.comment);
   std::fputs(";\n", out);
-  if (a.binary) std::fputs("format   binary;\n", out);
+  if (a.binary) rcs_write_binary_format(out);
   std::fputs("\n", out);
 }
 
@@ -167,7 +167,7 @@ int flush_edit(emit_context &ctx, translation &t) {
   uint32_t n1, n2;
   if (read_length(in, 'F', n1) != 0 || read_length(in, 'F', n2) != 0) return -1;
   rcs_write_add(ctx.out, static_cast<long>(binary ? t.q : t.m), static_cast<long>(binary ? n1 : n2));
-  int last = -1;
+  int last = EOF;
   for (uint32_t i = 0; i < n1; ++i) {
     last = std::getc(in.stream);
     if (last == EOF) {
@@ -178,7 +178,7 @@ int flush_edit(emit_context &ctx, translation &t) {
   }
   // Byte-counted data ends with a line feed of its own; a text insertion
   // without one ends the text and is kept exactly.
-  if (binary && n1 > 0 && last != '\n') std::putc('\n', ctx.out);
+  if (binary) rcs_end_added_bytes(ctx.out, last);
   if (input_seek(in, back) != 0) {
     diag_error(1, "%s: repositioning after new text", in.name.c_str());
     return -1;

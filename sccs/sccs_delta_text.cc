@@ -15,7 +15,7 @@
 #include "common/rcsformat.h"
 #include "sccs/sccs_applied.h"
 #include "sccs/sccs_body_index.h"
-#include "sccs/sccs_revision.h"
+#include "sccs/sccs_encoded.h"
 #include "sccs/sccs_weave.h"
 
 struct weave_state {
@@ -112,7 +112,12 @@ void find_changed_runs(const sccs_context &ctx, weave_state &st, unsigned target
     st.changed.clear();
     for (std::uint32_t r : st.touched) {
         st.marked[r] = 0;
-        if (sees(st, r) != static_cast<bool>(st.visible[r]))
+        if (sees(st, r) == static_cast<bool>(st.visible[r]))
+            continue;
+        // A run of no bytes (an encoded line of none) changes no text.
+        if (w.lines[r] == 0)
+            st.visible[r] = !st.visible[r];
+        else
             st.changed.push_back(r);
     }
     st.current = target;
@@ -126,20 +131,46 @@ void commit_changed_runs(weave_state &st)
     }
 }
 
-// Writes the lines of a text run, read again from the input.
-bool write_run(sccs_context &ctx, std::size_t r)
+// Reads the lines of a text run again from the input and hands each to put.
+template <typename Put>
+bool read_run(sccs_context &ctx, std::size_t r, std::uint32_t lines, Put put)
 {
     sccs_input &in = ctx.in;
     sccs_line &line = ctx.line;
     if (!input_seek(in, ctx.body.run_pos[r]))
         return false;
     line.pushback = false;
-    for (std::uint32_t n = 0; n < ctx.weave->weave.lines[r]; ++n) {
+    for (std::uint32_t n = 0; n < lines; ++n) {
         if (!read_line(in, line))
             return false;
-        rcs_write_quoted(ctx.out, line.data, line.len);
+        put(line);
     }
     return true;
+}
+
+// The run's bytes as the text holds them: decoded in an encoded history.
+bool run_text(sccs_context &ctx, std::size_t r, std::string &out)
+{
+    return read_run(ctx, r, ctx.body_run_lines[r],
+                    [&](const sccs_line &line) { decode_line(line.data, line.len, out); });
+}
+
+// Writes the content of a text run; last becomes its last byte.
+bool write_run(sccs_context &ctx, std::size_t r, int &last)
+{
+    if (ctx.encoded) {
+        std::string bytes;
+        if (!run_text(ctx, r, bytes))
+            return false;
+        rcs_write_quoted(ctx.out, bytes.data(), bytes.size());
+        if (!bytes.empty())
+            last = static_cast<unsigned char>(bytes.back());
+        return true;
+    }
+    return read_run(ctx, r, ctx.weave->weave.lines[r], [&](const sccs_line &line) {
+        rcs_write_quoted(ctx.out, line.data, line.len);
+        last = static_cast<unsigned char>(line.data[line.len - 1]);
+    });
 }
 
 // The edit script from the state's text to the new one: one command for
@@ -160,9 +191,13 @@ bool write_script(sccs_context &ctx)
         std::int64_t before = lines_before(st, changed[i]);
         if (add) {
             rcs_write_add(ctx.out, before, count);
+            int last = EOF;
             for (std::size_t k = i; k < j; ++k)
-                if (!write_run(ctx, changed[k]))
+                if (!write_run(ctx, changed[k], last))
                     return false;
+            // Byte-counted data ends with a line feed of its own.
+            if (ctx.encoded)
+                rcs_end_added_bytes(ctx.out, last);
         } else {
             rcs_write_delete(ctx.out, before + 1, count);
         }
@@ -174,9 +209,60 @@ bool write_script(sccs_context &ctx)
 bool write_full_text(sccs_context &ctx)
 {
     const weave_state &st = *ctx.weave;
+    int last = '\n';
     for (std::size_t r = 0; r < st.visible.size(); ++r)
-        if (st.visible[r] && !write_run(ctx, r))
+        if (st.visible[r] && !write_run(ctx, r, last))
             return false;
+    return true;
+}
+
+// The bytes of the state's text.
+bool state_text(sccs_context &ctx, std::string &text)
+{
+    const weave_state &st = *ctx.weave;
+    text.clear();
+    for (std::size_t r = 0; r < st.visible.size(); ++r)
+        if (st.visible[r] && !run_text(ctx, r, text))
+            return false;
+    return true;
+}
+
+long count_lines(const std::string &text)
+{
+    long n = static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    return n + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+// The script between two decoded texts counted in lines, for readers of
+// the archive that know no byte-counted scripts: the whole text of the
+// base goes and the whole new text comes.
+void write_replacement(sccs_context &ctx, const std::string &base, const std::string &text)
+{
+    long old_lines = count_lines(base), new_lines = count_lines(text);
+    if (base == text)
+        return;
+    if (old_lines > 0)
+        rcs_write_delete(ctx.out, 1, old_lines);
+    if (new_lines > 0) {
+        rcs_write_add(ctx.out, old_lines, new_lines);
+        rcs_write_quoted(ctx.out, text.data(), text.size());
+    }
+}
+
+// Counts the decoded bytes of every run of an encoded history, in place
+// of its lines; false when a run holds more than a count can say.
+bool count_decoded_bytes(sccs_context &ctx, sccs_weave &weave)
+{
+    ctx.body_run_lines = weave.lines;
+    for (std::size_t r = 0; r < weave.lines.size(); ++r) {
+        std::uint64_t bytes = 0;
+        if (!read_run(ctx, r, ctx.body_run_lines[r],
+                      [&](const sccs_line &line) { bytes += decoded_size(line.data, line.len); }))
+            return false;
+        if (bytes > UINT32_MAX)
+            return false;
+        weave.lines[r] = static_cast<std::uint32_t>(bytes);
+    }
     return true;
 }
 
@@ -193,7 +279,8 @@ bool ensure_weave(sccs_context &ctx)
     ctx.body_indexed_pos = ctx.body_pos;
     weave_state_ptr st(new weave_state);
     st->graph = make_delta_graph(ctx.hist);
-    if (!build_weave(ctx.body, st->graph.known, st->weave))
+    if (!build_weave(ctx.body, st->graph.known, st->weave) ||
+        (ctx.encoded && !count_decoded_bytes(ctx, st->weave)))
         return false;
     ctx.weave = std::move(st);
     return true;
@@ -214,6 +301,16 @@ bool build_delta_text(sccs_context &ctx, std::size_t d, std::size_t p, bool head
     // The script applies to the text of p: the state goes there first.
     find_changed_runs(ctx, st, ctx.hist.deltas[p].serial);
     commit_changed_runs(st);
+    if (ctx.encoded && ctx.rcscompat) {
+        std::string base, text;
+        bool ok = state_text(ctx, base);
+        find_changed_runs(ctx, st, target);
+        commit_changed_runs(st);
+        ok = ok && state_text(ctx, text);
+        if (ok)
+            write_replacement(ctx, base, text);
+        return ok;
+    }
     find_changed_runs(ctx, st, target);
     bool ok = write_script(ctx);
     commit_changed_runs(st);

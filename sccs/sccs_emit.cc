@@ -141,8 +141,9 @@ void write_branch_symbols(sccs_context &ctx, const delta_links &links)
 }
 
 // The keyword expansion of the archive (rcscompat): keywords in an SCCS
-// text are part of the text, so no reader may expand them.
-const char *expand_mode(const sccs_context &) { return "o"; }
+// text are part of the text, so no reader may expand them; the decoded
+// texts of an encoded history are bytes, kept byte for byte.
+const char *expand_mode(const sccs_context &ctx) { return ctx.encoded ? "b" : "o"; }
 
 void write_admin(sccs_context &ctx, const delta_links &links, std::size_t default_index)
 {
@@ -165,6 +166,8 @@ void write_admin(sccs_context &ctx, const delta_links &links, std::size_t defaul
     std::fprintf(out, "\ncomment  %c%s%c;\n", '@', ctx.comment_leader.c_str(), '@');
     if (ctx.rcscompat)
         std::fprintf(out, "expand   @%s@;\n", expand_mode(ctx));
+    else if (ctx.encoded)
+        rcs_write_binary_format(out);
     std::fputc('\n', out);
 }
 

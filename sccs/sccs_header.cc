@@ -292,6 +292,11 @@ bool read_flag_line(sccs_context &ctx)
     char flag = s[pos++];
     if (flag == 'j') {
         ctx.joint_edit = true;
+    } else if (flag == 'e') {
+        // Value 1: every text line is encoded, as admin -b writes binary files.
+        pos = skip_spaces(s, pos);
+        ctx.encoded = pos < s.size() && s[pos] == '1' &&
+                      (pos + 1 == s.size() || is_space(s[pos + 1]) || is_line_end(s[pos + 1]));
     } else if (flag == 'd') {
         pos = skip_spaces(s, pos);
         if (pos >= s.size())

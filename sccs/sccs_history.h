@@ -3,6 +3,7 @@
 #ifndef SCCS_SCCS_HISTORY_H
 #define SCCS_SCCS_HISTORY_H
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -66,6 +67,7 @@ struct sccs_context {
     sccs_line line;                          // main line buffer
     sccs_line ahead;                         // look-ahead buffer
     bool joint_edit = false;                 // the j flag
+    bool encoded = false;                    // the e flag with value 1: texts are encoded
     sccs_history hist;
 
     // The body's control lines and text runs, read by the first deltatext
@@ -76,6 +78,7 @@ struct sccs_context {
     // The weave's runs and the text of the revision written last, kept
     // from one deltatext to the next (null when the body is damaged).
     weave_state_ptr weave;
+    std::vector<std::uint32_t> body_run_lines;   // lines of every run of an encoded history
 
     // Run-wide settings that the numbering and writing read.
     bool verbose = false;

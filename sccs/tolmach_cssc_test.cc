@@ -307,4 +307,50 @@ TEST(TolmachCssc, RandomHistoriesWithListsAndRemovedDeltas)
     }
 }
 
+// A binary file under admin -b: every revision's decoded bytes, in a
+// binary-format archive, and with rcscompat in one GNU RCS reads.
+TEST(TolmachCssc, EncodedHistoryOfABinaryFile)
+{
+    scratch_dir dir;
+    cssc_history h{dir, "blob.bin", {}};
+    std::string bytes("ab\0c\n@x@\n", 9);
+    for (int i = 0; i < 200; ++i)
+        bytes += static_cast<char>(i * 7);
+    write_file(dir / h.name, bytes);
+    ASSERT_EQ(run_program({cssc("admin"), "-b", "-fb", "-i" + h.name, "-yone", h.sfile()}, in_dir(dir.path())).status, 0);
+    std::remove((dir / h.name).c_str());
+    const std::pair<const char *, std::string> edits[] = {
+        {"", bytes.substr(0, 100) + "middle\n" + bytes.substr(150)},
+        {"", "short, no line feed"},
+        {"-r1.2 -b", bytes + "tail\n"},
+        {"", bytes.substr(5)},
+    };
+    for (const auto &[options, text] : edits) {
+        ASSERT_EQ(sh(dir, cssc("get") + " -e -s " + options + " " + h.sfile()).status, 0);
+        std::remove((dir / h.name).c_str());
+        write_file(dir / h.name, text);
+        ASSERT_EQ(sh(dir, cssc("delta") + " -s -yx " + h.sfile()).status, 0);
+    }
+    run_result t = run_tolmach(dir.path(), {"-v", "-O", h.sfile()});
+    ASSERT_EQ(t.status, 0) << t.err;
+    std::string archive = read_file(dir / "rcs/blob.bin");
+    EXPECT_NE(archive.find("comment  @@;\nformat   binary;\n\n"), std::string::npos) << archive.substr(0, 200);
+    parsed_archive a;
+    std::string error;
+    ASSERT_TRUE(parse_archive(archive, a, &error)) << error;
+    for (const std::string &sid : sccs_sids(read_file(dir / h.sfile()))) {
+        std::string text;
+        EXPECT_TRUE(rebuild(a, sid, text, &error)) << sid << ": " << error;
+        EXPECT_EQ(text, sh(dir, cssc("get") + " -k -p -s -r" + sid + " " + h.sfile()).out) << sid;
+    }
+
+    write_file(dir / "rcs.rc", "rcscompat\n");
+    std::remove((dir / "rcs/blob.bin").c_str());
+    t = run_tolmach(dir.path(), {"-v", h.sfile()});
+    ASSERT_EQ(t.status, 0) << t.err;
+    archive = read_file(dir / "rcs/blob.bin");
+    EXPECT_NE(archive.find("comment  @@;\nexpand   @b@;\n\n"), std::string::npos) << archive.substr(0, 200);
+    expect_same_revisions(dir, h.sfile(), archive, t.err, true);
+}
+
 } // namespace
