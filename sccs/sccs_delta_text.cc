@@ -31,7 +31,6 @@ struct weave_state {
     std::vector<char> marked;                // by run
     std::vector<std::uint32_t> touched, changed;
     std::vector<unsigned> changes;
-    std::vector<char> scratch;
 };
 
 void weave_state_deleter::operator()(weave_state *s) const { delete s; }
@@ -59,11 +58,11 @@ bool sees(const weave_state &st, std::size_t r)
 }
 
 // The state of the text of target, worked out from nothing.
-void reset_state(const sccs_context &ctx, weave_state &st, unsigned target)
+void reset_state(weave_state &st, unsigned target)
 {
     const sccs_weave &w = st.weave;
     std::size_t runs = w.lines.size();
-    applied_set(ctx.hist, st.graph, target, st.applied);
+    applied_set(st.graph, target, st.applied);
     st.applied[0] = 0;
     st.hidden.assign(runs, 0);
     for (unsigned s = 1; s < st.applied.size(); ++s)
@@ -93,10 +92,10 @@ void mark(weave_state &st, std::uint32_t r)
 
 // Applies the changed deltas and lists, in run order, the runs whose
 // visibility changes; st.visible still holds the old state.
-void find_changed_runs(const sccs_context &ctx, weave_state &st, unsigned target)
+void find_changed_runs(weave_state &st, unsigned target)
 {
     const sccs_weave &w = st.weave;
-    applied_changes(ctx.hist, st.graph, st.current, target, st.applied, st.scratch, st.changes);
+    applied_changes(st.graph, st.current, target, st.applied, st.changes);
     st.touched.clear();
     for (unsigned s : st.changes) {
         st.applied[s] = !st.applied[s];
@@ -295,23 +294,23 @@ bool build_delta_text(sccs_context &ctx, std::size_t d, std::size_t p, bool head
     weave_state &st = *ctx.weave;
     unsigned target = ctx.hist.deltas[d].serial;
     if (head) {
-        reset_state(ctx, st, target);
+        reset_state(st, target);
         return write_full_text(ctx);
     }
     // The script applies to the text of p: the state goes there first.
-    find_changed_runs(ctx, st, ctx.hist.deltas[p].serial);
+    find_changed_runs(st, ctx.hist.deltas[p].serial);
     commit_changed_runs(st);
     if (ctx.encoded && ctx.rcscompat) {
         std::string base, text;
         bool ok = state_text(ctx, base);
-        find_changed_runs(ctx, st, target);
+        find_changed_runs(st, target);
         commit_changed_runs(st);
         ok = ok && state_text(ctx, text);
         if (ok)
             write_replacement(ctx, base, text);
         return ok;
     }
-    find_changed_runs(ctx, st, target);
+    find_changed_runs(st, target);
     bool ok = write_script(ctx);
     commit_changed_runs(st);
     return ok;

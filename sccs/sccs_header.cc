@@ -227,7 +227,6 @@ bool read_delta_list(sccs_context &ctx, char key, std::vector<unsigned> &serials
     if (ctx.line.key() != key) {
         ctx.line.pushback = true;
     } else if (names_deltas(ctx.line.text())) {
-        ctx.hist.has_delta_lists = true;
         parse_serial_list(ctx.line.text(), serials);
     }
     return true;
@@ -265,10 +264,13 @@ bool read_delta_entry(sccs_context &ctx)
     if (!clean_user(d.user))
         diag_warning(0, "user name of SCCS revision %s written as %s in SCCS file %s", d.sid.c_str(),
                      d.user.c_str(), ctx.input_name.c_str());
-    if (!read_delta_list(ctx, 'i', d.included, "missing control i, x, g, m, c or e line in SCCS file %s") ||
-        !read_delta_list(ctx, 'x', d.excluded, "missing control x, g, m, c or e line in SCCS file %s") ||
-        !read_delta_list(ctx, 'g', d.excluded, "missing control g, m, c or e line in SCCS file %s"))
+    sccs_lists lists{d.serial, {}, {}};
+    if (!read_delta_list(ctx, 'i', lists.included, "missing control i, x, g, m, c or e line in SCCS file %s") ||
+        !read_delta_list(ctx, 'x', lists.excluded, "missing control x, g, m, c or e line in SCCS file %s") ||
+        !read_delta_list(ctx, 'g', lists.excluded, "missing control g, m, c or e line in SCCS file %s"))
         return false;
+    if (!lists.included.empty() || !lists.excluded.empty())
+        ctx.hist.lists.push_back(std::move(lists));
     if (!read_control_line(ctx.in, ctx.line))
         return fault(ctx, "missing control m, c or e line in SCCS file %s");
     if (!read_log_lines(ctx, 'm', d.mr_lines, "missing control m, c or e line in SCCS file %s") ||

@@ -22,8 +22,6 @@ struct sccs_delta {
     std::string user;
     unsigned serial = 0;                     // 16-bit serial number
     unsigned pred = 0;                       // predecessor's serial, 0 for none
-    std::vector<unsigned> included;          // the i list
-    std::vector<unsigned> excluded;          // the x and g lists: get treats both alike
     std::vector<std::string> mr_lines;
     std::vector<std::string> comment_lines;
 };
@@ -35,14 +33,21 @@ struct sccs_removed {
     unsigned pred = 0;
 };
 
+// The delta lists of one delta, kept only for the deltas that have them.
+struct sccs_lists {
+    unsigned serial = 0;
+    std::vector<unsigned> included;          // the i list
+    std::vector<unsigned> excluded;          // the x and g lists: get treats both alike
+};
+
 struct sccs_history {
     std::vector<sccs_delta> deltas;          // file order: newest first; no removed ones after mapping
     std::vector<sccs_removed> removed;       // the removed deltas, once dropped
+    std::vector<sccs_lists> lists;           // file order
     std::vector<std::string> desc_lines;
     std::vector<std::string> users;          // reverse of file order
     bool has_default_rev = false;            // the d flag was given
     std::string default_rev;
-    bool has_delta_lists = false;            // an i, x or g line names deltas
     bool has_checksum = false;               // the h line was given
     bool checksum_valid = false;             // its value is a number
     unsigned long checksum = 0;

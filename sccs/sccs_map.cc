@@ -161,16 +161,15 @@ bool renumber(sccs_context &ctx, const std::vector<std::size_t> &order,
 // goes on to its own predecessor, as get's chain passes through it.
 void drop_removed(sccs_history &hist)
 {
-    std::vector<sccs_delta> kept;
-    for (sccs_delta &d : hist.deltas) {
+    for (const sccs_delta &d : hist.deltas)
         if (d.removed)
             hist.removed.push_back({d.serial, d.pred});
-        else
-            kept.push_back(std::move(d));
-    }
-    hist.deltas = std::move(kept);
     if (hist.removed.empty())
         return;
+    // In place: a copy would double the table of a long history.
+    hist.deltas.erase(std::remove_if(hist.deltas.begin(), hist.deltas.end(),
+                                     [](const sccs_delta &d) { return d.removed; }),
+                      hist.deltas.end());
     unsigned top = 0;
     for (const sccs_removed &r : hist.removed)
         top = std::max(top, r.serial);
