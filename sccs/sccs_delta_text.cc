@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 
 #include "common/rcsformat.h"
 #include "sccs/sccs_applied.h"
@@ -57,14 +58,52 @@ bool sees(const weave_state &st, std::size_t r)
     return st.applied[st.weave.inserter[r]] && st.hidden[r] == 0;
 }
 
+void mark(weave_state &st, std::uint32_t r)
+{
+    if (!st.marked[r]) {
+        st.marked[r] = 1;
+        st.touched.push_back(r);
+    }
+}
+
+// For weaves of deep delete blocks: every run touched, its hidden count
+// worked out again in a pass over the body (one for hidden, 0 for not).
+void count_hidden_in_pass(const body_index &body, weave_state &st)
+{
+    std::set<unsigned> deletes;              // open delete blocks of applied deltas
+    std::vector<char> open_delete(st.applied.size(), 0);
+    std::uint32_t run = 0;
+    for (const body_item &item : body.items) {
+        unsigned s = item.value();
+        if (item.kind() == BODY_TEXT) {
+            bool hidden = !deletes.empty() && *deletes.rbegin() > st.weave.inserter[run];
+            st.hidden[run] = hidden ? 1 : 0;
+            mark(st, run++);
+        } else if (item.kind() == BODY_DELETE && s < open_delete.size() && st.applied[s]) {
+            open_delete[s] = 1;
+            deletes.insert(s);
+        } else if (item.kind() == BODY_END && s < open_delete.size() && open_delete[s]) {
+            open_delete[s] = 0;
+            deletes.erase(s);
+        }
+    }
+}
+
 // The state of the text of target, worked out from nothing.
-void reset_state(weave_state &st, unsigned target)
+void reset_state(const body_index &body, weave_state &st, unsigned target)
 {
     const sccs_weave &w = st.weave;
     std::size_t runs = w.lines.size();
     applied_set(st.graph, target, st.applied);
     st.applied[0] = 0;
     st.hidden.assign(runs, 0);
+    st.marked.assign(runs, 0);
+    if (w.deep_deletes) {
+        st.touched.clear();
+        count_hidden_in_pass(body, st);
+        for (std::uint32_t r : st.touched)
+            st.marked[r] = 0;
+    }
     for (unsigned s = 1; s < st.applied.size(); ++s)
         if (st.applied[s])
             for (const std::uint32_t *r = w.deleted.begin(s); r != w.deleted.end(s); ++r)
@@ -78,27 +117,20 @@ void reset_state(weave_state &st, unsigned target)
         if (up < runs)
             st.counts[up] += st.counts[r];
     }
-    st.marked.assign(runs, 0);
     st.current = target;
-}
-
-void mark(weave_state &st, std::uint32_t r)
-{
-    if (!st.marked[r]) {
-        st.marked[r] = 1;
-        st.touched.push_back(r);
-    }
 }
 
 // Applies the changed deltas and lists, in run order, the runs whose
 // visibility changes; st.visible still holds the old state.
-void find_changed_runs(weave_state &st, unsigned target)
+void find_changed_runs(const body_index &body, weave_state &st, unsigned target)
 {
     const sccs_weave &w = st.weave;
     applied_changes(st.graph, st.current, target, st.applied, st.changes);
     st.touched.clear();
     for (unsigned s : st.changes) {
         st.applied[s] = !st.applied[s];
+        if (w.deep_deletes)
+            continue;
         int step = st.applied[s] ? 1 : -1;
         for (const std::uint32_t *r = w.deleted.begin(s); r != w.deleted.end(s); ++r) {
             st.hidden[*r] = static_cast<std::uint16_t>(st.hidden[*r] + step);
@@ -107,6 +139,8 @@ void find_changed_runs(weave_state &st, unsigned target)
         for (const std::uint32_t *r = w.inserted.begin(s); r != w.inserted.end(s); ++r)
             mark(st, *r);
     }
+    if (w.deep_deletes)
+        count_hidden_in_pass(body, st);
     std::sort(st.touched.begin(), st.touched.end());
     st.changed.clear();
     for (std::uint32_t r : st.touched) {
@@ -294,23 +328,23 @@ bool build_delta_text(sccs_context &ctx, std::size_t d, std::size_t p, bool head
     weave_state &st = *ctx.weave;
     unsigned target = ctx.hist.deltas[d].serial;
     if (head) {
-        reset_state(st, target);
+        reset_state(ctx.body, st, target);
         return write_full_text(ctx);
     }
     // The script applies to the text of p: the state goes there first.
-    find_changed_runs(st, ctx.hist.deltas[p].serial);
+    find_changed_runs(ctx.body, st, ctx.hist.deltas[p].serial);
     commit_changed_runs(st);
     if (ctx.encoded && ctx.rcscompat) {
         std::string base, text;
         bool ok = state_text(ctx, base);
-        find_changed_runs(st, target);
+        find_changed_runs(ctx.body, st, target);
         commit_changed_runs(st);
         ok = ok && state_text(ctx, text);
         if (ok)
             write_replacement(ctx, base, text);
         return ok;
     }
-    find_changed_runs(st, target);
+    find_changed_runs(ctx.body, st, target);
     bool ok = write_script(ctx);
     commit_changed_runs(st);
     return ok;

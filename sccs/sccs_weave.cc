@@ -59,6 +59,7 @@ bool build_weave(const body_index &body, const std::vector<char> &known, sccs_we
     open_blocks blocks;
     blocks.open.assign(known.size(), 0);
     std::vector<serial_run> inserted, deleted;
+    const std::size_t delete_limit = DELETE_RUNS_ALLOWANCE + DELETE_RUNS_PER_ITEM * body.items.size();
     for (const body_item &item : body.items) {
         switch (item.kind()) {
         case BODY_TEXT: {
@@ -70,8 +71,12 @@ bool build_weave(const body_index &body, const std::vector<char> &known, sccs_we
             weave.inserter.push_back(static_cast<std::uint16_t>(by));
             if (by != 0)
                 inserted.emplace_back(by, run);
-            for (auto d = blocks.deletes.upper_bound(by); d != blocks.deletes.end(); ++d)
+            for (auto d = blocks.deletes.upper_bound(by); !weave.deep_deletes && d != blocks.deletes.end(); ++d)
                 deleted.emplace_back(*d, run);
+            if (deleted.size() > delete_limit) {
+                weave.deep_deletes = true;
+                deleted.clear();
+            }
             break;
         }
         case BODY_INSERT:

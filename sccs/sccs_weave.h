@@ -28,7 +28,16 @@ struct sccs_weave {
     std::vector<std::uint16_t> inserter;     // by run: the newest insert block around it (0: none)
     serial_runs inserted;                    // runs of which a delta is the inserter
     serial_runs deleted;                     // runs in a delta's delete blocks, newer than their inserter
+    // Delete blocks nested so deep that their lists of runs would outgrow
+    // the body: no lists, and every revision's text is worked out by a
+    // pass over the whole body instead.
+    bool deep_deletes = false;
 };
+
+// Entries of the delete lists allowed for every item of the body, beyond
+// a fixed allowance: the lists stay within a few times the body index.
+constexpr std::size_t DELETE_RUNS_PER_ITEM = 4;
+constexpr std::size_t DELETE_RUNS_ALLOWANCE = std::size_t(1) << 20;
 
 // Works out the weave from the body index.  known tells, by serial, the
 // deltas whose blocks the body may hold.  False when the body is damaged:

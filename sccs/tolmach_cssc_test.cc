@@ -353,4 +353,40 @@ TEST(TolmachCssc, EncodedHistoryOfABinaryFile)
     expect_same_revisions(dir, h.sfile(), archive, t.err, true);
 }
 
+// Delete blocks nested so deep that the lists of the runs they hide would
+// outgrow the body: the texts come from a pass over the body for every
+// revision, and are the same.  Revision k deletes the lines of the first
+// k - 1 blocks opened, which enclose all the lines after them.
+TEST(TolmachCssc, DeepDeleteBlocksReadByWholePasses)
+{
+    const int n = 1500;
+    std::string table, body = "^AI 1\n";
+    for (int k = n; k >= 1; --k) {
+        table += "^As 00000/00000/00000\n^Ad D 1." + std::to_string(k) + " 93/01/01 00:00:00 joe " + std::to_string(k) + " " +
+                 std::to_string(k - 1) + "\n^Ae\n";
+        if (k > 1)
+            body += "^AD " + std::to_string(k) + "\nl" + std::to_string(k) + "\n";
+    }
+    for (int k = 2; k <= n; ++k)
+        body += "^AE " + std::to_string(k) + "\n";
+    body += "^AE 1\n";
+    scratch_dir dir;
+    write_file(dir / "s.deep", with_checksum(sccs_text("^Ah0\n" + table + "^Au\n^AU\n^At\n^AT\n" + body)));
+    run_result t = run_tolmach(dir.path(), {"-O", "s.deep"});
+    ASSERT_EQ(t.status, 0) << t.err;
+    parsed_archive a;
+    std::string error;
+    ASSERT_TRUE(parse_archive(read_file(dir / "rcs/deep"), a, &error)) << error;
+    for (int k : {1, 2, 3, 700, n - 1, n}) {
+        std::string sid = "1." + std::to_string(k), text, expect;
+        ASSERT_TRUE(rebuild(a, sid, text, &error)) << sid << ": " << error;
+        for (int line = n; line > k; --line)
+            expect += "l" + std::to_string(line) + "\n";
+        EXPECT_EQ(text, expect) << sid;
+        if (k == 3 || k == n - 1) {
+            EXPECT_EQ(sh(dir, cssc("get") + " -k -p -s -r" + sid + " s.deep").out, expect) << sid;
+        }
+    }
+}
+
 } // namespace
