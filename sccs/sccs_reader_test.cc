@@ -144,7 +144,6 @@ const failure_case BODY_FAULTS[] = {
     {"text outside any block", HEAD_AND_ONE + "x\n", "unable to write text for revision 1.2 in file rcs/test"},
     {"unknown control line", HEAD_AND_ONE + "^AI 1\n^AZ 1\n^AE 1\n",
      "unable to write text for revision 1.2 in file rcs/test"},
-    {"block never closed", HEAD_AND_ONE + "^AI 1\nx\n", "unable to write text for revision 1.2 in file rcs/test"},
     {"end of a block never opened", HEAD_AND_ONE + "^AI 1\nx\n^AE 2\n",
      "unable to write text for revision 1.2 in file rcs/test"},
     {"end without a serial", HEAD_AND_ONE + "^AI 1\nx\n^AE\n",

@@ -92,8 +92,7 @@ bool build_weave(const body_index &body, const std::vector<char> &known, sccs_we
             return false;
         }
     }
-    if (!blocks.inserts.empty() || !blocks.deletes.empty())
-        return false;
+    // Blocks still open at the end of the body end there, as get reads it.
     gather(inserted, known.size(), weave.inserted);
     gather(deleted, known.size(), weave.deleted);
     return true;

@@ -42,8 +42,9 @@ constexpr std::size_t DELETE_RUNS_ALLOWANCE = std::size_t(1) << 20;
 // Works out the weave from the body index.  known tells, by serial, the
 // deltas whose blocks the body may hold.  False when the body is damaged:
 // a block of an unknown serial, a block opened inside one of its own
-// delta, an end without its block, text outside every block, a block
-// left open, a malformed control line or a failed read.
+// delta, an end without its block, text outside every block, a
+// malformed control line or a failed read.  (Blocks left open at the end
+// just end there.)
 bool build_weave(const body_index &body, const std::vector<char> &known, sccs_weave &weave);
 
 #endif

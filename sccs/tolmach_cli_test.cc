@@ -253,7 +253,7 @@ TEST(TolmachCli, DamagedBodyLeavesNoArchiveAndARetryConverts)
         const char *from, *to;
     } cases[] = {
         {"unknown control line", "^AD 2\n", "^AX 2\n"},
-        {"body cut short", "^AI 2\nc\n^AE 2\n", "^AI 2\nc\n"},
+        {"body cut short", "^AI 2\nc\n^AE 2\n", "^AI 2\nc\n^AE"},
         {"block closed never opened", "^AI 2\nc\n", "^AE 3\n^AI 2\nc\n"},
         {"bad SID", "D 1.2 ", "D 1.2.0 "},
         {"no trunk revision", "^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac two\n^Ae\n^As\n^Ad D 1.1 ",

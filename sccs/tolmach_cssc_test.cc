@@ -236,26 +236,37 @@ TEST(TolmachCssc, IncludedAndExcludedDeltas)
     EXPECT_NE(archive.find("\n1.9\nlog\n"), std::string::npos);
 }
 
-// A weave whose blocks overlap without nesting, as merges and hand repairs
-// leave them: an older delta's delete block around a newer insertion, and
-// an applied deletion inside a newer insertion, which does not hide it.
+// Weaves whose blocks overlap without nesting, as merges and hand repairs
+// leave them: an older delta's delete block around a newer insertion, an
+// applied deletion inside a newer insertion, which does not hide it, and
+// blocks that the body leaves open at its end.
 TEST(TolmachCssc, OverlappingBlocksReadAsSccsReadsThem)
 {
-    scratch_dir dir;
-    cssc_history h{dir, "lap.c", {}};
-    h.create({"a"}, "one", "");
-    h.edit("", false, {"a"}, "two");
-    h.edit("", false, {"a"}, "three");
-    h.edit("", false, {"a"}, "four");
-    std::string sfile = read_file(dir / h.sfile());
-    std::size_t body = sfile.find("\001T\n") + 3;
-    sfile = sfile.substr(0, body) + sccs_text("^AI 1\na\n^AD 3\nb\n^AI 4\nc\n^AD 2\ne\n^AE 2\n^AE 3\nd\n^AE 4\n^AE 1\n");
-    write_file(dir / h.sfile(), with_checksum(sfile));
-    const std::pair<const char *, const char *> texts[] = {
-        {"1.1", "a\nb\n"}, {"1.2", "a\nb\n"}, {"1.3", "a\n"}, {"1.4", "a\nc\ne\nd\n"}};
-    for (const auto &[sid, text] : texts)
-        EXPECT_EQ(sh(dir, cssc("get") + " -k -p -s -r" + sid + " " + h.sfile()).out, text) << sid;
-    convert_and_compare(dir, h);
+    const struct {
+        const char *weave;
+        std::vector<std::string> texts;      // of 1.1 to 1.4
+    } cases[] = {
+        {"^AI 1\na\n^AD 3\nb\n^AI 4\nc\n^AD 2\ne\n^AE 2\n^AE 3\nd\n^AE 4\n^AE 1\n",
+         {"a\nb\n", "a\nb\n", "a\n", "a\nc\ne\nd\n"}},
+        {"^AI 1\na\n^AI 3\nb\n^AD 4\nc\n^AE 1\nd\n", {"a\n", "a\n", "a\nb\nc\nd\n", "a\nb\n"}},
+    };
+    for (const auto &c : cases) {
+        scratch_dir dir;
+        cssc_history h{dir, "lap.c", {}};
+        h.create({"a"}, "one", "");
+        h.edit("", false, {"a"}, "two");
+        h.edit("", false, {"a"}, "three");
+        h.edit("", false, {"a"}, "four");
+        std::string sfile = read_file(dir / h.sfile());
+        sfile = sfile.substr(0, sfile.find("\001T\n") + 3) + sccs_text(c.weave);
+        write_file(dir / h.sfile(), with_checksum(sfile));
+        for (int k = 0; k < 4; ++k) {
+            std::string sid = "1." + std::to_string(k + 1);
+            EXPECT_EQ(sh(dir, cssc("get") + " -k -p -s -r" + sid + " " + h.sfile()).out, c.texts[k])
+                << sid << " of " << c.weave;
+        }
+        convert_and_compare(dir, h);
+    }
 }
 
 // A d line without a user name: the revision is written by the stand-in.
