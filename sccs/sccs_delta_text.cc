@@ -332,7 +332,10 @@ bool build_delta_text(sccs_context &ctx, std::size_t d, std::size_t p, bool head
         return write_full_text(ctx);
     }
     // The script applies to the text of p: the state goes there first.
-    find_changed_runs(ctx.body, st, ctx.hist.deltas[p].serial);
+    unsigned base = ctx.hist.deltas[p].serial;
+    if (st.current == 0)
+        reset_state(ctx.body, st, base);
+    find_changed_runs(ctx.body, st, base);
     commit_changed_runs(st);
     if (ctx.encoded && ctx.rcscompat) {
         std::string base, text;

@@ -14,9 +14,10 @@
 // Writes to ctx.out the content of revision d's text @-string (at signs
 // doubled, without the enclosing at signs); the body from ctx.body_pos is
 // indexed on first use.  p is the revision whose text the script applies
-// to (ignored for the head, which must come first).  Returns false when
-// the body is malformed or cannot be repositioned; nothing is reported
-// here.
+// to (ignored for the head); the state of the text written last is kept,
+// so any order works, and an order where neighbours differ by few deltas
+// costs least.  Returns false when the body is malformed or cannot be
+// repositioned; nothing is reported here.
 bool build_delta_text(sccs_context &ctx, std::size_t d, std::size_t p, bool head);
 
 #endif
