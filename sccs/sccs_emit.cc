@@ -196,7 +196,7 @@ void write_log(std::FILE *out, const sccs_delta &d)
     write_lines_doubled(out, d.comment_lines);
 }
 
-// One deltatext; the input goes back to the body position afterwards.
+// One deltatext.
 bool write_deltatext(sccs_context &ctx, std::size_t d, std::size_t p, bool head)
 {
     std::FILE *out = ctx.out;
@@ -207,8 +207,6 @@ bool write_deltatext(sccs_context &ctx, std::size_t d, std::size_t p, bool head)
     errno = 0;
     bool ok = build_delta_text(ctx, d, p, head);
     put_text(out, "@\n");
-    if (!input_seek(ctx.in, ctx.body_pos))
-        ok = false;
     return ok;
 }
 

@@ -1,6 +1,7 @@
 // Whole-line input with pushback over a window of the file.
 #include "sccs/sccs_lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/diag.h"
@@ -8,6 +9,10 @@
 namespace {
 
 constexpr std::size_t WINDOW = 256 * 1024;
+// The first read after a jump out of the window: a deltatext reads a few
+// runs here and there, and a whole window for each would cost more than
+// the runs.  Reads double from there while the input is read on.
+constexpr std::size_t JUMP_READ = 4096;
 
 // Moves the unread rest to the front and reads more after it; false when
 // nothing more could be read.
@@ -30,7 +35,11 @@ bool refill(sccs_input &in)
             diag_fatal(1, 0, "Insufficient memory for operation");
         in.buf.resize(bigger);
     }
-    std::size_t n = std::fread(in.buf.data() + in.len, 1, in.buf.size() - in.len, in.file);
+    std::size_t room = in.buf.size() - in.len;
+    std::size_t want = in.next_read == 0 ? room : std::min(room, in.next_read);
+    if (in.next_read != 0)
+        in.next_read = in.next_read >= WINDOW / 2 ? 0 : in.next_read * 2;
+    std::size_t n = std::fread(in.buf.data() + in.len, 1, want, in.file);
     in.len += n;
     if (n == 0) {
         in.at_end = true;
@@ -95,6 +104,7 @@ bool input_seek(sccs_input &in, off_t pos)
         return false;
     in.start = pos;
     in.len = in.cur = 0;
+    in.next_read = JUMP_READ;
     in.at_end = false;
     in.failed = false;
     return true;

@@ -24,6 +24,7 @@ struct sccs_input {
     std::size_t len = 0;                     // bytes of the window held
     std::size_t cur = 0;                     // next byte to read
     bool at_end = false;                     // nothing follows the window
+    std::size_t next_read = 0;               // bytes the next refill asks for (0: a whole window)
     bool failed = false;                     // a read error occurred
 };
 
