@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <string_view>
 
 #include "common/rcsformat.h"
 #include "sccs/sccs_applied.h"
@@ -260,25 +261,38 @@ bool state_text(sccs_context &ctx, std::string &text)
     return true;
 }
 
-long count_lines(const std::string &text)
+// The lines of a text, each with its line feed (the last may lack one).
+std::vector<std::string_view> split_lines(const std::string &text)
 {
-    long n = static_cast<long>(std::count(text.begin(), text.end(), '\n'));
-    return n + (!text.empty() && text.back() != '\n' ? 1 : 0);
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        lines.emplace_back(text.data() + at, end - at);
+        at = end;
+    }
+    return lines;
 }
 
 // The script between two decoded texts counted in lines, for readers of
-// the archive that know no byte-counted scripts: the whole text of the
-// base goes and the whole new text comes.
+// the archive that know no byte-counted scripts: the lines between the
+// common first and last lines go, and the new ones come.
 void write_replacement(sccs_context &ctx, const std::string &base, const std::string &text)
 {
-    long old_lines = count_lines(base), new_lines = count_lines(text);
-    if (base == text)
-        return;
-    if (old_lines > 0)
-        rcs_write_delete(ctx.out, 1, old_lines);
-    if (new_lines > 0) {
-        rcs_write_add(ctx.out, old_lines, new_lines);
-        rcs_write_quoted(ctx.out, text.data(), text.size());
+    std::vector<std::string_view> a = split_lines(base), b = split_lines(text);
+    std::size_t head = 0, tail = 0;
+    while (head < a.size() && head < b.size() && a[head] == b[head])
+        ++head;
+    while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    long gone = static_cast<long>(a.size() - head - tail), come = static_cast<long>(b.size() - head - tail);
+    if (gone > 0)
+        rcs_write_delete(ctx.out, static_cast<long>(head) + 1, gone);
+    if (come > 0) {
+        rcs_write_add(ctx.out, static_cast<long>(head) + gone, come);
+        const char *from = b[head].data();
+        const std::string_view &last = b[head + static_cast<std::size_t>(come) - 1];
+        rcs_write_quoted(ctx.out, from, static_cast<std::size_t>(last.data() + last.size() - from));
     }
 }
 
