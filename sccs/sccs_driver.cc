@@ -23,6 +23,7 @@
 #include "sccs/sccs_emit.h"
 #include "sccs/sccs_header.h"
 #include "sccs/sccs_history.h"
+#include "sccs/sccs_convert.h"
 #include "sccs/sccs_map.h"
 
 namespace {
@@ -232,17 +233,17 @@ bool output_written(sccs_context &ctx)
     return false;
 }
 
-// True when the whole archive was written; false after reporting.
-bool convert_opened(sccs_context &ctx)
+// Names and creates the archive once the header is read; false after
+// reporting.
+bool open_named_output(sccs_context &ctx)
 {
-    if (!read_header(ctx) || !name_output(ctx) || !open_output(ctx))
+    if (!name_output(ctx) || !open_output(ctx))
         return false;
     if (ctx.verbose)
         std::fprintf(stderr, "input file is %s\noutput file is %s\n",
                      host_printable(ctx.input_name).c_str(), host_printable(ctx.output_path).c_str());
-    ctx.body_pos = input_tell(ctx.in);
     ctx.comment_leader = comment_leader(ctx.working_name.c_str());
-    return map_revisions(ctx) && write_archive_header(ctx) && write_deltatexts(ctx);
+    return true;
 }
 
 // Converts one input; everything it opened is closed again.
@@ -255,7 +256,7 @@ void convert_file(const run_state &run, const std::string &name)
     ctx.rcscompat = config_value(OPT_RCSCOMPAT) != 0;
     if (!open_sccs_input(ctx))
         return;
-    bool converted = convert_opened(ctx);
+    bool converted = sccs_convert(ctx, open_named_output);
     ctx.hist = sccs_history();
     std::fclose(ctx.in.file);
     ctx.in.file = nullptr;

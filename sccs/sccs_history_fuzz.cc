@@ -16,6 +16,7 @@
 #include "sccs/sccs_emit.h"
 #include "sccs/sccs_header.h"
 #include "sccs/sccs_history.h"
+#include "sccs/sccs_convert.h"
 #include "sccs/sccs_map.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -38,16 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ctx.in.file = input.get();
   ctx.out = open_memstream(&text, &text_size);
   if (ctx.out == nullptr) std::abort();
-  if (read_header(ctx)) {
-    ctx.body_pos = input_tell(ctx.in);
-    if (map_revisions(ctx)) {
-      for (const sccs_delta &d : ctx.hist.deltas)
-        if (d.rcs_rev.empty()) __builtin_trap();  // a revision left without a number
-      if (write_archive_header(ctx) && write_deltatexts(ctx)) {
-        std::fflush(ctx.out);
-        rcs_testing::check_archive_or_trap(std::string_view(text, text_size));
-      }
-    }
+  if (sccs_convert(ctx)) {
+    for (const sccs_delta &d : ctx.hist.deltas)
+      if (d.rcs_rev.empty()) __builtin_trap();  // a revision left without a number
+    std::fflush(ctx.out);
+    rcs_testing::check_archive_or_trap(std::string_view(text, text_size));
   }
   std::fclose(ctx.out);
   std::free(text);

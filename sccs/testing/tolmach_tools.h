@@ -22,6 +22,7 @@
 #include "sccs/sccs_emit.h"
 #include "sccs/sccs_header.h"
 #include "sccs/sccs_history.h"
+#include "sccs/sccs_convert.h"
 #include "sccs/sccs_map.h"
 #include "testing/archive_check.h"
 #include "testing/files.h"
@@ -100,10 +101,7 @@ inline memory_result convert_memory(const std::string &sccs, const std::string &
     ctx.strict_locks = strict;
     ctx.verbose = verbose;
     testing::internal::CaptureStderr();
-    if (read_header(ctx)) {
-        ctx.body_pos = input_tell(ctx.in);
-        r.ok = map_revisions(ctx) && write_archive_header(ctx) && write_deltatexts(ctx);
-    }
+    r.ok = sccs_convert(ctx);
     r.err = testing::internal::GetCapturedStderr();
     std::fclose(out);
     std::fclose(in);
