@@ -14,143 +14,201 @@ namespace {
 // A missing or unexpected element: the end of the text where an element is
 // required, or a word that the end of the text may have cut short, gives
 // 218, anything else 31.
-int syntax_fault(ArchiveScanner &s) {
-  if (s.status != 0) return s.status;
-  const ArchiveToken &t = scan_peek(s);
-  bool cut = t.kind == ArchiveTokenKind::end || (t.kind == ArchiveTokenKind::word && t.at_end);
-  return scan_fault(s, cut ? VC_UNEXPECTED_EOF : VC_PARSE_ERROR);
+int syntax_fault(ArchiveScanner &s)
+{
+    if (s.status != 0)
+        return s.status;
+    const ArchiveToken &t = scan_peek(s);
+    bool cut = t.kind == ArchiveTokenKind::end || (t.kind == ArchiveTokenKind::word && t.at_end);
+    return scan_fault(s, cut ? VC_UNEXPECTED_EOF : VC_PARSE_ERROR);
 }
 
 // A fault at the revision number just taken; a number that ran to the end
 // of the text may be a cut one, so the fault is the end of the text.
-int number_fault(ArchiveScanner &s, int status) {
-  return scan_fault(s, s.token.at_end ? VC_UNEXPECTED_EOF : status);
+int number_fault(ArchiveScanner &s, int status)
+{
+    return scan_fault(s, s.token.at_end ? VC_UNEXPECTED_EOF : status);
 }
 
-bool next_is(ArchiveScanner &s, ArchiveTokenKind kind) { return scan_peek(s).kind == kind; }
-
-bool next_is_word(ArchiveScanner &s, const char *word) {
-  const ArchiveToken &t = scan_peek(s);
-  return t.kind == ArchiveTokenKind::word && t.text == word;
+bool next_is(ArchiveScanner &s, ArchiveTokenKind kind)
+{
+    return scan_peek(s).kind == kind;
 }
 
-bool next_is_number(ArchiveScanner &s) {
-  const ArchiveToken &t = scan_peek(s);
-  return t.kind == ArchiveTokenKind::word && scan_is_number(t.text);
+bool next_is_word(ArchiveScanner &s, const char *word)
+{
+    const ArchiveToken &t = scan_peek(s);
+    return t.kind == ArchiveTokenKind::word && t.text == word;
 }
 
-bool maybe_keyword(ArchiveScanner &s, const char *keyword) {
-  if (!next_is_word(s, keyword)) return false;
-  scan_take(s);
-  return true;
+bool next_is_number(ArchiveScanner &s)
+{
+    const ArchiveToken &t = scan_peek(s);
+    return t.kind == ArchiveTokenKind::word && scan_is_number(t.text);
 }
 
-int must_keyword(ArchiveScanner &s, const char *keyword) {
-  return maybe_keyword(s, keyword) ? 0 : syntax_fault(s);
+bool maybe_keyword(ArchiveScanner &s, const char *keyword)
+{
+    if (!next_is_word(s, keyword))
+        return false;
+    scan_take(s);
+    return true;
 }
 
-int must_take(ArchiveScanner &s, ArchiveTokenKind kind, std::string *text) {
-  if (!next_is(s, kind)) return syntax_fault(s);
-  if (text) *text = std::move(s.token.text);
-  scan_take(s);
-  return 0;
+int must_keyword(ArchiveScanner &s, const char *keyword)
+{
+    return maybe_keyword(s, keyword) ? 0 : syntax_fault(s);
 }
 
-int must_semicolon(ArchiveScanner &s) { return must_take(s, ArchiveTokenKind::semicolon, nullptr); }
-
-int must_number(ArchiveScanner &s, std::string &out) {
-  return next_is_number(s) ? must_take(s, ArchiveTokenKind::word, &out) : syntax_fault(s);
+int must_take(ArchiveScanner &s, ArchiveTokenKind kind, std::string *text)
+{
+    if (!next_is(s, kind))
+        return syntax_fault(s);
+    if (text)
+        *text = std::move(s.token.text);
+    scan_take(s);
+    return 0;
 }
 
-int must_word(ArchiveScanner &s, std::string &out) { return must_take(s, ArchiveTokenKind::word, &out); }
+int must_semicolon(ArchiveScanner &s)
+{
+    return must_take(s, ArchiveTokenKind::semicolon, nullptr);
+}
 
-int must_string(ArchiveScanner &s, std::string &out) { return must_take(s, ArchiveTokenKind::string, &out); }
+int must_number(ArchiveScanner &s, std::string &out)
+{
+    return next_is_number(s) ? must_take(s, ArchiveTokenKind::word, &out) : syntax_fault(s);
+}
+
+int must_word(ArchiveScanner &s, std::string &out)
+{
+    return must_take(s, ArchiveTokenKind::word, &out);
+}
+
+int must_string(ArchiveScanner &s, std::string &out)
+{
+    return must_take(s, ArchiveTokenKind::string, &out);
+}
 
 // keyword value? ";" where the value is a number.
-int entry_optional_number(ArchiveScanner &s, const char *keyword, std::string &out) {
-  if (int st = must_keyword(s, keyword)) return st;
-  if (next_is_number(s)) must_take(s, ArchiveTokenKind::word, &out);
-  return must_semicolon(s);
+int entry_optional_number(ArchiveScanner &s, const char *keyword, std::string &out)
+{
+    if (int st = must_keyword(s, keyword))
+        return st;
+    if (next_is_number(s))
+        must_take(s, ArchiveTokenKind::word, &out);
+    return must_semicolon(s);
 }
 
 // keyword (identifier ":" number)* ";"
-int entry_pairs(ArchiveScanner &s, const char *keyword, std::vector<ArchiveNamedRevision> &out) {
-  if (int st = must_keyword(s, keyword)) return st;
-  while (next_is(s, ArchiveTokenKind::word)) {
-    ArchiveNamedRevision pair;
-    must_word(s, pair.name);
-    if (int st = must_take(s, ArchiveTokenKind::colon, nullptr)) return st;
-    if (int st = must_number(s, pair.revision)) return st;
-    out.push_back(std::move(pair));
-  }
-  return must_semicolon(s);
+int entry_pairs(ArchiveScanner &s, const char *keyword, std::vector<ArchiveNamedRevision> &out)
+{
+    if (int st = must_keyword(s, keyword))
+        return st;
+    while (next_is(s, ArchiveTokenKind::word)) {
+        ArchiveNamedRevision pair;
+        must_word(s, pair.name);
+        if (int st = must_take(s, ArchiveTokenKind::colon, nullptr))
+            return st;
+        if (int st = must_number(s, pair.revision))
+            return st;
+        out.push_back(std::move(pair));
+    }
+    return must_semicolon(s);
 }
 
-int entry_access(ArchiveScanner &s, std::vector<std::string> &out) {
-  if (int st = must_keyword(s, "access")) return st;
-  while (next_is(s, ArchiveTokenKind::word)) {
-    out.emplace_back();
-    must_word(s, out.back());
-  }
-  return must_semicolon(s);
+int entry_access(ArchiveScanner &s, std::vector<std::string> &out)
+{
+    if (int st = must_keyword(s, "access"))
+        return st;
+    while (next_is(s, ArchiveTokenKind::word)) {
+        out.emplace_back();
+        must_word(s, out.back());
+    }
+    return must_semicolon(s);
 }
 
 // "format" ("binary" | "text")? ";"
-int entry_format(ArchiveScanner &s, ArchiveHeader &header) {
-  header.has_format = true;
-  if (maybe_keyword(s, "binary")) {
-    header.binary = true;
-  } else {
-    maybe_keyword(s, "text");
-  }
-  return must_semicolon(s);
+int entry_format(ArchiveScanner &s, ArchiveHeader &header)
+{
+    header.has_format = true;
+    if (maybe_keyword(s, "binary")) {
+        header.binary = true;
+    } else {
+        maybe_keyword(s, "text");
+    }
+    return must_semicolon(s);
 }
 
-int delta_node(ArchiveScanner &s, ArchiveHeader &header) {
-  ArchiveDelta delta;
-  if (int st = must_number(s, delta.revision)) return st;
-  if (header.delta_index.count(delta.revision)) return number_fault(s, VC_HEADER_CORRUPTED);
-  if (!header.named.count(delta.revision)) return number_fault(s, VC_REVISION_CORRUPTED);
-  int st = must_keyword(s, "date");
-  if (!st) st = must_number(s, delta.date);
-  if (!st) st = must_semicolon(s);
-  if (!st) st = must_keyword(s, "author");
-  if (!st) st = must_word(s, delta.author);
-  if (!st) st = must_semicolon(s);
-  if (!st) st = must_keyword(s, "state");
-  if (!st && next_is(s, ArchiveTokenKind::word)) st = must_word(s, delta.state);
-  if (!st) st = must_semicolon(s);
-  if (!st) st = must_keyword(s, "branches");
-  while (!st && next_is_number(s)) {
-    delta.branches.emplace_back();
-    st = must_number(s, delta.branches.back());
-  }
-  if (!st) st = must_semicolon(s);
-  if (!st) st = entry_optional_number(s, "next", delta.next);
-  if (st) return st;
-  for (const std::string &branch : delta.branches) header.named.insert(branch);
-  if (!delta.next.empty()) header.named.insert(delta.next);
-  header.delta_index[delta.revision] = header.deltas.size();
-  header.deltas.push_back(std::move(delta));
-  return 0;
+int delta_node(ArchiveScanner &s, ArchiveHeader &header)
+{
+    ArchiveDelta delta;
+    if (int st = must_number(s, delta.revision))
+        return st;
+    if (header.delta_index.count(delta.revision))
+        return number_fault(s, VC_HEADER_CORRUPTED);
+    if (!header.named.count(delta.revision))
+        return number_fault(s, VC_REVISION_CORRUPTED);
+    int st = must_keyword(s, "date");
+    if (!st)
+        st = must_number(s, delta.date);
+    if (!st)
+        st = must_semicolon(s);
+    if (!st)
+        st = must_keyword(s, "author");
+    if (!st)
+        st = must_word(s, delta.author);
+    if (!st)
+        st = must_semicolon(s);
+    if (!st)
+        st = must_keyword(s, "state");
+    if (!st && next_is(s, ArchiveTokenKind::word))
+        st = must_word(s, delta.state);
+    if (!st)
+        st = must_semicolon(s);
+    if (!st)
+        st = must_keyword(s, "branches");
+    while (!st && next_is_number(s)) {
+        delta.branches.emplace_back();
+        st = must_number(s, delta.branches.back());
+    }
+    if (!st)
+        st = must_semicolon(s);
+    if (!st)
+        st = entry_optional_number(s, "next", delta.next);
+    if (st)
+        return st;
+    for (const std::string &branch : delta.branches)
+        header.named.insert(branch);
+    if (!delta.next.empty())
+        header.named.insert(delta.next);
+    header.delta_index[delta.revision] = header.deltas.size();
+    header.deltas.push_back(std::move(delta));
+    return 0;
 }
 
-int deltatext(ArchiveScanner &s, ArchiveHeader &header, ArchiveDeltaText &text) {
-  if (int st = must_number(s, text.revision)) return st;
-  auto found = header.delta_index.find(text.revision);
-  if (found == header.delta_index.end() || header.deltas[found->second].has_text) {
-    return number_fault(s, VC_DELTA_RECORD_CORRUPTED);
-  }
-  header.deltas[found->second].has_text = true;
-  if (maybe_keyword(s, "ext")) {
-    text.has_ext = true;
-    if (int st = must_string(s, text.ext)) return st;
-  }
-  if (int st = must_keyword(s, "log")) return st;
-  if (int st = must_string(s, text.log)) return st;
-  // "crypt" in place of "text" is the old enciphered form: not read.
-  if (int st = must_keyword(s, "text")) return st;
-  return must_string(s, text.text);
+int deltatext(ArchiveScanner &s, ArchiveHeader &header, ArchiveDeltaText &text)
+{
+    if (int st = must_number(s, text.revision))
+        return st;
+    auto found = header.delta_index.find(text.revision);
+    if (found == header.delta_index.end() || header.deltas[found->second].has_text) {
+        return number_fault(s, VC_DELTA_RECORD_CORRUPTED);
+    }
+    header.deltas[found->second].has_text = true;
+    if (maybe_keyword(s, "ext")) {
+        text.has_ext = true;
+        if (int st = must_string(s, text.ext))
+            return st;
+    }
+    if (int st = must_keyword(s, "log"))
+        return st;
+    if (int st = must_string(s, text.log))
+        return st;
+    // "crypt" in place of "text" is the old enciphered form: not read.
+    if (int st = must_keyword(s, "text"))
+        return st;
+    return must_string(s, text.text);
 }
 
 // The admin section ends only where a delta node, the archive extension or
@@ -158,95 +216,120 @@ int deltatext(ArchiveScanner &s, ArchiveHeader &header, ArchiveDeltaText &text) 
 // without this look at the next element a text cut after any complete
 // entry, or inside the word of a later one, would read as a whole admin
 // section.
-int must_end_admin(ArchiveScanner &s) {
-  if (next_is_number(s) || next_is_word(s, "ext") || next_is_word(s, "desc")) return 0;
-  return syntax_fault(s);
+int must_end_admin(ArchiveScanner &s)
+{
+    if (next_is_number(s) || next_is_word(s, "ext") || next_is_word(s, "desc"))
+        return 0;
+    return syntax_fault(s);
 }
 
-}  // namespace
+} // namespace
 
-int archive_read_admin(ArchiveScanner &s, ArchiveHeader &header) {
-  int st = entry_optional_number(s, "head", header.head);
-  if (!st && next_is_word(s, "branch")) {
-    header.has_branch = true;
-    st = entry_optional_number(s, "branch", header.branch);
-  }
-  if (!st) st = entry_access(s, header.access);
-  if (!st) st = entry_pairs(s, "symbols", header.symbols);
-  if (!st) st = entry_pairs(s, "locks", header.locks);
-  if (!st && maybe_keyword(s, "strict")) {
-    header.strict = true;
-    st = must_semicolon(s);
-  }
-  if (!st && maybe_keyword(s, "comment")) {
-    header.has_comment = true;
-    st = must_string(s, header.comment);
-    if (!st) st = must_semicolon(s);
-  }
-  if (!st && maybe_keyword(s, "expand")) {
-    header.has_expand = true;
-    st = must_string(s, header.expand);
-    if (!st) st = must_semicolon(s);
-  }
-  if (!st && maybe_keyword(s, "format")) st = entry_format(s, header);
-  if (!st) st = must_end_admin(s);
-  if (!st && !header.head.empty()) header.named.insert(header.head);
-  return st;
-}
-
-int archive_read_tree(ArchiveScanner &s, ArchiveHeader &header) {
-  while (next_is_number(s)) {
-    if (int st = delta_node(s, header)) return st;
-  }
-  if (maybe_keyword(s, "ext")) {
-    header.has_ext = true;
-    if (int st = must_string(s, header.ext)) return st;
-  }
-  if (int st = must_keyword(s, "desc")) return st;
-  return must_string(s, header.desc);
-}
-
-int archive_read_header(ArchiveScanner &scanner, ArchiveHeader &header) {
-  int st = archive_read_admin(scanner, header);
-  return st ? st : archive_read_tree(scanner, header);
-}
-
-int archive_read_deltatexts(ArchiveScanner &s, ArchiveHeader &header, ArchiveDeltaTextFn fn, void *context) {
-  s.keep_strings = fn != nullptr;
-  while (!next_is(s, ArchiveTokenKind::end)) {
-    if (s.status != 0) return s.status;
-    ArchiveDeltaText text;
-    if (int st = deltatext(s, header, text)) return st;
-    if (fn) {
-      if (int st = fn(context, text)) return st;
+int archive_read_admin(ArchiveScanner &s, ArchiveHeader &header)
+{
+    int st = entry_optional_number(s, "head", header.head);
+    if (!st && next_is_word(s, "branch")) {
+        header.has_branch = true;
+        st = entry_optional_number(s, "branch", header.branch);
     }
-  }
-  for (const ArchiveDelta &delta : header.deltas) {
-    if (!delta.has_text) return scan_fault(s, VC_DELTA_RECORD_CORRUPTED);
-  }
-  return 0;
+    if (!st)
+        st = entry_access(s, header.access);
+    if (!st)
+        st = entry_pairs(s, "symbols", header.symbols);
+    if (!st)
+        st = entry_pairs(s, "locks", header.locks);
+    if (!st && maybe_keyword(s, "strict")) {
+        header.strict = true;
+        st = must_semicolon(s);
+    }
+    if (!st && maybe_keyword(s, "comment")) {
+        header.has_comment = true;
+        st = must_string(s, header.comment);
+        if (!st)
+            st = must_semicolon(s);
+    }
+    if (!st && maybe_keyword(s, "expand")) {
+        header.has_expand = true;
+        st = must_string(s, header.expand);
+        if (!st)
+            st = must_semicolon(s);
+    }
+    if (!st && maybe_keyword(s, "format"))
+        st = entry_format(s, header);
+    if (!st)
+        st = must_end_admin(s);
+    if (!st && !header.head.empty())
+        header.named.insert(header.head);
+    return st;
 }
 
-int archive_find_delta(const ArchiveHeader &header, const std::string &revision) {
-  auto found = header.delta_index.find(revision);
-  return found == header.delta_index.end() ? -1 : static_cast<int>(found->second);
+int archive_read_tree(ArchiveScanner &s, ArchiveHeader &header)
+{
+    while (next_is_number(s)) {
+        if (int st = delta_node(s, header))
+            return st;
+    }
+    if (maybe_keyword(s, "ext")) {
+        header.has_ext = true;
+        if (int st = must_string(s, header.ext))
+            return st;
+    }
+    if (int st = must_keyword(s, "desc"))
+        return st;
+    return must_string(s, header.desc);
+}
+
+int archive_read_header(ArchiveScanner &scanner, ArchiveHeader &header)
+{
+    int st = archive_read_admin(scanner, header);
+    return st ? st : archive_read_tree(scanner, header);
+}
+
+int archive_read_deltatexts(ArchiveScanner &s, ArchiveHeader &header, ArchiveDeltaTextFn fn, void *context)
+{
+    s.keep_strings = fn != nullptr;
+    while (!next_is(s, ArchiveTokenKind::end)) {
+        if (s.status != 0)
+            return s.status;
+        ArchiveDeltaText text;
+        if (int st = deltatext(s, header, text))
+            return st;
+        if (fn) {
+            if (int st = fn(context, text))
+                return st;
+        }
+    }
+    for (const ArchiveDelta &delta : header.deltas) {
+        if (!delta.has_text)
+            return scan_fault(s, VC_DELTA_RECORD_CORRUPTED);
+    }
+    return 0;
+}
+
+int archive_find_delta(const ArchiveHeader &header, const std::string &revision)
+{
+    auto found = header.delta_index.find(revision);
+    return found == header.delta_index.end() ? -1 : static_cast<int>(found->second);
 }
 
 namespace {
 
-long memory_read(void *context, unsigned char *buffer, std::size_t size) {
-  auto *memory = static_cast<ArchiveMemorySource *>(context);
-  std::size_t n = std::min(size, memory->size - memory->pos);
-  if (n > 0) std::memcpy(buffer, memory->data + memory->pos, n);
-  memory->pos += n;
-  return static_cast<long>(n);
+long memory_read(void *context, unsigned char *buffer, std::size_t size)
+{
+    auto *memory = static_cast<ArchiveMemorySource *>(context);
+    std::size_t n = std::min(size, memory->size - memory->pos);
+    if (n > 0)
+        std::memcpy(buffer, memory->data + memory->pos, n);
+    memory->pos += n;
+    return static_cast<long>(n);
 }
 
-}  // namespace
+} // namespace
 
-ArchiveTextSource archive_memory_source(ArchiveMemorySource &memory) {
-  ArchiveTextSource source;
-  source.read = memory_read;
-  source.context = &memory;
-  return source;
+ArchiveTextSource archive_memory_source(ArchiveMemorySource &memory)
+{
+    ArchiveTextSource source;
+    source.read = memory_read;
+    source.context = &memory;
+    return source;
 }

@@ -35,78 +35,78 @@ constexpr std::size_t kArchiveWordMax = 2048;
 using ArchiveTextRead = long (*)(void *context, unsigned char *buffer, std::size_t size);
 
 struct ArchiveTextSource {
-  ArchiveTextRead read = nullptr;
-  void *context = nullptr;
-  int failure_status = VC_ARCHIVE_READ_ERROR;  // reported when read fails
+    ArchiveTextRead read = nullptr;
+    void *context = nullptr;
+    int failure_status = VC_ARCHIVE_READ_ERROR; // reported when read fails
 };
 
 enum class ArchiveTokenKind { none, word, string, colon, semicolon, end };
 
 struct ArchiveToken {
-  ArchiveTokenKind kind = ArchiveTokenKind::none;
-  std::string text;  // the word, or the @-string's content with @@ undone
-  bool at_end = false;  // a word that runs to the end of the text: it may be cut short
+    ArchiveTokenKind kind = ArchiveTokenKind::none;
+    std::string text; // the word, or the @-string's content with @@ undone
+    bool at_end = false; // a word that runs to the end of the text: it may be cut short
 };
 
 struct ArchiveScanner {
-  ArchiveTextSource source;
-  std::vector<unsigned char> buffer;
-  std::size_t pos = 0;
-  std::size_t end = 0;
-  bool source_done = false;
-  int status = 0;          // first fault, kept
-  bool peeked = false;     // token holds the next token, not yet taken
-  bool keep_strings = true;  // false: @-string contents are skipped
-  ArchiveToken token;
+    ArchiveTextSource source;
+    std::vector<unsigned char> buffer;
+    std::size_t pos = 0;
+    std::size_t end = 0;
+    bool source_done = false;
+    int status = 0; // first fault, kept
+    bool peeked = false; // token holds the next token, not yet taken
+    bool keep_strings = true; // false: @-string contents are skipped
+    ArchiveToken token;
 };
 
 void archive_scanner_init(ArchiveScanner &scanner, const ArchiveTextSource &source);
 
 struct ArchiveNamedRevision {
-  std::string name;
-  std::string revision;
+    std::string name;
+    std::string revision;
 };
 
 struct ArchiveDelta {
-  std::string revision;
-  std::string date;
-  std::string author;
-  std::string state;
-  std::vector<std::string> branches;
-  std::string next;
-  bool has_text = false;  // its deltatext has been read
+    std::string revision;
+    std::string date;
+    std::string author;
+    std::string state;
+    std::vector<std::string> branches;
+    std::string next;
+    bool has_text = false; // its deltatext has been read
 };
 
 struct ArchiveHeader {
-  // Admin section.
-  std::string head;
-  bool has_branch = false;
-  std::string branch;
-  std::vector<std::string> access;
-  std::vector<ArchiveNamedRevision> symbols;
-  std::vector<ArchiveNamedRevision> locks;
-  bool strict = false;
-  bool has_comment = false;
-  std::string comment;
-  bool has_expand = false;  // the keyword expansion that other readers apply
-  std::string expand;
-  bool has_format = false;
-  bool binary = false;
-  // Delta nodes, archive extension, description.
-  std::vector<ArchiveDelta> deltas;
-  std::map<std::string, std::size_t> delta_index;  // revision to its node
-  std::set<std::string> named;  // revisions named by the head or a node
-  bool has_ext = false;
-  std::string ext;
-  std::string desc;
+    // Admin section.
+    std::string head;
+    bool has_branch = false;
+    std::string branch;
+    std::vector<std::string> access;
+    std::vector<ArchiveNamedRevision> symbols;
+    std::vector<ArchiveNamedRevision> locks;
+    bool strict = false;
+    bool has_comment = false;
+    std::string comment;
+    bool has_expand = false; // the keyword expansion that other readers apply
+    std::string expand;
+    bool has_format = false;
+    bool binary = false;
+    // Delta nodes, archive extension, description.
+    std::vector<ArchiveDelta> deltas;
+    std::map<std::string, std::size_t> delta_index; // revision to its node
+    std::set<std::string> named; // revisions named by the head or a node
+    bool has_ext = false;
+    std::string ext;
+    std::string desc;
 };
 
 struct ArchiveDeltaText {
-  std::string revision;
-  bool has_ext = false;
-  std::string ext;
-  std::string log;
-  std::string text;
+    std::string revision;
+    bool has_ext = false;
+    std::string ext;
+    std::string log;
+    std::string text;
 };
 
 // Called for each deltatext as it is read; a non-zero result stops the
@@ -122,16 +122,17 @@ int archive_read_header(ArchiveScanner &scanner, ArchiveHeader &header);
 
 // Reads the deltatexts to the end of the text and checks that every delta
 // node has one.  With a null fn the log and text contents are skipped.
-int archive_read_deltatexts(ArchiveScanner &scanner, ArchiveHeader &header, ArchiveDeltaTextFn fn, void *context);
+int archive_read_deltatexts(ArchiveScanner &scanner, ArchiveHeader &header, ArchiveDeltaTextFn fn,
+                            void *context);
 
 // The index of the delta node for revision, or -1.
 int archive_find_delta(const ArchiveHeader &header, const std::string &revision);
 
 // A source over bytes in memory (the bytes must outlive the scanner).
 struct ArchiveMemorySource {
-  const unsigned char *data = nullptr;
-  std::size_t size = 0;
-  std::size_t pos = 0;
+    const unsigned char *data = nullptr;
+    std::size_t size = 0;
+    std::size_t pos = 0;
 };
 ArchiveTextSource archive_memory_source(ArchiveMemorySource &memory);
 

@@ -13,54 +13,63 @@
 namespace {
 
 struct Pieces {
-  const uint8_t *data;
-  size_t size;
-  size_t pos;
+    const uint8_t *data;
+    size_t size;
+    size_t pos;
 };
 
-long piece_read(void *context, unsigned char *buffer, size_t size) {
-  auto *p = static_cast<Pieces *>(context);
-  size_t n = 1 + p->pos % 7;
-  if (n > size) n = size;
-  if (n > p->size - p->pos) n = p->size - p->pos;
-  std::memcpy(buffer, p->data + p->pos, n);
-  p->pos += n;
-  return static_cast<long>(n);
+long piece_read(void *context, unsigned char *buffer, size_t size)
+{
+    auto *p = static_cast<Pieces *>(context);
+    size_t n = 1 + p->pos % 7;
+    if (n > size)
+        n = size;
+    if (n > p->size - p->pos)
+        n = p->size - p->pos;
+    std::memcpy(buffer, p->data + p->pos, n);
+    p->pos += n;
+    return static_cast<long>(n);
 }
 
-bool known_status(int status) {
-  return status == 0 || (status >= VC_PARSE_ERROR && status <= VC_REVISION_CORRUPTED) ||
-         status == VC_UNEXPECTED_EOF;
+bool known_status(int status)
+{
+    return status == 0 || (status >= VC_PARSE_ERROR && status <= VC_REVISION_CORRUPTED) ||
+        status == VC_UNEXPECTED_EOF;
 }
 
-int read_all(const ArchiveTextSource &source) {
-  ArchiveScanner scanner;
-  archive_scanner_init(scanner, source);
-  ArchiveHeader header;
-  int status = archive_read_header(scanner, header);
-  if (status == 0) status = archive_read_deltatexts(scanner, header, nullptr, nullptr);
-  if (!known_status(status)) __builtin_trap();
-  return status;
+int read_all(const ArchiveTextSource &source)
+{
+    ArchiveScanner scanner;
+    archive_scanner_init(scanner, source);
+    ArchiveHeader header;
+    int status = archive_read_header(scanner, header);
+    if (status == 0)
+        status = archive_read_deltatexts(scanner, header, nullptr, nullptr);
+    if (!known_status(status))
+        __builtin_trap();
+    return status;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  ArchiveMemorySource memory{data, size, 0};
-  int whole = read_all(archive_memory_source(memory));
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    ArchiveMemorySource memory {data, size, 0};
+    int whole = read_all(archive_memory_source(memory));
 
-  Pieces pieces{data, size, 0};
-  ArchiveTextSource source;
-  source.read = piece_read;
-  source.context = &pieces;
-  if (read_all(source) != whole) __builtin_trap();
+    Pieces pieces {data, size, 0};
+    ArchiveTextSource source;
+    source.read = piece_read;
+    source.context = &pieces;
+    if (read_all(source) != whole)
+        __builtin_trap();
 
-  std::vector<unsigned char> deciphered(data, data + size);
-  char password[] = "fuzzing!";
-  RotorState rotor;
-  make_rotor(rotor, password);
-  rotor_crypt(rotor, deciphered.data(), deciphered.size());
-  ArchiveMemorySource plain{deciphered.data(), deciphered.size(), 0};
-  read_all(archive_memory_source(plain));
-  return 0;
+    std::vector<unsigned char> deciphered(data, data + size);
+    char password[] = "fuzzing!";
+    RotorState rotor;
+    make_rotor(rotor, password);
+    rotor_crypt(rotor, deciphered.data(), deciphered.size());
+    ArchiveMemorySource plain {deciphered.data(), deciphered.size(), 0};
+    read_all(archive_memory_source(plain));
+    return 0;
 }

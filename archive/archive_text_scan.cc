@@ -7,115 +7,146 @@ namespace {
 
 constexpr std::size_t kScanBlock = 8192;
 
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_blank(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
-bool is_word_char(int c) { return c >= 0x21 && c <= 0x7E && c != ',' && c != ':' && c != ';' && c != '@'; }
+bool is_word_char(int c)
+{
+    return c >= 0x21 && c <= 0x7E && c != ',' && c != ':' && c != ';' && c != '@';
+}
 
 // The next byte without taking it; -1 at the end of the text or on a
 // failing source (which sets the status).
-int peek_byte(ArchiveScanner &s) {
-  if (s.pos < s.end) return s.buffer[s.pos];
-  if (s.source_done) return -1;
-  long got = s.source.read(s.source.context, s.buffer.data(), s.buffer.size());
-  if (got <= 0) {
-    s.source_done = true;
-    if (got < 0) scan_fault(s, s.source.failure_status);
-    return -1;
-  }
-  s.pos = 0;
-  s.end = static_cast<std::size_t>(got);
-  return s.buffer[0];
+int peek_byte(ArchiveScanner &s)
+{
+    if (s.pos < s.end)
+        return s.buffer[s.pos];
+    if (s.source_done)
+        return -1;
+    long got = s.source.read(s.source.context, s.buffer.data(), s.buffer.size());
+    if (got <= 0) {
+        s.source_done = true;
+        if (got < 0)
+            scan_fault(s, s.source.failure_status);
+        return -1;
+    }
+    s.pos = 0;
+    s.end = static_cast<std::size_t>(got);
+    return s.buffer[0];
 }
 
-int next_byte(ArchiveScanner &s) {
-  int c = peek_byte(s);
-  if (c >= 0) ++s.pos;
-  return c;
+int next_byte(ArchiveScanner &s)
+{
+    int c = peek_byte(s);
+    if (c >= 0)
+        ++s.pos;
+    return c;
 }
 
-void scan_string(ArchiveScanner &s) {
-  s.token.kind = ArchiveTokenKind::string;
-  for (;;) {
-    int c = next_byte(s);
+void scan_string(ArchiveScanner &s)
+{
+    s.token.kind = ArchiveTokenKind::string;
+    for (;;) {
+        int c = next_byte(s);
+        if (c < 0) {
+            scan_fault(s, VC_UNEXPECTED_EOF);
+            return;
+        }
+        if (c == '@') {
+            if (peek_byte(s) != '@')
+                break;
+            ++s.pos;
+        }
+        if (s.keep_strings)
+            s.token.text += static_cast<char>(c);
+    }
+    if (peek_byte(s) == '\n')
+        ++s.pos;
+}
+
+void scan_word(ArchiveScanner &s)
+{
+    s.token.kind = ArchiveTokenKind::word;
+    while (is_word_char(peek_byte(s))) {
+        if (s.token.text.size() == kArchiveWordMax) {
+            scan_fault(s, VC_PARSE_ERROR);
+            return;
+        }
+        s.token.text += static_cast<char>(s.buffer[s.pos++]);
+    }
+    s.token.at_end = peek_byte(s) < 0 && s.status == 0;
+}
+
+void scan_token(ArchiveScanner &s)
+{
+    s.token.kind = ArchiveTokenKind::none;
+    s.token.text.clear();
+    s.token.at_end = false;
+    int c = peek_byte(s);
+    while (is_blank(c)) {
+        ++s.pos;
+        c = peek_byte(s);
+    }
+    if (s.status != 0)
+        return;
     if (c < 0) {
-      scan_fault(s, VC_UNEXPECTED_EOF);
-      return;
+        s.token.kind = ArchiveTokenKind::end;
+    } else if (c == '@') {
+        ++s.pos;
+        scan_string(s);
+    } else if (c == ':' || c == ';') {
+        ++s.pos;
+        s.token.kind = c == ':' ? ArchiveTokenKind::colon : ArchiveTokenKind::semicolon;
+    } else if (is_word_char(c)) {
+        scan_word(s);
+    } else {
+        scan_fault(s, VC_PARSE_ERROR);
     }
-    if (c == '@') {
-      if (peek_byte(s) != '@') break;
-      ++s.pos;
+    if (s.status != 0)
+        s.token.kind = ArchiveTokenKind::none;
+}
+
+} // namespace
+
+void archive_scanner_init(ArchiveScanner &scanner, const ArchiveTextSource &source)
+{
+    scanner = ArchiveScanner();
+    scanner.source = source;
+    scanner.buffer.resize(kScanBlock);
+}
+
+int scan_fault(ArchiveScanner &scanner, int status)
+{
+    if (scanner.status == 0)
+        scanner.status = status;
+    return scanner.status;
+}
+
+const ArchiveToken &scan_peek(ArchiveScanner &scanner)
+{
+    if (!scanner.peeked && scanner.status == 0) {
+        scan_token(scanner);
+        scanner.peeked = true;
     }
-    if (s.keep_strings) s.token.text += static_cast<char>(c);
-  }
-  if (peek_byte(s) == '\n') ++s.pos;
+    if (scanner.status != 0)
+        scanner.token.kind = ArchiveTokenKind::none;
+    return scanner.token;
 }
 
-void scan_word(ArchiveScanner &s) {
-  s.token.kind = ArchiveTokenKind::word;
-  while (is_word_char(peek_byte(s))) {
-    if (s.token.text.size() == kArchiveWordMax) {
-      scan_fault(s, VC_PARSE_ERROR);
-      return;
+void scan_take(ArchiveScanner &scanner)
+{
+    scanner.peeked = false;
+}
+
+bool scan_is_number(const std::string &word)
+{
+    if (word.empty())
+        return false;
+    for (char c : word) {
+        if (c != '.' && (c < '0' || c > '9'))
+            return false;
     }
-    s.token.text += static_cast<char>(s.buffer[s.pos++]);
-  }
-  s.token.at_end = peek_byte(s) < 0 && s.status == 0;
-}
-
-void scan_token(ArchiveScanner &s) {
-  s.token.kind = ArchiveTokenKind::none;
-  s.token.text.clear();
-  s.token.at_end = false;
-  int c = peek_byte(s);
-  while (is_blank(c)) {
-    ++s.pos;
-    c = peek_byte(s);
-  }
-  if (s.status != 0) return;
-  if (c < 0) {
-    s.token.kind = ArchiveTokenKind::end;
-  } else if (c == '@') {
-    ++s.pos;
-    scan_string(s);
-  } else if (c == ':' || c == ';') {
-    ++s.pos;
-    s.token.kind = c == ':' ? ArchiveTokenKind::colon : ArchiveTokenKind::semicolon;
-  } else if (is_word_char(c)) {
-    scan_word(s);
-  } else {
-    scan_fault(s, VC_PARSE_ERROR);
-  }
-  if (s.status != 0) s.token.kind = ArchiveTokenKind::none;
-}
-
-}  // namespace
-
-void archive_scanner_init(ArchiveScanner &scanner, const ArchiveTextSource &source) {
-  scanner = ArchiveScanner();
-  scanner.source = source;
-  scanner.buffer.resize(kScanBlock);
-}
-
-int scan_fault(ArchiveScanner &scanner, int status) {
-  if (scanner.status == 0) scanner.status = status;
-  return scanner.status;
-}
-
-const ArchiveToken &scan_peek(ArchiveScanner &scanner) {
-  if (!scanner.peeked && scanner.status == 0) {
-    scan_token(scanner);
-    scanner.peeked = true;
-  }
-  if (scanner.status != 0) scanner.token.kind = ArchiveTokenKind::none;
-  return scanner.token;
-}
-
-void scan_take(ArchiveScanner &scanner) { scanner.peeked = false; }
-
-bool scan_is_number(const std::string &word) {
-  if (word.empty()) return false;
-  for (char c : word) {
-    if (c != '.' && (c < '0' || c > '9')) return false;
-  }
-  return true;
+    return true;
 }

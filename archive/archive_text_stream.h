@@ -13,10 +13,10 @@
 #include "archive/vc_record.h"
 
 struct ArchiveTextStream {
-  VcArchive *rec = nullptr;
-  CryptKey *key = nullptr;  // deciphering with this record's working copy
-  bool expanding = false;   // reading through the expander
-  bool open = false;
+    VcArchive *rec = nullptr;
+    CryptKey *key = nullptr; // deciphering with this record's working copy
+    bool expanding = false; // reading through the expander
+    bool open = false;
 };
 
 // Starts reading the text of the archive of handle (rec is its record).

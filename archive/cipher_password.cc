@@ -14,49 +14,61 @@ static_assert(VC_PARSE_ERROR == VC_PARSE_ERROR && VC_UNEXPECTED_EOF == VC_UNEXPE
 
 namespace {
 
-void forget_key(VcArchive &rec, int handle) {
-  crypt_key_release(handle);
-  rec.key_present = false;
-  if (rec.encrypted) rec.header_read = false;
+void forget_key(VcArchive &rec, int handle)
+{
+    crypt_key_release(handle);
+    rec.key_present = false;
+    if (rec.encrypted)
+        rec.header_read = false;
 }
 
 // A deciphered admin section that does not parse means a wrong password;
 // a stream that cannot be read keeps its own status.
-int check_admin(VcArchive &rec, int handle) {
-  ArchiveHeader header;
-  int status = archive_text_read_header(rec, handle, header, false);
-  if (status == VC_PARSE_ERROR || status == VC_UNEXPECTED_EOF) return VC_INCORRECT_PASSWORD;
-  if (status == VC_SUCCESS) {
-    rec.header_read = true;
-    rec.strict = header.strict;
-  }
-  return status;
+int check_admin(VcArchive &rec, int handle)
+{
+    ArchiveHeader header;
+    int status = archive_text_read_header(rec, handle, header, false);
+    if (status == VC_PARSE_ERROR || status == VC_UNEXPECTED_EOF)
+        return VC_INCORRECT_PASSWORD;
+    if (status == VC_SUCCESS) {
+        rec.header_read = true;
+        rec.strict = header.strict;
+    }
+    return status;
 }
 
-}  // namespace
+} // namespace
 
-int vc_attach_password(int handle, char *password) {
-  VcInstance *inst = vc_find_caller();
-  if (!password) return inst ? vc_set_status(inst, VC_INVALID_ARGUMENT) : VC_INVALID_CALLER;
-  VcArchive *rec = inst ? vc_record(*inst, handle) : nullptr;
-  if (!rec) {
-    cipher_wipe(password, std::strlen(password));
-    return inst ? vc_set_status(inst, VC_INVALID_HANDLE) : VC_INVALID_CALLER;
-  }
-  forget_key(*rec, handle);
-  if (int status = crypt_key_make(handle, password)) return vc_set_status(inst, status);
-  rec->key_present = true;
-  if (!rec->encrypted) return vc_set_status(inst, VC_SUCCESS);
-  int status = check_admin(*rec, handle);
-  if (status != VC_SUCCESS) forget_key(*rec, handle);
-  return vc_set_status(inst, status);
+int vc_attach_password(int handle, char *password)
+{
+    VcInstance *inst = vc_find_caller();
+    if (!password)
+        return inst ? vc_set_status(inst, VC_INVALID_ARGUMENT) : VC_INVALID_CALLER;
+    VcArchive *rec = inst ? vc_record(*inst, handle) : nullptr;
+    if (!rec) {
+        cipher_wipe(password, std::strlen(password));
+        return inst ? vc_set_status(inst, VC_INVALID_HANDLE) : VC_INVALID_CALLER;
+    }
+    forget_key(*rec, handle);
+    if (int status = crypt_key_make(handle, password))
+        return vc_set_status(inst, status);
+    rec->key_present = true;
+    if (!rec->encrypted)
+        return vc_set_status(inst, VC_SUCCESS);
+    int status = check_admin(*rec, handle);
+    if (status != VC_SUCCESS)
+        forget_key(*rec, handle);
+    return vc_set_status(inst, status);
 }
 
-int vc_detach_password(int handle) {
-  VcInstance *inst = vc_find_caller();
-  if (!inst) return VC_INVALID_CALLER;
-  VcArchive *rec = vc_record(*inst, handle);
-  if (!rec) return vc_set_status(inst, VC_INVALID_HANDLE);
-  forget_key(*rec, handle);
-  return vc_set_status(inst, VC_SUCCESS);
+int vc_detach_password(int handle)
+{
+    VcInstance *inst = vc_find_caller();
+    if (!inst)
+        return VC_INVALID_CALLER;
+    VcArchive *rec = vc_record(*inst, handle);
+    if (!rec)
+        return vc_set_status(inst, VC_INVALID_HANDLE);
+    forget_key(*rec, handle);
+    return vc_set_status(inst, VC_SUCCESS);
 }

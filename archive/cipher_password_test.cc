@@ -16,109 +16,120 @@ namespace {
 using namespace rcs_testing::cipher_fixture;
 using rcs_testing::split_words;
 
-TEST_F(CipherArchive, MarkedFormsOpenWithTheRightPasswordOnly) {
-  Bytes marked = concat(kMarkerBytes, encipher(ci_archive(), kPassword));
-  expect_password_rules(put("marked.txt", marked));
+TEST_F(CipherArchive, MarkedFormsOpenWithTheRightPasswordOnly)
+{
+    Bytes marked = concat(kMarkerBytes, encipher(ci_archive(), kPassword));
+    expect_password_rules(put("marked.txt", marked));
 
-  Bytes lzw = through(marked, {"compress", "-f", "-c"});
-  ASSERT_FALSE(lzw.empty());
-  expect_password_rules(put("lzw.txt", lzw));
+    Bytes lzw = through(marked, {"compress", "-f", "-c"});
+    ASSERT_FALSE(lzw.empty());
+    expect_password_rules(put("lzw.txt", lzw));
 
-  Bytes gz = through(marked, {"gzip", "-n", "-c"});
-  ASSERT_FALSE(gz.empty());
-  expect_password_rules(put("gz.txt", gz));
+    Bytes gz = through(marked, {"gzip", "-n", "-c"});
+    ASSERT_FALSE(gz.empty());
+    expect_password_rules(put("gz.txt", gz));
 }
 
-TEST_F(CipherArchive, PasswordIsClearedAndEmptyOneRefused) {
-  int handle = 0;
-  ASSERT_EQ(open(put("m.txt", concat(kMarkerBytes, encipher(ci_archive(), kPassword))), &handle), 19);
+TEST_F(CipherArchive, PasswordIsClearedAndEmptyOneRefused)
+{
+    int handle = 0;
+    ASSERT_EQ(open(put("m.txt", concat(kMarkerBytes, encipher(ci_archive(), kPassword))), &handle), 19);
 
-  struct Case {
-    int handle;
-    const char *password;
-    int status;
-  };
-  const Case cases[] = {
-      {handle, "", VC_INVALID_ARGUMENT},
-      {0, kPassword, VC_INVALID_HANDLE},
-      {handle + 1, kPassword, VC_INVALID_HANDLE},
-      {handle, "wrong pw", VC_INCORRECT_PASSWORD},
-      {handle, kPassword, 0},
-  };
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const Case &c = cases[i];
-    char buffer[32] = {};
-    std::snprintf(buffer, sizeof buffer, "%s", c.password);
-    EXPECT_EQ(vc_attach_password(c.handle, buffer), c.status) << "case " << i;
-    for (char ch : buffer) EXPECT_EQ(ch, '\0');
-  }
-  EXPECT_EQ(vc_attach_password(handle, nullptr), VC_INVALID_ARGUMENT);
-  EXPECT_EQ(vc_detach_password(0), VC_INVALID_HANDLE);
+    struct Case {
+        int handle;
+        const char *password;
+        int status;
+    };
+    const Case cases[] = {
+        {handle, "", VC_INVALID_ARGUMENT},
+        {0, kPassword, VC_INVALID_HANDLE},
+        {handle + 1, kPassword, VC_INVALID_HANDLE},
+        {handle, "wrong pw", VC_INCORRECT_PASSWORD},
+        {handle, kPassword, 0},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        char buffer[32] = {};
+        std::snprintf(buffer, sizeof buffer, "%s", c.password);
+        EXPECT_EQ(vc_attach_password(c.handle, buffer), c.status) << "case " << i;
+        for (char ch : buffer)
+            EXPECT_EQ(ch, '\0');
+    }
+    EXPECT_EQ(vc_attach_password(handle, nullptr), VC_INVALID_ARGUMENT);
+    EXPECT_EQ(vc_detach_password(0), VC_INVALID_HANDLE);
 }
 
-TEST_F(CipherArchive, KeyRecordIsFreedWithTheHandle) {
-  int handle = 0;
-  ASSERT_EQ(open(put("m.txt", concat(kMarkerBytes, encipher(ci_archive(), kPassword))), &handle), 19);
-  ASSERT_EQ(attach(handle, kPassword), 0);
-  ASSERT_NE(crypt_key_find(handle), nullptr);
-  ASSERT_EQ(vc_close_archive(handle), 0);
-  EXPECT_EQ(crypt_key_find(handle), nullptr);
+TEST_F(CipherArchive, KeyRecordIsFreedWithTheHandle)
+{
+    int handle = 0;
+    ASSERT_EQ(open(put("m.txt", concat(kMarkerBytes, encipher(ci_archive(), kPassword))), &handle), 19);
+    ASSERT_EQ(attach(handle, kPassword), 0);
+    ASSERT_NE(crypt_key_find(handle), nullptr);
+    ASSERT_EQ(vc_close_archive(handle), 0);
+    EXPECT_EQ(crypt_key_find(handle), nullptr);
 
-  ASSERT_EQ(open(archive_path("m.txt"), &handle), 19);
-  ASSERT_EQ(attach(handle, kPassword), 0);
-  vc_term();
-  EXPECT_EQ(crypt_key_find(handle), nullptr);
-  ASSERT_EQ(vc_init(), 0);
+    ASSERT_EQ(open(archive_path("m.txt"), &handle), 19);
+    ASSERT_EQ(attach(handle, kPassword), 0);
+    vc_term();
+    EXPECT_EQ(crypt_key_find(handle), nullptr);
+    ASSERT_EQ(vc_init(), 0);
 }
 
-TEST_F(CipherArchive, PasswordOnAPlainArchiveLeavesItsTextAlone) {
-  int handle = 0;
-  ASSERT_EQ(open(put("p.txt", ci_archive()), &handle), 0);
-  ASSERT_EQ(attach(handle, kPassword), 0);
-  EXPECT_EQ(read_text(handle).status, 0);
+TEST_F(CipherArchive, PasswordOnAPlainArchiveLeavesItsTextAlone)
+{
+    int handle = 0;
+    ASSERT_EQ(open(put("p.txt", ci_archive()), &handle), 0);
+    ASSERT_EQ(attach(handle, kPassword), 0);
+    EXPECT_EQ(read_text(handle).status, 0);
 }
 
 // Garbage after the marker, cut ciphertexts and damaged compressed streams
 // give statuses; the right password on a cut text may pass the check of
 // the admin section but the full reading then fails.
-TEST_F(CipherArchive, BadInputGivesStatuses) {
-  Bytes cipher = encipher(ci_archive(), kPassword);
-  std::mt19937 rng(3);
-  Bytes garbage(400);
-  for (unsigned char &c : garbage) c = static_cast<unsigned char>(rng());
+TEST_F(CipherArchive, BadInputGivesStatuses)
+{
+    Bytes cipher = encipher(ci_archive(), kPassword);
+    std::mt19937 rng(3);
+    Bytes garbage(400);
+    for (unsigned char &c : garbage)
+        c = static_cast<unsigned char>(rng());
 
-  std::vector<std::pair<std::string, Bytes>> marked = {{"garbage", concat(kMarkerBytes, garbage)}};
-  for (std::size_t cut : {22, 40, 60, 100, 200, 300}) {
-    ASSERT_LT(cut, cipher.size());
-    marked.push_back({"cut" + std::to_string(cut), concat(kMarkerBytes, Bytes(cipher.begin(), cipher.begin() + cut))});
-  }
-  for (const char *tool : {"compress -f -c ", "gzip -n -c "}) {
-    Bytes bytes = through(concat(kMarkerBytes, cipher), split_words(tool));
-    ASSERT_FALSE(bytes.empty());
-    for (std::size_t cut : {std::size_t{40}, std::size_t{100}, bytes.size() / 2}) {
-      marked.push_back({std::string(tool) + "cut" + std::to_string(cut), Bytes(bytes.begin(), bytes.begin() + cut)});
+    std::vector<std::pair<std::string, Bytes>> marked = {{"garbage", concat(kMarkerBytes, garbage)}};
+    for (std::size_t cut : {22, 40, 60, 100, 200, 300}) {
+        ASSERT_LT(cut, cipher.size());
+        marked.push_back(
+            {"cut" + std::to_string(cut), concat(kMarkerBytes, Bytes(cipher.begin(), cipher.begin() + cut))});
     }
-    Bytes damaged = bytes;
-    for (std::size_t i = 20; i < damaged.size(); i += 7) damaged[i] ^= 0x5A;
-    marked.push_back({std::string(tool) + "damaged", damaged});
-  }
+    for (const char *tool : {"compress -f -c ", "gzip -n -c "}) {
+        Bytes bytes = through(concat(kMarkerBytes, cipher), split_words(tool));
+        ASSERT_FALSE(bytes.empty());
+        for (std::size_t cut : {std::size_t {40}, std::size_t {100}, bytes.size() / 2}) {
+            marked.push_back(
+                {std::string(tool) + "cut" + std::to_string(cut), Bytes(bytes.begin(), bytes.begin() + cut)});
+        }
+        Bytes damaged = bytes;
+        for (std::size_t i = 20; i < damaged.size(); i += 7)
+            damaged[i] ^= 0x5A;
+        marked.push_back({std::string(tool) + "damaged", damaged});
+    }
 
-  for (const auto &[label, bytes] : marked) {
-    SCOPED_TRACE(label);
-    int handle = 0;
-    int opened = open(put("bad.txt", bytes), &handle);
-    if (opened != VC_ENCRYPTED_FILE) {
-      EXPECT_EQ(handle, 0);
-      continue;
+    for (const auto &[label, bytes] : marked) {
+        SCOPED_TRACE(label);
+        int handle = 0;
+        int opened = open(put("bad.txt", bytes), &handle);
+        if (opened != VC_ENCRYPTED_FILE) {
+            EXPECT_EQ(handle, 0);
+            continue;
+        }
+        int attached = attach(handle, kPassword);
+        EXPECT_TRUE(attached == 0 || attached == VC_INCORRECT_PASSWORD || attached == VC_DECOMPRESS_ERROR)
+            << attached;
+        if (attached == 0) {
+            EXPECT_NE(read_text(handle).status, 0);
+        }
+        EXPECT_NE(attach(handle, "wrong pw"), 0);
+        EXPECT_EQ(vc_close_archive(handle), 0);
     }
-    int attached = attach(handle, kPassword);
-    EXPECT_TRUE(attached == 0 || attached == VC_INCORRECT_PASSWORD || attached == VC_DECOMPRESS_ERROR) << attached;
-    if (attached == 0) {
-      EXPECT_NE(read_text(handle).status, 0);
-    }
-    EXPECT_NE(attach(handle, "wrong pw"), 0);
-    EXPECT_EQ(vc_close_archive(handle), 0);
-  }
 }
 
-}  // namespace
+} // namespace

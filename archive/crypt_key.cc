@@ -13,38 +13,51 @@
 namespace {
 
 struct ClearingDelete {
-  void operator()(CryptKey *key) const {
-    cipher_wipe(key, sizeof *key);
-    delete key;
-  }
+    void operator()(CryptKey *key) const
+    {
+        cipher_wipe(key, sizeof *key);
+        delete key;
+    }
 };
 
 std::array<std::unique_ptr<CryptKey, ClearingDelete>, kVcMaxHandles> keys;
 
-bool valid_handle(int handle) { return handle >= 1 && handle <= kVcMaxHandles; }
-
-}  // namespace
-
-int crypt_key_make(int handle, char *password) {
-  if (!valid_handle(handle) || password[0] == '\0') {
-    cipher_wipe(password, std::strlen(password));
-    return VC_INVALID_ARGUMENT;
-  }
-  std::unique_ptr<CryptKey, ClearingDelete> key(new (std::nothrow) CryptKey);
-  if (!key) {
-    cipher_wipe(password, std::strlen(password));
-    return VC_NO_MEMORY;
-  }
-  make_rotor(key->key, password);
-  crypt_key_restart(*key);
-  keys[handle - 1] = std::move(key);
-  return VC_SUCCESS;
+bool valid_handle(int handle)
+{
+    return handle >= 1 && handle <= kVcMaxHandles;
 }
 
-CryptKey *crypt_key_find(int handle) { return valid_handle(handle) ? keys[handle - 1].get() : nullptr; }
+} // namespace
 
-void crypt_key_restart(CryptKey &key) { std::memcpy(&key.working, &key.key, sizeof key.working); }
+int crypt_key_make(int handle, char *password)
+{
+    if (!valid_handle(handle) || password[0] == '\0') {
+        cipher_wipe(password, std::strlen(password));
+        return VC_INVALID_ARGUMENT;
+    }
+    std::unique_ptr<CryptKey, ClearingDelete> key(new (std::nothrow) CryptKey);
+    if (!key) {
+        cipher_wipe(password, std::strlen(password));
+        return VC_NO_MEMORY;
+    }
+    make_rotor(key->key, password);
+    crypt_key_restart(*key);
+    keys[handle - 1] = std::move(key);
+    return VC_SUCCESS;
+}
 
-void crypt_key_release(int handle) {
-  if (valid_handle(handle)) keys[handle - 1].reset();
+CryptKey *crypt_key_find(int handle)
+{
+    return valid_handle(handle) ? keys[handle - 1].get() : nullptr;
+}
+
+void crypt_key_restart(CryptKey &key)
+{
+    std::memcpy(&key.working, &key.key, sizeof key.working);
+}
+
+void crypt_key_release(int handle)
+{
+    if (valid_handle(handle))
+        keys[handle - 1].reset();
 }

@@ -11,8 +11,8 @@
 #include "codec/cipher.h"
 
 struct CryptKey {
-  RotorState key;
-  RotorState working;
+    RotorState key;
+    RotorState working;
 };
 static_assert(sizeof(CryptKey) == 1540, "key record is 1540 bytes");
 

@@ -13,37 +13,46 @@
 
 namespace {
 
-bool known_status(int status) {
-  return status == 0 || status == 28 || status == 201 || status == 208;
+bool known_status(int status)
+{
+    return status == 0 || status == 28 || status == 201 || status == 208;
 }
 
-bool lower_case(const std::string &text) {
-  for (char c : text)
-    if (c >= 'A' && c <= 'Z') return false;
-  return true;
+bool lower_case(const std::string &text)
+{
+    for (char c : text)
+        if (c >= 'A' && c <= 'Z')
+            return false;
+    return true;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  std::string path = fuzz::write_file("rcs.rc", data, size);
-  VcInstance inst;
-  inst.in_use = true;
-  config_set_defaults(inst);
-  if (!known_status(config_read_file(inst, path.c_str(), VC_OPT_SYSTEM))) __builtin_trap();
-  if (!known_status(config_read_file(inst, path.c_str(), 0))) __builtin_trap();
-  for (const VcOption &opt : inst.options) {
-    if (!lower_case(opt.name)) __builtin_trap();
-    const char *value = config_get(inst, opt.name, nullptr);
-    if (value != nullptr && opt.value && *value == '\0') __builtin_trap();
-    config_test(inst, opt.name);
-    config_test(inst, "no" + opt.name);
-    config_test(inst, "Enforce" + opt.name);
-  }
-  for (size_t i = 0; i < inst.mappings.size(); ++i)
-    for (size_t j = i + 1; j < inst.mappings.size(); ++j)
-      if (vc_same_name(inst.mappings[i].key, inst.mappings[j].key)) __builtin_trap();
-  config_get(inst, "rcspath", kVcDefaultRcsPath);
-  config_get(inst, "rcswork", kVcDefaultRcsWork);
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::string path = fuzz::write_file("rcs.rc", data, size);
+    VcInstance inst;
+    inst.in_use = true;
+    config_set_defaults(inst);
+    if (!known_status(config_read_file(inst, path.c_str(), VC_OPT_SYSTEM)))
+        __builtin_trap();
+    if (!known_status(config_read_file(inst, path.c_str(), 0)))
+        __builtin_trap();
+    for (const VcOption &opt : inst.options) {
+        if (!lower_case(opt.name))
+            __builtin_trap();
+        const char *value = config_get(inst, opt.name, nullptr);
+        if (value != nullptr && opt.value && *value == '\0')
+            __builtin_trap();
+        config_test(inst, opt.name);
+        config_test(inst, "no" + opt.name);
+        config_test(inst, "Enforce" + opt.name);
+    }
+    for (size_t i = 0; i < inst.mappings.size(); ++i)
+        for (size_t j = i + 1; j < inst.mappings.size(); ++j)
+            if (vc_same_name(inst.mappings[i].key, inst.mappings[j].key))
+                __builtin_trap();
+    config_get(inst, "rcspath", kVcDefaultRcsPath);
+    config_get(inst, "rcswork", kVcDefaultRcsWork);
+    return 0;
 }

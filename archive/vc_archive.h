@@ -37,8 +37,8 @@ int vc_term();
 // same file is emptied in place (its first character becomes NUL); for every
 // other status *handle is 0.
 int vc_open_archive(const char *name, int later_count, char *later[], char *archive_name,
-                    std::size_t archive_size, char *working_name, std::size_t working_size,
-                    int *handle, int mode);
+                    std::size_t archive_size, char *working_name, std::size_t working_size, int *handle,
+                    int mode);
 
 // Answers an information request about an open archive.  Request 64 gives
 // the file mode as a 16-bit number (write bits cleared when the archive is

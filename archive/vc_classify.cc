@@ -31,7 +31,7 @@ bool compressed_head(const unsigned char *b)
 {
     static constexpr unsigned char kHead[] = {0x68, 0xCA, 0x84, 0x21};
     return std::memcmp(b + 3, kHead, sizeof kHead) == 0 &&
-           (b[7] == 0x03 || b[7] == 0x93 || b[7] == 0xA3 || b[7] == 0xB3);
+        (b[7] == 0x03 || b[7] == 0x93 || b[7] == 0xA3 || b[7] == 0xB3);
 }
 
 // "#!en" and the low four bits of "c".
@@ -57,8 +57,8 @@ int vc_classify(const unsigned char b[32])
         return VC_ENCRYPTED_FILE;
     if (std::memcmp(b, kPvcsMagic, 25) == 0)
         return VC_PVCS_ARCHIVE;
-    if (b[0] == 0x01 && b[1] == 'h' && is_digit(b[2]) && is_digit(b[3]) && is_digit(b[4]) &&
-        is_digit(b[5]) && is_digit(b[6]))
+    if (b[0] == 0x01 && b[1] == 'h' && is_digit(b[2]) && is_digit(b[3]) && is_digit(b[4]) && is_digit(b[5]) &&
+        is_digit(b[6]))
         return VC_SCCS_ARCHIVE;
     return VC_NOT_VC_FILE;
 }

@@ -109,7 +109,7 @@ int set_mapping(VcInstance &inst, std::string_view rest, const char *value)
             return VC_SUCCESS;
         }
     }
-    inst.mappings.insert(inst.mappings.begin(), VcMapping{k, p});
+    inst.mappings.insert(inst.mappings.begin(), VcMapping {k, p});
     return VC_SUCCESS;
 }
 
@@ -192,9 +192,8 @@ int config_parse_line(VcInstance &inst, std::string_view line, unsigned extra_fl
 int config_read_file(VcInstance &inst, const char *file, unsigned extra_flags)
 {
     std::string why;
-    std::FILE *in = host_open_config(file, (extra_flags & VC_OPT_SYSTEM) ? host_config_kind::system
-                                                                        : host_config_kind::local,
-                                     &why);
+    std::FILE *in = host_open_config(
+        file, (extra_flags & VC_OPT_SYSTEM) ? host_config_kind::system : host_config_kind::local, &why);
     if (!in) {
         int err = errno;
         if (!why.empty())

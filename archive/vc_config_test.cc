@@ -12,7 +12,7 @@
 namespace {
 
 class VcConfig : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { config_set_defaults(inst); }
     // A new configuration file holding content; its path.
     std::string file(const std::string &content)
@@ -31,7 +31,7 @@ class VcConfig : public ::testing::Test {
         return nullptr;
     }
     VcInstance inst;
-    rcs_testing::scratch_dir dir{"vcconf"};
+    rcs_testing::scratch_dir dir {"vcconf"};
     int files = 0;
 };
 
@@ -101,8 +101,7 @@ TEST_F(VcConfig, LongLinesAreReadInPieces)
     EXPECT_EQ(std::string(config_get(inst, "a", "")), value);
     EXPECT_STREQ(config_get(inst, "b", ""), "1");
     VcInstance fresh;
-    EXPECT_EQ(config_read_file(fresh, file("a=" + value + "9\n").c_str(), 0),
-              VC_BAD_CONFIG_OPTION_LINE);
+    EXPECT_EQ(config_read_file(fresh, file("a=" + value + "9\n").c_str(), 0), VC_BAD_CONFIG_OPTION_LINE);
     EXPECT_EQ(fresh.system_error, 2);
 }
 
@@ -157,7 +156,7 @@ TEST(VcConfigSystemFile, RootDirIsPutInFront)
         const char *rootdir;
         const char *expected;
     } cases[] = {
-        {nullptr, "/etc/rcs.rc"}, {"", "/etc/rcs.rc"}, {"/r", "/r/etc/rcs.rc"},
+        {nullptr, "/etc/rcs.rc"}, {"", "/etc/rcs.rc"},  {"/r", "/r/etc/rcs.rc"},
         {"/r/", "/r/etc/rcs.rc"}, {"/", "/etc/rcs.rc"},
     };
     for (const auto &c : cases) {

@@ -18,9 +18,8 @@
 
 namespace {
 
-
 class VcHeader : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         NEEDS_TOOLS("ci", "compress");

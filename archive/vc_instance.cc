@@ -33,7 +33,7 @@ VcInstance *vc_take_slot()
 {
     for (VcInstance &inst : slots) {
         if (!inst.in_use) {
-            inst = VcInstance{};
+            inst = VcInstance {};
             inst.in_use = true;
             inst.owner = vc_caller_identity();
             return &inst;
@@ -44,7 +44,7 @@ VcInstance *vc_take_slot()
 
 void vc_release_slot(VcInstance *inst)
 {
-    *inst = VcInstance{};
+    *inst = VcInstance {};
 }
 
 int vc_set_status(VcInstance *inst, int status, int system_error)

@@ -27,14 +27,14 @@ enum : unsigned {
 };
 
 struct VcOption {
-    std::string name;                 // lower case
+    std::string name; // lower case
     std::optional<std::string> value; // none for a switch
     unsigned flags = 0;
 };
 
 // A worktoarch entry: a working root and the archive pattern for it.
 struct VcMapping {
-    std::string key;     // as written; recognised without regard to case
+    std::string key; // as written; recognised without regard to case
     std::string pattern;
 };
 
@@ -43,9 +43,9 @@ struct VcInstance {
     long owner = 0;
     int status = 0;
     int system_error = 0;
-    std::vector<VcOption> options;   // newest first
+    std::vector<VcOption> options; // newest first
     std::vector<VcMapping> mappings; // newest first
-    std::string cwd;                 // absolute, fixed at registration
+    std::string cwd; // absolute, fixed at registration
     std::string user;
 };
 

@@ -63,14 +63,13 @@ std::string join(std::string_view a, std::string_view b)
 bool root_applies(std::string_view absolute, std::string_view root)
 {
     return !root.empty() && starts_with_name(absolute, root) &&
-           (is_sep(root.back()) || absolute.size() == root.size() ||
-            is_sep(absolute[root.size()]));
+        (is_sep(root.back()) || absolute.size() == root.size() || is_sep(absolute[root.size()]));
 }
 
 // The pieces of an absolute working-file name once a root is applied.
 struct Pieces {
     bool drive = false; // the (empty) drive of an absolute name is present
-    std::string dir;    // no trailing separator
+    std::string dir; // no trailing separator
     std::string file;
 };
 
@@ -125,8 +124,8 @@ std::string expand_codes(std::string_view pattern, const Pieces &p)
                 dir.remove_prefix(1);
             out += dir;
             bool empty_so_far = out.empty() && !drive_given;
-            if ((empty_so_far || (!out.empty() && is_sep(out.back()))) &&
-                i + 1 < pattern.size() && is_sep(pattern[i + 1]))
+            if ((empty_so_far || (!out.empty() && is_sep(out.back()))) && i + 1 < pattern.size() &&
+                is_sep(pattern[i + 1]))
                 ++i;
             break;
         }
@@ -156,7 +155,7 @@ std::vector<Token> tokenize(std::string_view pattern)
     std::vector<Token> tokens;
     auto add_text = [&](std::string_view t) {
         if (tokens.empty() || tokens.back().code != 0)
-            tokens.push_back(Token{0, ""});
+            tokens.push_back(Token {0, ""});
         tokens.back().text += t;
     };
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -167,7 +166,7 @@ std::vector<Token> tokenize(std::string_view pattern)
         }
         char code = pattern[++i];
         if (code == 'v' || code == 'd' || code == 'f')
-            tokens.push_back(Token{code, ""});
+            tokens.push_back(Token {code, ""});
         else if (code == '%')
             add_text("%");
         else
@@ -181,8 +180,7 @@ bool has_codes(std::string_view pattern)
     return pattern.find('%') != std::string_view::npos;
 }
 
-std::optional<std::string> match_root(std::string_view name, std::string_view pattern,
-                                      std::string_view root)
+std::optional<std::string> match_root(std::string_view name, std::string_view pattern, std::string_view root)
 {
     if (!starts_with_name(name, pattern))
         return std::nullopt;
@@ -195,8 +193,7 @@ std::optional<std::string> match_root(std::string_view name, std::string_view pa
     return join(root, rest);
 }
 
-std::optional<std::string> match_codes(std::string_view name, std::string_view pattern,
-                                       std::string_view root)
+std::optional<std::string> match_codes(std::string_view name, std::string_view pattern, std::string_view root)
 {
     std::vector<Token> tokens = tokenize(pattern);
     std::size_t pos = 0;
@@ -315,8 +312,7 @@ int vc_make_absolute(const VcInstance &inst, std::string_view name, std::string 
     return out->size() < kVcNameBufferSize ? VC_SUCCESS : VC_NAME_BUFFER_EXCEEDED;
 }
 
-std::string vc_expand_pattern(std::string_view pattern, std::string_view absolute_name,
-                              std::string_view root)
+std::string vc_expand_pattern(std::string_view pattern, std::string_view absolute_name, std::string_view root)
 {
     Pieces p = split(absolute_name, root);
     return has_codes(pattern) ? expand_codes(pattern, p) : expand_root(pattern, p);
@@ -354,8 +350,7 @@ int vc_reverse_map(const VcInstance &inst, std::string_view archive, std::string
     std::string_view root = config_get(inst, "rcswork", kVcDefaultRcsWork);
     for (const std::string &element : rcspath_elements(inst)) {
         std::string w;
-        if (vc_match_pattern(archive, element, root, &w) ||
-            vc_match_pattern(absolute, element, root, &w)) {
+        if (vc_match_pattern(archive, element, root, &w) || vc_match_pattern(absolute, element, root, &w)) {
             if (!has_codes(element) && vc_make_absolute(inst, w, &w))
                 return VC_NAME_BUFFER_EXCEEDED;
             *working = w;

@@ -10,7 +10,7 @@
 namespace {
 
 class VcNames : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         inst.cwd = "/home/u/src";
@@ -65,9 +65,9 @@ TEST_F(VcNames, SameNameIgnoresCaseAndSlashKind)
 
 TEST_F(VcNames, DefaultPatternBothWays)
 {
-    EXPECT_EQ(forward("foo.c"), std::vector<std::string>{"/home/u/src/rcs/foo.c"});
-    EXPECT_EQ(forward("/foo.c"), std::vector<std::string>{"/rcs/foo.c"});
-    EXPECT_EQ(forward("sub\\foo.c"), std::vector<std::string>{"/home/u/src/sub/rcs/foo.c"});
+    EXPECT_EQ(forward("foo.c"), std::vector<std::string> {"/home/u/src/rcs/foo.c"});
+    EXPECT_EQ(forward("/foo.c"), std::vector<std::string> {"/rcs/foo.c"});
+    EXPECT_EQ(forward("sub\\foo.c"), std::vector<std::string> {"/home/u/src/sub/rcs/foo.c"});
     EXPECT_EQ(reverse("/home/u/src/rcs/foo.c"), "/home/u/src/foo.c");
     EXPECT_EQ(reverse("rcs/foo.c"), "/home/u/src/foo.c");
     EXPECT_EQ(reverse("RCS\\foo.c"), "/home/u/src/foo.c");
@@ -112,8 +112,7 @@ TEST_F(VcNames, ExpandPattern)
         {"%f%", "/src/a.c", "", "a.c%"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(vc_expand_pattern(c.pattern, c.name, c.root), c.expected)
-            << c.pattern << " " << c.name;
+        EXPECT_EQ(vc_expand_pattern(c.pattern, c.name, c.root), c.expected) << c.pattern << " " << c.name;
 }
 
 TEST_F(VcNames, MatchPattern)
@@ -153,7 +152,7 @@ TEST_F(VcNames, RcsWorkWithAnArchiveTree)
 {
     config_set(inst, "rcswork", "/work", 0);
     config_set(inst, "rcspath", "/arch/%d/%f", 0);
-    EXPECT_EQ(forward("/work/proj/a.c"), std::vector<std::string>{"/arch/proj/a.c"});
+    EXPECT_EQ(forward("/work/proj/a.c"), std::vector<std::string> {"/arch/proj/a.c"});
     EXPECT_EQ(reverse("/arch/proj/a.c"), "/work/proj/a.c");
 }
 
@@ -164,8 +163,7 @@ TEST_F(VcNames, PathListOrderAndWorkToArchFirst)
     config_set(inst, "worktoarch /other", "/never/%f", 0);
     config_set(inst, "worktoarch /home/u/src", "", 0);
     EXPECT_EQ(forward("a.c"),
-              (std::vector<std::string>{"/map/src/a.c", "/home/u/src/rcs/a.c",
-                                        "/arch/home/u/src/a.c"}));
+              (std::vector<std::string> {"/map/src/a.c", "/home/u/src/rcs/a.c", "/arch/home/u/src/a.c"}));
     EXPECT_EQ(reverse("/map/src/a.c"), "/home/u/src/a.c");
     EXPECT_EQ(reverse("/arch/home/u/src/a.c"), "/home/u/src/a.c");
 }
@@ -174,10 +172,10 @@ TEST_F(VcNames, NamesBuiltKeepTheirCase)
 {
     // Patterns are recognised without regard to case; the names built
     // keep the case of the name and of the pattern.
-    EXPECT_EQ(forward("Src/Main.C"), std::vector<std::string>{"/home/u/src/Src/rcs/Main.C"});
+    EXPECT_EQ(forward("Src/Main.C"), std::vector<std::string> {"/home/u/src/Src/rcs/Main.C"});
     EXPECT_EQ(reverse("Src/RCS/Main.C"), "/home/u/src/Src/Main.C");
     config_set(inst, "rcspath", "%v:%d/RCS/%f,v", 0);
-    EXPECT_EQ(forward("Makefile"), std::vector<std::string>{"/home/u/src/RCS/Makefile,v"});
+    EXPECT_EQ(forward("Makefile"), std::vector<std::string> {"/home/u/src/RCS/Makefile,v"});
     EXPECT_EQ(reverse("rcs/Makefile,V"), "/home/u/src/Makefile");
     config_set(inst, "WorkToArch /Work", "/Arch/%d/%f", 0);
     EXPECT_EQ(forward("/work/Proj/A.c").front(), "/Arch/Proj/A.c");

@@ -193,8 +193,7 @@ bool copy_out(const std::string &text, char *buf, std::size_t size)
 
 bool missing_file(const Opened &o)
 {
-    return o.status == VC_CANNOT_OPEN_ARCHIVE &&
-           (o.system_error == ENOENT || o.system_error == ENOTDIR);
+    return o.status == VC_CANNOT_OPEN_ARCHIVE && (o.system_error == ENOENT || o.system_error == ENOTDIR);
 }
 
 void drop_handle(Opened &o)
@@ -262,8 +261,8 @@ void drop_later_mention(const VcInstance &inst, const char *self, int later_coun
 } // namespace
 
 int vc_open_archive(const char *name, int later_count, char *later[], char *archive_name,
-                    std::size_t archive_size, char *working_name, std::size_t working_size,
-                    int *handle, int mode)
+                    std::size_t archive_size, char *working_name, std::size_t working_size, int *handle,
+                    int mode)
 {
     if (handle)
         *handle = 0;
@@ -272,8 +271,7 @@ int vc_open_archive(const char *name, int later_count, char *later[], char *arch
         return VC_INVALID_CALLER;
     if (!name || !*name)
         return vc_set_status(inst, VC_DONE_ALL_ITEMS);
-    if (!valid_mode(mode) || !handle || !archive_name || !archive_size || !working_name ||
-        !working_size)
+    if (!valid_mode(mode) || !handle || !archive_name || !archive_size || !working_name || !working_size)
         return vc_set_status(inst, VC_INVALID_ARGUMENT);
     archive_name[0] = '\0';
     working_name[0] = '\0';
@@ -284,8 +282,7 @@ int vc_open_archive(const char *name, int later_count, char *later[], char *arch
         return vc_set_status(inst, mapped);
     Opened o;
     if (mapped == VC_SUCCESS) {
-        if (!copy_out(working, working_name, working_size) ||
-            !copy_out(name, archive_name, archive_size))
+        if (!copy_out(working, working_name, working_size) || !copy_out(name, archive_name, archive_size))
             return vc_set_status(inst, VC_BUFFER_TOO_SMALL);
         o = open_and_classify(*inst, name, mode);
     } else {

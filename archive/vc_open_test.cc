@@ -22,7 +22,6 @@
 
 namespace {
 
-
 std::vector<unsigned char> bytes32(const std::string &s)
 {
     std::vector<unsigned char> b(32, 0);
@@ -69,7 +68,7 @@ TEST(VcClassify, FirstBytes)
 
 // A registered caller with its current directory in a scratch directory.
 class VcOpen : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         NEEDS_TOOLS("ci", "compress");
@@ -87,8 +86,8 @@ class VcOpen : public ::testing::Test {
     int open(const char *name, int mode = VC_OPEN_UPDATE, std::vector<char *> later = {})
     {
         handle = -1;
-        int status = vc_open_archive(name, int(later.size()), later.data(), archive, sizeof archive,
-                                     working, sizeof working, &handle, mode);
+        int status = vc_open_archive(name, int(later.size()), later.data(), archive, sizeof archive, working,
+                                     sizeof working, &handle, mode);
         if (status != 0 && status != 19) {
             EXPECT_EQ(handle, 0) << name;
         }
@@ -277,9 +276,9 @@ TEST_F(VcOpen, ModesAndArguments)
     EXPECT_TRUE(rcs_testing::file_exists("rcs/new.c"));
     vc_close_archive(handle);
     char small[4];
-    EXPECT_EQ(vc_open_archive("rcs/a.c", 0, nullptr, small, sizeof small, working, sizeof working,
-                              &handle, 2),
-              VC_BUFFER_TOO_SMALL);
+    EXPECT_EQ(
+        vc_open_archive("rcs/a.c", 0, nullptr, small, sizeof small, working, sizeof working, &handle, 2),
+        VC_BUFFER_TOO_SMALL);
     EXPECT_EQ(handle, 0);
 }
 
@@ -352,8 +351,7 @@ TEST_F(VcOpen, ArchiveInfoFileMode)
         chmod(c.name, 0644);
         ASSERT_EQ(open(c.name), c.open_status) << c.name;
         std::uint16_t mode = 0;
-        EXPECT_EQ(vc_archive_info(handle, VC_INFO_FILE_MODE, &mode, sizeof mode), c.info_status)
-            << c.name;
+        EXPECT_EQ(vc_archive_info(handle, VC_INFO_FILE_MODE, &mode, sizeof mode), c.info_status) << c.name;
         if (c.info_status == 0) {
             EXPECT_EQ(mode, c.mode) << c.name;
         }
@@ -381,8 +379,7 @@ TEST(VcInit, AllSlotsInUse)
 
 TEST(VcInit, UnregisteredCaller)
 {
-    EXPECT_EQ(vc_open_archive("a", 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 2),
-              VC_INVALID_CALLER);
+    EXPECT_EQ(vc_open_archive("a", 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 2), VC_INVALID_CALLER);
     EXPECT_EQ(vc_read_config("rcs.rc"), VC_INVALID_CALLER);
     EXPECT_EQ(vc_set_option("a", "b"), VC_INVALID_CALLER);
     ASSERT_EQ(vc_init(), 0);

@@ -36,7 +36,7 @@ void vc_free_record(int handle)
     vc_release_handle_extras(handle);
     if (rec.stream)
         std::fclose(rec.stream);
-    rec = VcArchive{};
+    rec = VcArchive {};
 }
 
 void vc_free_records_of(const VcInstance &inst)

@@ -14,17 +14,17 @@ constexpr int kVcMaxHandles = 100;
 
 struct VcArchive {
     bool in_use = false;
-    long owner = 0;              // identity of the owning instance
+    long owner = 0; // identity of the owning instance
     std::FILE *stream = nullptr; // holds the file with its sharing mode
     std::string name;
-    struct stat status = {};     // as read right after opening
+    struct stat status = {}; // as read right after opening
     int open_mode = 0;
-    int compression = 0;         // 0, or the maximum code width; 15 for gzip
+    int compression = 0; // 0, or the maximum code width; 15 for gzip
     bool gzip = false;
-    bool encrypted = false;      // the archive text is behind the marker line
-    bool key_present = false;    // a password has been attached
+    bool encrypted = false; // the archive text is behind the marker line
+    bool key_present = false; // a password has been attached
     bool header_read = false;
-    bool strict = false;         // the admin section has "strict;"
+    bool strict = false; // the admin section has "strict;"
 };
 
 // The caller's record for handle, or null when the handle is invalid.

@@ -81,7 +81,7 @@ TEST(VcStatusText, CodecCodesCarryTheCodecsTexts)
 }
 
 class VcReport : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         vc_set_program_name("vandrel");
@@ -109,11 +109,9 @@ TEST_F(VcReport, LineForms)
         {0, ENOENT, "No files provided", "vandrel: No files provided\n"},
         {16, ENOENT, "foo.c: Opening archive", "vandrel: foo.c: Opening archive: PVCS archive\n"},
         {212, 0, "a: ", "vandrel: a: : Archive read error\n"},
-        {212, EIO, "a: ",
-         std::string("vandrel: a: : Archive read error: ") + std::strerror(EIO) + "\n"},
+        {212, EIO, "a: ", std::string("vandrel: a: : Archive read error: ") + std::strerror(EIO) + "\n"},
         {203, ENOENT, "x: Opening archive",
-         std::string("vandrel: x: Opening archive: Cannot open archive: ") + std::strerror(ENOENT) +
-             "\n"},
+         std::string("vandrel: x: Opening archive: Cannot open archive: ") + std::strerror(ENOENT) + "\n"},
     };
     for (const auto &c : cases) {
         inst->system_error = c.system_error;

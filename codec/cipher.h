@@ -36,7 +36,7 @@ extern const char kHashAlphabet[];
 // then a NUL.  The second salt character may itself be a NUL (a
 // one-character password), so the text is 13 bytes, not a C string.
 struct PasswordHash {
-  char text[kPasswordHashSize];
+    char text[kPasswordHashSize];
 };
 
 // Index of c in kHashAlphabet (0 to 63), 64 for the NUL character and -1
@@ -53,11 +53,11 @@ constexpr int kRotorSize = 256;
 // One rotor: t1 a permutation of 0 to 255, t3 a reflector (an involution
 // without fixed points), t2 the inverse of t1, and the two counters.
 struct RotorState {
-  std::uint8_t t1[kRotorSize];
-  std::uint8_t t3[kRotorSize];
-  std::uint8_t t2[kRotorSize];
-  std::uint8_t pos1;
-  std::uint8_t pos2;
+    std::uint8_t t1[kRotorSize];
+    std::uint8_t t3[kRotorSize];
+    std::uint8_t t2[kRotorSize];
+    std::uint8_t pos1;
+    std::uint8_t pos2;
 };
 static_assert(sizeof(RotorState) == 770, "rotor state is 770 bytes");
 

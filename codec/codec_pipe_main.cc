@@ -20,134 +20,151 @@
 
 namespace {
 
-int read_stdin(void * /*context*/, void *buffer, int count) {
-  std::size_t got = std::fread(buffer, 1, std::size_t(count), stdin);
-  if (got == 0 && std::ferror(stdin)) return -1;
-  return int(got);
+int read_stdin(void * /*context*/, void *buffer, int count)
+{
+    std::size_t got = std::fread(buffer, 1, std::size_t(count), stdin);
+    if (got == 0 && std::ferror(stdin))
+        return -1;
+    return int(got);
 }
 
-int write_stdout(void * /*context*/, const void *buffer, int count) {
-  return int(std::fwrite(buffer, 1, std::size_t(count), stdout));
+int write_stdout(void * /*context*/, const void *buffer, int count)
+{
+    return int(std::fwrite(buffer, 1, std::size_t(count), stdout));
 }
 
-int usage() {
-  std::fprintf(stderr, "usage: codec_pipe -c bits | -d | -z | -r bits [-b size]\n");
-  return 2;
+int usage()
+{
+    std::fprintf(stderr, "usage: codec_pipe -c bits | -d | -z | -r bits [-b size]\n");
+    return 2;
 }
 
 // Reads the input in pieces of 64 KB and hands it to the compressor SIZE
 // bytes a call.
-int compress(int bits, std::vector<char> &buffer) {
-  if (lzw_compress_open(write_stdout, nullptr, bits) != 0) {
-    std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error());
-    return 1;
-  }
-  std::vector<char> in(std::max<std::size_t>(buffer.size(), 1 << 16));
-  std::size_t got;
-  while ((got = std::fread(in.data(), 1, in.size(), stdin)) > 0) {
-    for (std::size_t at = 0; at < got; at += buffer.size())
-      lzw_compress_write(in.data() + at, int(std::min(buffer.size(), got - at)));
-  }
-  lzw_compress_close(0);
-  return std::ferror(stdin) || std::fflush(stdout) != 0 ? 1 : 0;
+int compress(int bits, std::vector<char> &buffer)
+{
+    if (lzw_compress_open(write_stdout, nullptr, bits) != 0) {
+        std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error());
+        return 1;
+    }
+    std::vector<char> in(std::max<std::size_t>(buffer.size(), 1 << 16));
+    std::size_t got;
+    while ((got = std::fread(in.data(), 1, in.size(), stdin)) > 0) {
+        for (std::size_t at = 0; at < got; at += buffer.size())
+            lzw_compress_write(in.data() + at, int(std::min(buffer.size(), got - at)));
+    }
+    lzw_compress_close(0);
+    return std::ferror(stdin) || std::fflush(stdout) != 0 ? 1 : 0;
 }
 
 // Reads the codec's output SIZE bytes a call and writes it in pieces of
 // 64 KB, so that small calls measure the codec rather than the writes.
-int drain(int (*read)(void *, int), const char *(*error)(), std::vector<char> &buffer) {
-  std::vector<char> out(1 << 16);
-  std::size_t used = 0;
-  int got;
-  while ((got = read(buffer.data(), int(buffer.size()))) > 0) {
-    if (used + std::size_t(got) > out.size()) {
-      std::fwrite(out.data(), 1, used, stdout);
-      used = 0;
+int drain(int (*read)(void *, int), const char *(*error)(), std::vector<char> &buffer)
+{
+    std::vector<char> out(1 << 16);
+    std::size_t used = 0;
+    int got;
+    while ((got = read(buffer.data(), int(buffer.size()))) > 0) {
+        if (used + std::size_t(got) > out.size()) {
+            std::fwrite(out.data(), 1, used, stdout);
+            used = 0;
+        }
+        if (std::size_t(got) > out.size()) {
+            std::fwrite(buffer.data(), 1, std::size_t(got), stdout);
+        } else if (got == 1) {
+            out[used++] = buffer[0];
+        } else {
+            std::memcpy(out.data() + used, buffer.data(), std::size_t(got));
+            used += std::size_t(got);
+        }
     }
-    if (std::size_t(got) > out.size()) {
-      std::fwrite(buffer.data(), 1, std::size_t(got), stdout);
-    } else if (got == 1) {
-      out[used++] = buffer[0];
-    } else {
-      std::memcpy(out.data() + used, buffer.data(), std::size_t(got));
-      used += std::size_t(got);
+    std::fwrite(out.data(), 1, used, stdout);
+    if (got < 0) {
+        std::fprintf(stderr, "codec_pipe: %s\n", error());
+        return 1;
     }
-  }
-  std::fwrite(out.data(), 1, used, stdout);
-  if (got < 0) {
-    std::fprintf(stderr, "codec_pipe: %s\n", error());
-    return 1;
-  }
-  return std::fflush(stdout) != 0 ? 1 : 0;
+    return std::fflush(stdout) != 0 ? 1 : 0;
 }
 
-int expand(std::vector<char> &buffer) {
-  if (lzw_expand_open(read_stdin, nullptr) != 1) {
-    std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
-    return 1;
-  }
-  int status = drain(lzw_expand_read, lzw_expand_error, buffer);
-  lzw_expand_close(0);
-  return status;
-}
-
-int recompress(int bits) {
-  if (lzw_expand_open(read_stdin, nullptr) != 1) {
-    std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
-    return 1;
-  }
-  if (lzw_compress_open(write_stdout, nullptr, bits) != 0) {
-    std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error());
-    return 1;
-  }
-  unsigned char byte;
-  int got;
-  while ((got = lzw_expand_read(&byte, 1)) > 0) lzw_compress_write(&byte, 1);
-  lzw_compress_close(0);
-  if (got < 0) std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
-  lzw_expand_close(0);
-  return got < 0 || std::fflush(stdout) != 0 ? 1 : 0;
-}
-
-int gunzip(std::vector<char> &buffer) {
-  unsigned char first[3] = {0, 0, 0};
-  if (std::fread(first, 1, 3, stdin) != 3 || gz_open(read_stdin, nullptr, first) != 1) {
-    std::fprintf(stderr, "codec_pipe: %s\n", gz_error());
-    return 1;
-  }
-  int status = drain(gz_read, gz_error, buffer);
-  gz_close(0);
-  return status;
-}
-
-}  // namespace
-
-int main(int argc, char **argv) {
-  char mode = 0;
-  int bits = 0;
-  long size = 65536;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-c") == 0 && i + 1 < argc) {
-      mode = 'c';
-      bits = std::atoi(argv[++i]);
-    } else if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
-      mode = 'r';
-      bits = std::atoi(argv[++i]);
-    } else if (std::strcmp(argv[i], "-d") == 0) {
-      mode = 'd';
-    } else if (std::strcmp(argv[i], "-z") == 0) {
-      mode = 'z';
-    } else if (std::strcmp(argv[i], "-b") == 0 && i + 1 < argc) {
-      size = std::atol(argv[++i]);
-    } else {
-      return usage();
+int expand(std::vector<char> &buffer)
+{
+    if (lzw_expand_open(read_stdin, nullptr) != 1) {
+        std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
+        return 1;
     }
-  }
-  if (mode == 0 || size < 1 || size > (1L << 24)) return usage();
-  std::vector<char> buffer(static_cast<std::size_t>(size));
-  switch (mode) {
-    case 'c': return compress(bits, buffer);
-    case 'd': return expand(buffer);
-    case 'r': return recompress(bits);
-    default: return gunzip(buffer);
-  }
+    int status = drain(lzw_expand_read, lzw_expand_error, buffer);
+    lzw_expand_close(0);
+    return status;
+}
+
+int recompress(int bits)
+{
+    if (lzw_expand_open(read_stdin, nullptr) != 1) {
+        std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
+        return 1;
+    }
+    if (lzw_compress_open(write_stdout, nullptr, bits) != 0) {
+        std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error());
+        return 1;
+    }
+    unsigned char byte;
+    int got;
+    while ((got = lzw_expand_read(&byte, 1)) > 0)
+        lzw_compress_write(&byte, 1);
+    lzw_compress_close(0);
+    if (got < 0)
+        std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
+    lzw_expand_close(0);
+    return got < 0 || std::fflush(stdout) != 0 ? 1 : 0;
+}
+
+int gunzip(std::vector<char> &buffer)
+{
+    unsigned char first[3] = {0, 0, 0};
+    if (std::fread(first, 1, 3, stdin) != 3 || gz_open(read_stdin, nullptr, first) != 1) {
+        std::fprintf(stderr, "codec_pipe: %s\n", gz_error());
+        return 1;
+    }
+    int status = drain(gz_read, gz_error, buffer);
+    gz_close(0);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    char mode = 0;
+    int bits = 0;
+    long size = 65536;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-c") == 0 && i + 1 < argc) {
+            mode = 'c';
+            bits = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
+            mode = 'r';
+            bits = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "-d") == 0) {
+            mode = 'd';
+        } else if (std::strcmp(argv[i], "-z") == 0) {
+            mode = 'z';
+        } else if (std::strcmp(argv[i], "-b") == 0 && i + 1 < argc) {
+            size = std::atol(argv[++i]);
+        } else {
+            return usage();
+        }
+    }
+    if (mode == 0 || size < 1 || size > (1L << 24))
+        return usage();
+    std::vector<char> buffer(static_cast<std::size_t>(size));
+    switch (mode) {
+    case 'c':
+        return compress(bits, buffer);
+    case 'd':
+        return expand(buffer);
+    case 'r':
+        return recompress(bits);
+    default:
+        return gunzip(buffer);
+    }
 }

@@ -25,113 +25,119 @@ using rcs_testing::run_result;
 using rcs_testing::write_file;
 
 struct Input {
-  const char *label;
-  Bytes data;
+    const char *label;
+    Bytes data;
 };
 
-std::vector<Input> inputs_for_compress() {
-  return {
-      {"empty", {}},
-      {"one byte", {'x'}},
-      {"text", codec_test::text_bytes(5000, 31)},
-      {"mixed", codec_test::mixed_bytes(300000, 32)},
-      // Random data fills every dictionary many times over.
-      {"random", codec_test::random_bytes(1000000, 33)},
-      {"large mixed", codec_test::mixed_bytes(3000000, 34)},
-  };
+std::vector<Input> inputs_for_compress()
+{
+    return {
+        {"empty", {}},
+        {"one byte", {'x'}},
+        {"text", codec_test::text_bytes(5000, 31)},
+        {"mixed", codec_test::mixed_bytes(300000, 32)},
+        // Random data fills every dictionary many times over.
+        {"random", codec_test::random_bytes(1000000, 33)},
+        {"large mixed", codec_test::mixed_bytes(3000000, 34)},
+    };
 }
 
-TEST(CodecTools, NcompressExpandsOurOutput) {
-  NEEDS_TOOLS("compress");
-  for (const Input &input : inputs_for_compress()) {
-    for (int bits = 9; bits <= 16; ++bits) {
-      run_result r = filter({"compress", "-dc"}, compress(input.data, bits));
-      ASSERT_EQ(r.status, 0) << input.label << " " << bits;
-      EXPECT_TRUE(codec_test::bytes_of(r.out) == input.data) << input.label << " " << bits;
+TEST(CodecTools, NcompressExpandsOurOutput)
+{
+    NEEDS_TOOLS("compress");
+    for (const Input &input : inputs_for_compress()) {
+        for (int bits = 9; bits <= 16; ++bits) {
+            run_result r = filter({"compress", "-dc"}, compress(input.data, bits));
+            ASSERT_EQ(r.status, 0) << input.label << " " << bits;
+            EXPECT_TRUE(codec_test::bytes_of(r.out) == input.data) << input.label << " " << bits;
+        }
     }
-  }
 }
 
-TEST(CodecTools, WeExpandNcompressOutput) {
-  NEEDS_TOOLS("compress");
-  const Input inputs[] = {
-      {"text", codec_test::text_bytes(20000, 35)},
-      {"mixed", codec_test::mixed_bytes(1000000, 36)},
-      {"random", codec_test::random_bytes(400000, 37)},
-  };
-  for (const Input &input : inputs) {
-    // ncompress's 9-bit streams past 256 codes are unreadable even to
-    // ncompress; 9 bits is covered by our own compressor's output.
-    for (int bits = 10; bits <= 16; ++bits) {
-      Bytes stream = codec_test::bytes_of(filter({"compress", "-c", "-b", std::to_string(bits)}, input.data).out);
-      ASSERT_GE(stream.size(), 3u);
-      ASSERT_EQ(stream[2] & 0x1F, bits);
-      EXPECT_TRUE(expand(stream, 2048).data == input.data) << input.label << " " << bits;
-      if (input.data.size() <= 20000) {
-        EXPECT_TRUE(expand(stream, 1).data == input.data) << input.label << " " << bits;
-      }
+TEST(CodecTools, WeExpandNcompressOutput)
+{
+    NEEDS_TOOLS("compress");
+    const Input inputs[] = {
+        {"text", codec_test::text_bytes(20000, 35)},
+        {"mixed", codec_test::mixed_bytes(1000000, 36)},
+        {"random", codec_test::random_bytes(400000, 37)},
+    };
+    for (const Input &input : inputs) {
+        // ncompress's 9-bit streams past 256 codes are unreadable even to
+        // ncompress; 9 bits is covered by our own compressor's output.
+        for (int bits = 10; bits <= 16; ++bits) {
+            Bytes stream =
+                codec_test::bytes_of(filter({"compress", "-c", "-b", std::to_string(bits)}, input.data).out);
+            ASSERT_GE(stream.size(), 3u);
+            ASSERT_EQ(stream[2] & 0x1F, bits);
+            EXPECT_TRUE(expand(stream, 2048).data == input.data) << input.label << " " << bits;
+            if (input.data.size() <= 20000) {
+                EXPECT_TRUE(expand(stream, 1).data == input.data) << input.label << " " << bits;
+            }
+        }
     }
-  }
 }
 
 struct GzRead {
-  int opened = 0;
-  Bytes data;
-  int last = 0;
-  std::string error;
+    int opened = 0;
+    Bytes data;
+    int last = 0;
+    std::string error;
 };
 
-GzRead gunzip(const Bytes &stream, int read_size) {
-  codec_test::Expanded e = expand(stream, read_size);
-  return {e.opened, e.data, e.last, e.error};
+GzRead gunzip(const Bytes &stream, int read_size)
+{
+    codec_test::Expanded e = expand(stream, read_size);
+    return {e.opened, e.data, e.last, e.error};
 }
 
-TEST(CodecTools, WeReadGzipFiles) {
-  rcs_testing::scratch_dir dir("codec-test");
-  const std::string plain = dir / "file.txt";
-  const std::string packed = dir / "file.txt.gz";
-  Bytes text = codec_test::text_bytes(200000, 38);
-  Bytes random = codec_test::random_bytes(200000, 39);  // stored blocks
-  struct Case {
-    const char *options;
-    const Bytes *data;
-  };
-  const Case cases[] = {{"-6", &text}, {"-n", &text}, {"-1", &text}, {"-9", &text},
-                        {"-9", &random}};
-  for (const Case &c : cases) {
-    write_file(plain, *c.data);
-    ASSERT_EQ(run_program({"gzip", "-f", c.options, plain}).status, 0);
-    Bytes stream = read_bytes(packed);
-    std::remove(packed.c_str());
-    bool has_name = (stream[3] & 0x08) != 0;
-    EXPECT_EQ(has_name, std::string(c.options) != "-n") << c.options;
-    if (c.data == &random) {
-      // Random data is kept in stored blocks (block type 0 in bits 1 and 2).
-      std::size_t data_at = 10;
-      if (has_name)
-        while (data_at < stream.size() && stream[data_at++] != 0) {
+TEST(CodecTools, WeReadGzipFiles)
+{
+    rcs_testing::scratch_dir dir("codec-test");
+    const std::string plain = dir / "file.txt";
+    const std::string packed = dir / "file.txt.gz";
+    Bytes text = codec_test::text_bytes(200000, 38);
+    Bytes random = codec_test::random_bytes(200000, 39); // stored blocks
+    struct Case {
+        const char *options;
+        const Bytes *data;
+    };
+    const Case cases[] = {{"-6", &text}, {"-n", &text}, {"-1", &text}, {"-9", &text}, {"-9", &random}};
+    for (const Case &c : cases) {
+        write_file(plain, *c.data);
+        ASSERT_EQ(run_program({"gzip", "-f", c.options, plain}).status, 0);
+        Bytes stream = read_bytes(packed);
+        std::remove(packed.c_str());
+        bool has_name = (stream[3] & 0x08) != 0;
+        EXPECT_EQ(has_name, std::string(c.options) != "-n") << c.options;
+        if (c.data == &random) {
+            // Random data is kept in stored blocks (block type 0 in bits 1 and 2).
+            std::size_t data_at = 10;
+            if (has_name)
+                while (data_at < stream.size() && stream[data_at++] != 0) {
+                }
+            ASSERT_LT(data_at, stream.size());
+            EXPECT_EQ((stream[data_at] >> 1) & 3, 0);
         }
-      ASSERT_LT(data_at, stream.size());
-      EXPECT_EQ((stream[data_at] >> 1) & 3, 0);
+        GzRead blocks = gunzip(stream, 2048);
+        EXPECT_EQ(blocks.opened, 1) << c.options;
+        EXPECT_TRUE(blocks.data == *c.data) << c.options;
+        EXPECT_TRUE(gunzip(stream, 1).data == *c.data) << c.options;
     }
-    GzRead blocks = gunzip(stream, 2048);
-    EXPECT_EQ(blocks.opened, 1) << c.options;
-    EXPECT_TRUE(blocks.data == *c.data) << c.options;
-    EXPECT_TRUE(gunzip(stream, 1).data == *c.data) << c.options;
-  }
 
-  write_file(plain, text);
-  ASSERT_EQ(run_program({"gzip", "-f", plain}).status, 0);
-  Bytes stream = read_bytes(packed);
-  // A damaged trailer is not noticed.
-  Bytes damaged = stream;
-  for (std::size_t i = damaged.size() - 8; i < damaged.size(); ++i) damaged[i] = 0;
-  EXPECT_TRUE(gunzip(damaged, 2048).data == text);
-  // A stream cut inside a block is.
-  Bytes cut(stream.begin(), stream.begin() + long(stream.size() / 2));
-  GzRead r = gunzip(cut, 2048);
-  EXPECT_EQ(r.last, -1);
-  EXPECT_EQ(r.error, "unexpected end of file");
+    write_file(plain, text);
+    ASSERT_EQ(run_program({"gzip", "-f", plain}).status, 0);
+    Bytes stream = read_bytes(packed);
+    // A damaged trailer is not noticed.
+    Bytes damaged = stream;
+    for (std::size_t i = damaged.size() - 8; i < damaged.size(); ++i)
+        damaged[i] = 0;
+    EXPECT_TRUE(gunzip(damaged, 2048).data == text);
+    // A stream cut inside a block is.
+    Bytes cut(stream.begin(), stream.begin() + long(stream.size() / 2));
+    GzRead r = gunzip(cut, 2048);
+    EXPECT_EQ(r.last, -1);
+    EXPECT_EQ(r.error, "unexpected end of file");
 }
 
-}  // namespace
+} // namespace

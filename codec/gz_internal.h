@@ -6,7 +6,6 @@
 #include "codec/codec_stream.h"
 
 // As gz_open, with only count (0 to 3) of the first three bytes present.
-int gz_open_prefix(codec_read_fn read, void *context, const unsigned char *first,
-                   int count);
+int gz_open_prefix(codec_read_fn read, void *context, const unsigned char *first, int count);
 
 #endif

@@ -68,326 +68,363 @@ constexpr int kOutputSpare = 16;
 using Accumulator = unsigned __int128;
 
 struct Compressor {
-  codec_write_fn write = nullptr;
-  void *context = nullptr;
-  bool open = false;
-  int error = kLzwCompressOk;
-  int maxbits = 0;
-  int n_bits = 0;
-  std::uint32_t maxmaxcode = 0;
-  std::uint32_t maxcode = 0;
-  std::uint32_t free_ent = 0;
-  std::uint32_t hsize = 0;
-  std::uint32_t hmask = 0;
-  std::uint32_t keymask = 0;  // the mix's width: log2(hsize) + 9 bits
-  std::uint32_t ent = 0;      // place of the current string
-  bool have_ent = false;
-  std::vector<std::uint32_t> slots;
-  std::vector<std::uint64_t> spill;
-  bool spilled = false;   // the spill table holds keys
-  Accumulator group = 0;  // codes of the group not yet stored
-  int offset = 0;         // bits of the group in use
-  int used = 0;           // bytes of output waiting in the buffer
-  std::int64_t bytes_in = 0;
-  std::int64_t bytes_out = 0;
-  char message[80] = {};
-  unsigned char output[kOutputBytes + kOutputSpare] = {};
+    codec_write_fn write = nullptr;
+    void *context = nullptr;
+    bool open = false;
+    int error = kLzwCompressOk;
+    int maxbits = 0;
+    int n_bits = 0;
+    std::uint32_t maxmaxcode = 0;
+    std::uint32_t maxcode = 0;
+    std::uint32_t free_ent = 0;
+    std::uint32_t hsize = 0;
+    std::uint32_t hmask = 0;
+    std::uint32_t keymask = 0; // the mix's width: log2(hsize) + 9 bits
+    std::uint32_t ent = 0; // place of the current string
+    bool have_ent = false;
+    std::vector<std::uint32_t> slots;
+    std::vector<std::uint64_t> spill;
+    bool spilled = false; // the spill table holds keys
+    Accumulator group = 0; // codes of the group not yet stored
+    int offset = 0; // bits of the group in use
+    int used = 0; // bytes of output waiting in the buffer
+    std::int64_t bytes_in = 0;
+    std::int64_t bytes_out = 0;
+    char message[80] = {};
+    unsigned char output[kOutputBytes + kOutputSpare] = {};
 };
 
 Compressor g;
 
-std::uint32_t hash_size(int maxbits) { return 1u << (maxbits + 1); }
-
-std::uint32_t dictionary_limit(int maxbits) {
-  return maxbits == kLzwMaxBits ? std::uint32_t(kLzwMaxCode16) : 1u << maxbits;
+std::uint32_t hash_size(int maxbits)
+{
+    return 1u << (maxbits + 1);
 }
 
-void free_tables() {
-  std::vector<std::uint32_t>().swap(g.slots);
-  std::vector<std::uint64_t>().swap(g.spill);
+std::uint32_t dictionary_limit(int maxbits)
+{
+    return maxbits == kLzwMaxBits ? std::uint32_t(kLzwMaxCode16) : 1u << maxbits;
+}
+
+void free_tables()
+{
+    std::vector<std::uint32_t>().swap(g.slots);
+    std::vector<std::uint64_t>().swap(g.spill);
 }
 
 // Tables that are already large enough are reused.
 // The spill table has hsize / 2 slots, more than the dictionary's strings,
 // so some always stay empty.
-bool obtain_tables(std::uint32_t hsize) {
-  if (g.slots.size() >= hsize + kOneByteSlots && g.spill.size() >= hsize / 2) return true;
-  free_tables();
-  try {
-    g.slots.resize(hsize + kOneByteSlots);
-    g.spill.resize(hsize / 2);
-  } catch (const std::bad_alloc &) {
+bool obtain_tables(std::uint32_t hsize)
+{
+    if (g.slots.size() >= hsize + kOneByteSlots && g.spill.size() >= hsize / 2)
+        return true;
     free_tables();
-    return false;
-  }
-  g.spilled = false;
-  return true;
+    try {
+        g.slots.resize(hsize + kOneByteSlots);
+        g.spill.resize(hsize / 2);
+    } catch (const std::bad_alloc &) {
+        free_tables();
+        return false;
+    }
+    g.spilled = false;
+    return true;
 }
 
-void reset_hash() {
-  std::memset(g.slots.data(), 0, sizeof(std::uint32_t) * g.hsize);
-  for (std::uint32_t c = 0; c < kOneByteSlots; ++c) g.slots[g.hsize + c] = c;
-  if (g.spilled) std::memset(g.spill.data(), 0, sizeof(std::uint64_t) * g.spill.size());
-  g.spilled = false;
+void reset_hash()
+{
+    std::memset(g.slots.data(), 0, sizeof(std::uint32_t) * g.hsize);
+    for (std::uint32_t c = 0; c < kOneByteSlots; ++c)
+        g.slots[g.hsize + c] = c;
+    if (g.spilled)
+        std::memset(g.spill.data(), 0, sizeof(std::uint64_t) * g.spill.size());
+    g.spilled = false;
 }
 
-inline std::uint32_t mix(std::uint32_t key, std::uint32_t keymask) {
-  std::uint32_t h = (key * kMixFactor) & keymask;
-  return h;
+inline std::uint32_t mix(std::uint32_t key, std::uint32_t keymask)
+{
+    std::uint32_t h = (key * kMixFactor) & keymask;
+    return h;
 }
 
 // The code of the string at a place.
-inline std::uint32_t code_at(std::uint32_t place) {
-  if (place < g.hsize + kOneByteSlots) return g.slots[place] & kCodeMask;
-  return std::uint32_t(g.spill[place - g.hsize - kOneByteSlots] & kCodeMask);
+inline std::uint32_t code_at(std::uint32_t place)
+{
+    if (place < g.hsize + kOneByteSlots)
+        return g.slots[place] & kCodeMask;
+    return std::uint32_t(g.spill[place - g.hsize - kOneByteSlots] & kCodeMask);
 }
 
 // Looks the key up in the spill table: true with its slot, or false with
 // the empty slot where it goes.
-bool spill_find(std::uint32_t key, std::uint32_t &slot) {
-  std::uint64_t want = kSpillTag | key;
-  const std::uint32_t mask = g.hsize / 2 - 1;
-  std::uint32_t i = (mix(key, g.keymask) >> kLowBits) & mask;
-  while (g.spill[i] != 0) {
-    if ((g.spill[i] >> kCodeBits) == want) {
-      slot = i;
-      return true;
+bool spill_find(std::uint32_t key, std::uint32_t &slot)
+{
+    std::uint64_t want = kSpillTag | key;
+    const std::uint32_t mask = g.hsize / 2 - 1;
+    std::uint32_t i = (mix(key, g.keymask) >> kLowBits) & mask;
+    while (g.spill[i] != 0) {
+        if ((g.spill[i] >> kCodeBits) == want) {
+            slot = i;
+            return true;
+        }
+        i = (i + 1) & mask;
     }
-    i = (i + 1) & mask;
-  }
-  slot = i;
-  return false;
+    slot = i;
+    return false;
 }
 
-void flush_output() {
-  if (g.used == 0) return;
-  g.write(g.context, g.output, g.used);
-  g.used = 0;
+void flush_output()
+{
+    if (g.used == 0)
+        return;
+    g.write(g.context, g.output, g.used);
+    g.used = 0;
 }
 
 // Stores the first bytes of the group in the output buffer and starts a new
 // group; the bits past the codes are zero, so a partial group comes out
 // padded with zero codes.
-void store_group(int bytes) {
-  std::memcpy(g.output + g.used, &g.group, sizeof g.group);
-  g.used += bytes;
-  g.bytes_out += bytes;
-  g.group = 0;
-  g.offset = 0;
-  if (g.used >= kOutputBytes) flush_output();
+void store_group(int bytes)
+{
+    std::memcpy(g.output + g.used, &g.group, sizeof g.group);
+    g.used += bytes;
+    g.bytes_out += bytes;
+    g.group = 0;
+    g.offset = 0;
+    if (g.used >= kOutputBytes)
+        flush_output();
 }
 
 // Adds a code to the group, least significant bit first; a full group goes
 // to the output buffer.
-inline void put_code(std::uint32_t code) {
-  g.group |= Accumulator(code) << g.offset;
-  g.offset += g.n_bits;
-  if (g.offset == g.n_bits * 8) store_group(g.n_bits);
+inline void put_code(std::uint32_t code)
+{
+    g.group |= Accumulator(code) << g.offset;
+    g.offset += g.n_bits;
+    if (g.offset == g.n_bits * 8)
+        store_group(g.n_bits);
 }
 
 // Zero codes up to the end of the group.
-void pad_group() {
-  if (g.offset != 0) store_group(g.n_bits);
+void pad_group()
+{
+    if (g.offset != 0)
+        store_group(g.n_bits);
 }
 
-void widen() {
-  pad_group();
-  ++g.n_bits;
-  g.maxcode = g.n_bits == g.maxbits ? g.maxmaxcode : (1u << g.n_bits) - 1;
+void widen()
+{
+    pad_group();
+    ++g.n_bits;
+    g.maxcode = g.n_bits == g.maxbits ? g.maxmaxcode : (1u << g.n_bits) - 1;
 }
 
-void clear_dictionary() {
-  if (g.maxbits == kLzwMinBits) g.n_bits = kLzwMinBits + 1;
-  put_code(kClearCode);
-  pad_group();
-  reset_hash();
-  g.free_ent = kFirstFree;
-  g.n_bits = kLzwMinBits;
-  g.maxcode = (1u << kLzwMinBits) - 1;
+void clear_dictionary()
+{
+    if (g.maxbits == kLzwMinBits)
+        g.n_bits = kLzwMinBits + 1;
+    put_code(kClearCode);
+    pad_group();
+    reset_hash();
+    g.free_ent = kFirstFree;
+    g.n_bits = kLzwMinBits;
+    g.maxcode = (1u << kLzwMinBits) - 1;
 }
 
 // The string ent + c is not in the dictionary: emit ent and enter the new
 // string (its slot's tag, in its free slot), or clear a full dictionary.
-void add_string(std::uint32_t ent, std::uint32_t *where, std::uint32_t tag) {
-  put_code(code_at(ent));
-  if (g.free_ent < g.maxmaxcode) {
-    std::uint32_t code = g.free_ent++;
-    *where = tag | code;
-    if (code > g.maxcode) widen();
-  } else {
-    clear_dictionary();
-  }
+void add_string(std::uint32_t ent, std::uint32_t *where, std::uint32_t tag)
+{
+    put_code(code_at(ent));
+    if (g.free_ent < g.maxmaxcode) {
+        std::uint32_t code = g.free_ent++;
+        *where = tag | code;
+        if (code > g.maxcode)
+            widen();
+    } else {
+        clear_dictionary();
+    }
 }
 
 // No free slot near the key's first one: the spill table has it or takes
 // it.  Returns the place of the string found, or 0 when it was added.
-std::uint32_t spill_string(std::uint32_t ent, std::uint32_t key) {
-  std::uint32_t slot = 0;
-  if (spill_find(key, slot)) return g.hsize + kOneByteSlots + slot;
-  put_code(code_at(ent));
-  if (g.free_ent < g.maxmaxcode) {
-    std::uint32_t code = g.free_ent++;
-    g.spill[slot] = ((kSpillTag | key) << kCodeBits) | code;
-    g.spilled = true;
-    if (code > g.maxcode) widen();
-  } else {
-    clear_dictionary();
-  }
-  return 0;
-}
-
-int saved_space(std::int64_t in, std::int64_t out) {
-  std::int64_t diff = in - out;
-  if (diff >= 214749) return int(diff / (in / 10000));
-  return int(diff * 10000 / in);
-}
-
-}  // namespace
-
-int lzw_compress_open(codec_write_fn write, void *context, int maxbits) {
-  if (g.open) {
-    g.error = kLzwCompressNotClosed;
-    return -1;
-  }
-  if (write == nullptr) {
-    g.error = kLzwCompressNotOpen;
-    return -1;
-  }
-  if (maxbits < kLzwMinBits || maxbits > kLzwMaxBits) {
-    g.error = kLzwCompressBadBits;
-    return -1;
-  }
-  g.maxbits = maxbits;
-  g.maxmaxcode = dictionary_limit(maxbits);
-  g.hsize = hash_size(maxbits);
-  g.hmask = g.hsize - 1;
-  g.keymask = (1u << (std::countr_zero(g.hsize) + kLowBits)) - 1;
-  if (!obtain_tables(g.hsize)) {
-    g.error = kLzwCompressNoMemory;
-    return -1;
-  }
-  g.write = write;
-  g.context = context;
-  const unsigned char header[3] = {kLzwMagic0, kLzwMagic1,
-                                    static_cast<unsigned char>(kLzwBlockMode | maxbits)};
-  write(context, header, 3);
-
-  g.bytes_in = 0;
-  g.bytes_out = 3;
-  g.n_bits = kLzwMinBits;
-  g.maxcode = (1u << kLzwMinBits) - 1;
-  g.group = 0;
-  g.offset = 0;
-  g.used = 0;
-  g.free_ent = kFirstFree;
-  g.have_ent = false;
-  reset_hash();
-  g.open = true;
-  g.error = kLzwCompressOk;
-  return 0;
-}
-
-int lzw_compress_write(const void *buffer, int count) {
-  if (!g.open) {
-    g.error = kLzwCompressNotOpen;
-    return -1;
-  }
-  g.error = kLzwCompressOk;
-  if (count <= 0) return 0;
-  const unsigned char *p = static_cast<const unsigned char *>(buffer);
-  const unsigned char *end = p + count;
-  if (!g.have_ent) {
-    g.ent = g.hsize + *p++;
-    g.have_ent = true;
-  }
-  g.bytes_in += count;
-
-  // The tables do not move while the compressor is open.
-  std::uint32_t *const slots = g.slots.data();
-  const std::uint32_t keymask = g.keymask;
-  const std::uint32_t hmask = g.hmask;
-  const int byteshift = std::countr_zero(g.hsize) + 1;
-  const std::uint32_t one_byte = g.hsize;
-  std::uint32_t ent = g.ent;
-  while (p < end) {
-    std::uint32_t c = *p++;
-    std::uint32_t key = (c << byteshift) | ent;
-    // When ent + c is new, the next lookup is c + the next byte: fetch its
-    // slot while this one is looked up.
-    if (p < end) {
-      std::uint32_t next = (std::uint32_t(*p) << byteshift) | (one_byte + c);
-      __builtin_prefetch(slots + (mix(next, keymask) >> kLowBits));
+std::uint32_t spill_string(std::uint32_t ent, std::uint32_t key)
+{
+    std::uint32_t slot = 0;
+    if (spill_find(key, slot))
+        return g.hsize + kOneByteSlots + slot;
+    put_code(code_at(ent));
+    if (g.free_ent < g.maxmaxcode) {
+        std::uint32_t code = g.free_ent++;
+        g.spill[slot] = ((kSpillTag | key) << kCodeBits) | code;
+        g.spilled = true;
+        if (code > g.maxcode)
+            widen();
+    } else {
+        clear_dictionary();
     }
-    std::uint32_t h = mix(key, keymask);
-    std::uint32_t i = h >> kLowBits;
-    std::uint32_t tag = (h & kLowMask) << kCodeBits;
-    for (std::uint32_t distance = 0;; ++distance) {
-      std::uint32_t slot = slots[i];
-      if (slot == 0) {
-        add_string(ent, slots + i, tag);
-        ent = one_byte + c;
-        break;
-      }
-      if ((slot & kTagMask) == tag) {
-        ent = i;
-        break;
-      }
-      if (distance == kMaxDistance) {
-        std::uint32_t place = spill_string(ent, key);
-        ent = place != 0 ? place : one_byte + c;
-        break;
-      }
-      tag += kDistanceOne;
-      i = (i + 1) & hmask;
-    }
-  }
-  g.ent = ent;
-  return 0;
-}
-
-int lzw_compress_close(int keep) {
-  if (!g.open) {
-    g.error = kLzwCompressNotOpen;
     return 0;
-  }
-  std::int64_t in = g.bytes_in;
-  if (g.have_ent) {
-    put_code(code_at(g.ent));
-    int tail = (g.offset + 7) / 8;
-    if (tail > 0) store_group(tail);
-  } else {
-    in = 1;
-  }
-  flush_output();
-  if (keep == 0) free_tables();
-  g.open = false;
-  g.write = nullptr;
-  g.context = nullptr;
-  g.error = kLzwCompressOk;
-  return saved_space(in, g.bytes_out);
 }
 
-const char *lzw_compress_error() {
-  switch (g.error) {
+int saved_space(std::int64_t in, std::int64_t out)
+{
+    std::int64_t diff = in - out;
+    if (diff >= 214749)
+        return int(diff / (in / 10000));
+    return int(diff * 10000 / in);
+}
+
+} // namespace
+
+int lzw_compress_open(codec_write_fn write, void *context, int maxbits)
+{
+    if (g.open) {
+        g.error = kLzwCompressNotClosed;
+        return -1;
+    }
+    if (write == nullptr) {
+        g.error = kLzwCompressNotOpen;
+        return -1;
+    }
+    if (maxbits < kLzwMinBits || maxbits > kLzwMaxBits) {
+        g.error = kLzwCompressBadBits;
+        return -1;
+    }
+    g.maxbits = maxbits;
+    g.maxmaxcode = dictionary_limit(maxbits);
+    g.hsize = hash_size(maxbits);
+    g.hmask = g.hsize - 1;
+    g.keymask = (1u << (std::countr_zero(g.hsize) + kLowBits)) - 1;
+    if (!obtain_tables(g.hsize)) {
+        g.error = kLzwCompressNoMemory;
+        return -1;
+    }
+    g.write = write;
+    g.context = context;
+    const unsigned char header[3] = {kLzwMagic0, kLzwMagic1,
+                                     static_cast<unsigned char>(kLzwBlockMode | maxbits)};
+    write(context, header, 3);
+
+    g.bytes_in = 0;
+    g.bytes_out = 3;
+    g.n_bits = kLzwMinBits;
+    g.maxcode = (1u << kLzwMinBits) - 1;
+    g.group = 0;
+    g.offset = 0;
+    g.used = 0;
+    g.free_ent = kFirstFree;
+    g.have_ent = false;
+    reset_hash();
+    g.open = true;
+    g.error = kLzwCompressOk;
+    return 0;
+}
+
+int lzw_compress_write(const void *buffer, int count)
+{
+    if (!g.open) {
+        g.error = kLzwCompressNotOpen;
+        return -1;
+    }
+    g.error = kLzwCompressOk;
+    if (count <= 0)
+        return 0;
+    const unsigned char *p = static_cast<const unsigned char *>(buffer);
+    const unsigned char *end = p + count;
+    if (!g.have_ent) {
+        g.ent = g.hsize + *p++;
+        g.have_ent = true;
+    }
+    g.bytes_in += count;
+
+    // The tables do not move while the compressor is open.
+    std::uint32_t *const slots = g.slots.data();
+    const std::uint32_t keymask = g.keymask;
+    const std::uint32_t hmask = g.hmask;
+    const int byteshift = std::countr_zero(g.hsize) + 1;
+    const std::uint32_t one_byte = g.hsize;
+    std::uint32_t ent = g.ent;
+    while (p < end) {
+        std::uint32_t c = *p++;
+        std::uint32_t key = (c << byteshift) | ent;
+        // When ent + c is new, the next lookup is c + the next byte: fetch its
+        // slot while this one is looked up.
+        if (p < end) {
+            std::uint32_t next = (std::uint32_t(*p) << byteshift) | (one_byte + c);
+            __builtin_prefetch(slots + (mix(next, keymask) >> kLowBits));
+        }
+        std::uint32_t h = mix(key, keymask);
+        std::uint32_t i = h >> kLowBits;
+        std::uint32_t tag = (h & kLowMask) << kCodeBits;
+        for (std::uint32_t distance = 0;; ++distance) {
+            std::uint32_t slot = slots[i];
+            if (slot == 0) {
+                add_string(ent, slots + i, tag);
+                ent = one_byte + c;
+                break;
+            }
+            if ((slot & kTagMask) == tag) {
+                ent = i;
+                break;
+            }
+            if (distance == kMaxDistance) {
+                std::uint32_t place = spill_string(ent, key);
+                ent = place != 0 ? place : one_byte + c;
+                break;
+            }
+            tag += kDistanceOne;
+            i = (i + 1) & hmask;
+        }
+    }
+    g.ent = ent;
+    return 0;
+}
+
+int lzw_compress_close(int keep)
+{
+    if (!g.open) {
+        g.error = kLzwCompressNotOpen;
+        return 0;
+    }
+    std::int64_t in = g.bytes_in;
+    if (g.have_ent) {
+        put_code(code_at(g.ent));
+        int tail = (g.offset + 7) / 8;
+        if (tail > 0)
+            store_group(tail);
+    } else {
+        in = 1;
+    }
+    flush_output();
+    if (keep == 0)
+        free_tables();
+    g.open = false;
+    g.write = nullptr;
+    g.context = nullptr;
+    g.error = kLzwCompressOk;
+    return saved_space(in, g.bytes_out);
+}
+
+const char *lzw_compress_error()
+{
+    switch (g.error) {
     case kLzwCompressOk:
-      return "";
+        return "";
     case kLzwCompressNotOpen:
-      std::snprintf(g.message, sizeof g.message, "compress not initialized");
-      break;
+        std::snprintf(g.message, sizeof g.message, "compress not initialized");
+        break;
     case kLzwCompressBadBits:
-      std::snprintf(g.message, sizeof g.message, "bits must be from %d to %d", kLzwMinBits,
-                    kLzwMaxBits);
-      break;
+        std::snprintf(g.message, sizeof g.message, "bits must be from %d to %d", kLzwMinBits, kLzwMaxBits);
+        break;
     case kLzwCompressNoMemory:
-      std::snprintf(g.message, sizeof g.message, "no space for compression tables");
-      break;
+        std::snprintf(g.message, sizeof g.message, "no space for compression tables");
+        break;
     case kLzwCompressNotClosed:
-      std::snprintf(g.message, sizeof g.message, "compression not closed");
-      break;
+        std::snprintf(g.message, sizeof g.message, "compression not closed");
+        break;
     default:
-      std::snprintf(g.message, sizeof g.message, "compress: unknown error");
-      break;
-  }
-  return g.message;
+        std::snprintf(g.message, sizeof g.message, "compress: unknown error");
+        break;
+    }
+    return g.message;
 }
-

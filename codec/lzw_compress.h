@@ -38,11 +38,11 @@ constexpr int kLzwMaxCode16 = 61440;
 
 // Error numbers kept by the compressor; lzw_compress_error gives the text.
 enum LzwCompressError {
-  kLzwCompressOk = 0,
-  kLzwCompressNotOpen = 1,    // "compress not initialized"
-  kLzwCompressBadBits = 2,    // "bits must be from 9 to 16"
-  kLzwCompressNoMemory = 3,   // "no space for compression tables"
-  kLzwCompressNotClosed = 4,  // "compression not closed"
+    kLzwCompressOk = 0,
+    kLzwCompressNotOpen = 1, // "compress not initialized"
+    kLzwCompressBadBits = 2, // "bits must be from 9 to 16"
+    kLzwCompressNoMemory = 3, // "no space for compression tables"
+    kLzwCompressNotClosed = 4, // "compression not closed"
 };
 
 // Starts the compressor and writes the header 0x1F 0x9D (0x80 | maxbits)

@@ -12,118 +12,127 @@ using codec_test::compress;
 using codec_test::sink;
 using codec_test::write_sink;
 
-TEST(LzwCompress, WidthOutsideNineToSixteenFailsAndWritesNothing) {
-  for (int bits : {0, 8, 17, 31}) {
-    sink().clear();
-    EXPECT_EQ(lzw_compress_open(write_sink, nullptr, bits), -1) << bits;
-    EXPECT_STREQ(lzw_compress_error(), "bits must be from 9 to 16");
-    EXPECT_TRUE(sink().empty());
-  }
+TEST(LzwCompress, WidthOutsideNineToSixteenFailsAndWritesNothing)
+{
+    for (int bits : {0, 8, 17, 31}) {
+        sink().clear();
+        EXPECT_EQ(lzw_compress_open(write_sink, nullptr, bits), -1) << bits;
+        EXPECT_STREQ(lzw_compress_error(), "bits must be from 9 to 16");
+        EXPECT_TRUE(sink().empty());
+    }
 }
 
-TEST(LzwCompress, FixedOutputOfSmallInputs) {
-  struct Case {
-    const char *input;
-    int bits;
-    Bytes expected;
-  };
-  const Case cases[] = {
-      {"", 14, {0x1F, 0x9D, 0x8E}},
-      {"", 9, {0x1F, 0x9D, 0x89}},
-      {"A", 16, {0x1F, 0x9D, 0x90, 0x41, 0x00}},
-      {"head ", 16, {0x1F, 0x9D, 0x90, 0x68, 0xCA, 0x84, 0x21, 0x03, 0x02}},
-      // Codes 97, 257 ("aa", defined by the first two bytes), 97.
-      {"aaaa", 12, {0x1F, 0x9D, 0x8C, 0x61, 0x02, 0x86, 0x01}},
-  };
-  for (const Case &c : cases) {
-    EXPECT_EQ(compress(bytes_of(c.input), c.bits), c.expected) << c.input << " " << c.bits;
-    EXPECT_STREQ(lzw_compress_error(), "");
-  }
+TEST(LzwCompress, FixedOutputOfSmallInputs)
+{
+    struct Case {
+        const char *input;
+        int bits;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"", 14, {0x1F, 0x9D, 0x8E}},
+        {"", 9, {0x1F, 0x9D, 0x89}},
+        {"A", 16, {0x1F, 0x9D, 0x90, 0x41, 0x00}},
+        {"head ", 16, {0x1F, 0x9D, 0x90, 0x68, 0xCA, 0x84, 0x21, 0x03, 0x02}},
+        // Codes 97, 257 ("aa", defined by the first two bytes), 97.
+        {"aaaa", 12, {0x1F, 0x9D, 0x8C, 0x61, 0x02, 0x86, 0x01}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(compress(bytes_of(c.input), c.bits), c.expected) << c.input << " " << c.bits;
+        EXPECT_STREQ(lzw_compress_error(), "");
+    }
 }
 
-TEST(LzwCompress, SavedSpaceInHundredthsOfAPercent) {
-  int saved = 0;
-  // Nothing written: 3 bytes out against 1 counted in.
-  compress({}, 16, SIZE_MAX, &saved);
-  EXPECT_EQ(saved, -20000);
-  // 5 in, 9 out.
-  compress(bytes_of("head "), 16, SIZE_MAX, &saved);
-  EXPECT_EQ(saved, -8000);
-  // Small gains: (in - out) * 10000 / in.
-  Bytes text = codec_test::text_bytes(20000, 1);
-  Bytes out = compress(text, 12, SIZE_MAX, &saved);
-  EXPECT_EQ(saved, int((20000 - std::int64_t(out.size())) * 10000 / 20000));
-  // Large gains are divided first to stay within 32 bits.
-  Bytes run(3000000, 'x');
-  out = compress(run, 16, SIZE_MAX, &saved);
-  std::int64_t diff = 3000000 - std::int64_t(out.size());
-  ASSERT_GE(diff, 214749);
-  EXPECT_EQ(saved, int(diff / (3000000 / 10000)));
+TEST(LzwCompress, SavedSpaceInHundredthsOfAPercent)
+{
+    int saved = 0;
+    // Nothing written: 3 bytes out against 1 counted in.
+    compress({}, 16, SIZE_MAX, &saved);
+    EXPECT_EQ(saved, -20000);
+    // 5 in, 9 out.
+    compress(bytes_of("head "), 16, SIZE_MAX, &saved);
+    EXPECT_EQ(saved, -8000);
+    // Small gains: (in - out) * 10000 / in.
+    Bytes text = codec_test::text_bytes(20000, 1);
+    Bytes out = compress(text, 12, SIZE_MAX, &saved);
+    EXPECT_EQ(saved, int((20000 - std::int64_t(out.size())) * 10000 / 20000));
+    // Large gains are divided first to stay within 32 bits.
+    Bytes run(3000000, 'x');
+    out = compress(run, 16, SIZE_MAX, &saved);
+    std::int64_t diff = 3000000 - std::int64_t(out.size());
+    ASSERT_GE(diff, 214749);
+    EXPECT_EQ(saved, int(diff / (3000000 / 10000)));
 }
 
-TEST(LzwCompress, PiecesDoNotChangeTheOutput) {
-  Bytes data = codec_test::mixed_bytes(300000, 2);
-  for (int bits : {9, 12, 16}) {
-    Bytes whole = compress(data, bits);
-    EXPECT_EQ(compress(data, bits, 1), whole) << bits;
-    EXPECT_EQ(compress(data, bits, 4093), whole) << bits;
-  }
+TEST(LzwCompress, PiecesDoNotChangeTheOutput)
+{
+    Bytes data = codec_test::mixed_bytes(300000, 2);
+    for (int bits : {9, 12, 16}) {
+        Bytes whole = compress(data, bits);
+        EXPECT_EQ(compress(data, bits, 1), whole) << bits;
+        EXPECT_EQ(compress(data, bits, 4093), whole) << bits;
+    }
 }
 
 // Offset of the first clear code in the output for random data.  Width n
 // carries 2^(n-1) codes (the code after which entry 2^n is defined ends
 // it); the last width carries the codes up to the one that finds the
 // dictionary full.  Each count is a multiple of 8, so no group is padded.
-std::size_t clear_code_offset(int maxbits) {
-  std::size_t limit = maxbits == 16 ? 61440 : std::size_t(1) << maxbits;
-  std::size_t bits = 0;
-  for (int n = 9; n < maxbits; ++n) bits += (std::size_t(1) << (n - 1)) * std::size_t(n);
-  bits += (limit - (std::size_t(1) << (maxbits - 1))) * std::size_t(maxbits);
-  return 3 + bits / 8;
+std::size_t clear_code_offset(int maxbits)
+{
+    std::size_t limit = maxbits == 16 ? 61440 : std::size_t(1) << maxbits;
+    std::size_t bits = 0;
+    for (int n = 9; n < maxbits; ++n)
+        bits += (std::size_t(1) << (n - 1)) * std::size_t(n);
+    bits += (limit - (std::size_t(1) << (maxbits - 1))) * std::size_t(maxbits);
+    return 3 + bits / 8;
 }
 
-TEST(LzwCompress, FullDictionaryClearsAndPadsTheGroup) {
-  Bytes data = codec_test::random_bytes(400000, 3);
-  for (int bits : {9, 12, 16}) {
-    Bytes out = compress(data, bits);
-    std::size_t at = clear_code_offset(bits);
-    // The clear code is 10 bits wide at 9 bits, else maxbits wide.
-    int width = bits == 9 ? 10 : bits;
-    ASSERT_GE(out.size(), at + std::size_t(width)) << bits;
-    Bytes expected(std::size_t(width), 0);
-    expected[1] = 0x01;  // 256, least significant bit first
-    EXPECT_EQ(Bytes(out.begin() + long(at), out.begin() + long(at) + width), expected) << bits;
-  }
+TEST(LzwCompress, FullDictionaryClearsAndPadsTheGroup)
+{
+    Bytes data = codec_test::random_bytes(400000, 3);
+    for (int bits : {9, 12, 16}) {
+        Bytes out = compress(data, bits);
+        std::size_t at = clear_code_offset(bits);
+        // The clear code is 10 bits wide at 9 bits, else maxbits wide.
+        int width = bits == 9 ? 10 : bits;
+        ASSERT_GE(out.size(), at + std::size_t(width)) << bits;
+        Bytes expected(std::size_t(width), 0);
+        expected[1] = 0x01; // 256, least significant bit first
+        EXPECT_EQ(Bytes(out.begin() + long(at), out.begin() + long(at) + width), expected) << bits;
+    }
 }
 
-TEST(LzwCompress, StateErrors) {
-  sink().clear();
-  EXPECT_EQ(lzw_compress_write("x", 1), -1);
-  EXPECT_STREQ(lzw_compress_error(), "compress not initialized");
-  EXPECT_EQ(lzw_compress_close(0), 0);
-  EXPECT_STREQ(lzw_compress_error(), "compress not initialized");
+TEST(LzwCompress, StateErrors)
+{
+    sink().clear();
+    EXPECT_EQ(lzw_compress_write("x", 1), -1);
+    EXPECT_STREQ(lzw_compress_error(), "compress not initialized");
+    EXPECT_EQ(lzw_compress_close(0), 0);
+    EXPECT_STREQ(lzw_compress_error(), "compress not initialized");
 
-  ASSERT_EQ(lzw_compress_open(write_sink, nullptr, 12), 0);
-  EXPECT_EQ(lzw_compress_open(write_sink, nullptr, 12), -1);
-  EXPECT_STREQ(lzw_compress_error(), "compression not closed");
-  EXPECT_EQ(lzw_compress_write("abc", 0), 0);
-  EXPECT_EQ(lzw_compress_write("abc", 3), 0);
-  EXPECT_STREQ(lzw_compress_error(), "");
-  lzw_compress_close(0);
-  EXPECT_EQ(sink(), compress(bytes_of("abc"), 12));
+    ASSERT_EQ(lzw_compress_open(write_sink, nullptr, 12), 0);
+    EXPECT_EQ(lzw_compress_open(write_sink, nullptr, 12), -1);
+    EXPECT_STREQ(lzw_compress_error(), "compression not closed");
+    EXPECT_EQ(lzw_compress_write("abc", 0), 0);
+    EXPECT_EQ(lzw_compress_write("abc", 3), 0);
+    EXPECT_STREQ(lzw_compress_error(), "");
+    lzw_compress_close(0);
+    EXPECT_EQ(sink(), compress(bytes_of("abc"), 12));
 }
 
-TEST(LzwCompress, TablesKeptForAnyLaterWidth) {
-  Bytes data = codec_test::mixed_bytes(200000, 4);
-  for (int bits : {16, 9, 13, 16, 10}) {
-    Bytes out = compress(data, bits);  // closes with keep = 1
-    codec_test::Expanded e = codec_test::expand(out, 4096);
-    EXPECT_EQ(e.data, data) << bits;
-  }
-  // keep = 0 frees the tables; the next open allocates them again.
-  ASSERT_EQ(lzw_compress_open(write_sink, nullptr, 16), 0);
-  lzw_compress_close(0);
-  EXPECT_EQ(codec_test::expand(compress(data, 14), 100).data, data);
+TEST(LzwCompress, TablesKeptForAnyLaterWidth)
+{
+    Bytes data = codec_test::mixed_bytes(200000, 4);
+    for (int bits : {16, 9, 13, 16, 10}) {
+        Bytes out = compress(data, bits); // closes with keep = 1
+        codec_test::Expanded e = codec_test::expand(out, 4096);
+        EXPECT_EQ(e.data, data) << bits;
+    }
+    // keep = 0 frees the tables; the next open allocates them again.
+    ASSERT_EQ(lzw_compress_open(write_sink, nullptr, 16), 0);
+    lzw_compress_close(0);
+    EXPECT_EQ(codec_test::expand(compress(data, 14), 100).data, data);
 }
 
-}  // namespace
+} // namespace

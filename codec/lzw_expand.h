@@ -33,19 +33,19 @@
 // Error numbers shared by the expander and the gzip reader; the texts come
 // from lzw_expand_error (or gz_error, which gives the same texts).
 enum LzwExpandError {
-  kExpandOk = 0,
-  kExpandNotOpen = 1,        // "not initialized"
-  kExpandNotCompressed = 2,  // "not in compressed format"
-  kExpandBadBits = 3,        // "compressed with %d bits, can only handle %d bits"
-  kExpandNoMemory = 4,       // "no space for decompress tables"
-  kExpandCorrupt = 5,        // "compressed file is corrupt"
-  kExpandNotClosed = 6,      // "not closed"
-  kGzIncompleteHuffman = 9,  // "incomplete huffman table"
-  kGzIncompleteLiteral = 10, // "incomplete literal tree"
-  kGzIncompleteDistance = 11,// "incomplete distance tree"
-  kGzBadMethod = 12,         // "compression method not supported"
-  kGzTooManyCodes = 13,      // "more codes than bits"
-  kGzUnexpectedEof = 14,     // "unexpected end of file"
+    kExpandOk = 0,
+    kExpandNotOpen = 1, // "not initialized"
+    kExpandNotCompressed = 2, // "not in compressed format"
+    kExpandBadBits = 3, // "compressed with %d bits, can only handle %d bits"
+    kExpandNoMemory = 4, // "no space for decompress tables"
+    kExpandCorrupt = 5, // "compressed file is corrupt"
+    kExpandNotClosed = 6, // "not closed"
+    kGzIncompleteHuffman = 9, // "incomplete huffman table"
+    kGzIncompleteLiteral = 10, // "incomplete literal tree"
+    kGzIncompleteDistance = 11, // "incomplete distance tree"
+    kGzBadMethod = 12, // "compression method not supported"
+    kGzTooManyCodes = 13, // "more codes than bits"
+    kGzUnexpectedEof = 14, // "unexpected end of file"
 };
 
 // Reads and checks the 3-byte header through read.  Returns 1 when the

@@ -19,192 +19,227 @@ namespace codec_test {
 
 using Bytes = std::vector<unsigned char>;
 
-inline Bytes bytes_of(const std::string &text) { return Bytes(text.begin(), text.end()); }
-
-// Sink of the compressor.
-inline Bytes &sink() {
-  static Bytes bytes;
-  return bytes;
+inline Bytes bytes_of(const std::string &text)
+{
+    return Bytes(text.begin(), text.end());
 }
 
-inline int write_sink(void * /*context*/, const void *buffer, int count) {
-  const unsigned char *p = static_cast<const unsigned char *>(buffer);
-  sink().insert(sink().end(), p, p + count);
-  return count;
+// Sink of the compressor.
+inline Bytes &sink()
+{
+    static Bytes bytes;
+    return bytes;
+}
+
+inline int write_sink(void * /*context*/, const void *buffer, int count)
+{
+    const unsigned char *p = static_cast<const unsigned char *>(buffer);
+    sink().insert(sink().end(), p, p + count);
+    return count;
 }
 
 // Source of the expander and the gzip reader: delivers at most `piece`
 // bytes per call, fails with -1 once `fail_at` bytes have been delivered.
 struct Source {
-  Bytes data;
-  std::size_t pos = 0;
-  int piece = 1 << 30;
-  std::size_t fail_at = SIZE_MAX;
-  int calls = 0;
+    Bytes data;
+    std::size_t pos = 0;
+    int piece = 1 << 30;
+    std::size_t fail_at = SIZE_MAX;
+    int calls = 0;
 };
 
-inline Source &source() {
-  static Source s;
-  return s;
+inline Source &source()
+{
+    static Source s;
+    return s;
 }
 
-inline void set_source(Bytes data, int piece = 1 << 30) {
-  source() = Source{};
-  source().data = std::move(data);
-  source().piece = piece;
+inline void set_source(Bytes data, int piece = 1 << 30)
+{
+    source() = Source {};
+    source().data = std::move(data);
+    source().piece = piece;
 }
 
-inline int read_source(void * /*context*/, void *buffer, int count) {
-  Source &s = source();
-  ++s.calls;
-  if (s.pos >= s.fail_at) return -1;
-  std::size_t n = std::min<std::size_t>({std::size_t(count), std::size_t(s.piece),
-                                         s.data.size() - s.pos, s.fail_at - s.pos});
-  std::copy_n(s.data.begin() + long(s.pos), n, static_cast<unsigned char *>(buffer));
-  s.pos += n;
-  return int(n);
+inline int read_source(void * /*context*/, void *buffer, int count)
+{
+    Source &s = source();
+    ++s.calls;
+    if (s.pos >= s.fail_at)
+        return -1;
+    std::size_t n = std::min<std::size_t>(
+        {std::size_t(count), std::size_t(s.piece), s.data.size() - s.pos, s.fail_at - s.pos});
+    std::copy_n(s.data.begin() + long(s.pos), n, static_cast<unsigned char *>(buffer));
+    s.pos += n;
+    return int(n);
 }
 
 // Deterministic pseudo-random numbers.
 struct Lcg {
-  std::uint64_t state;
-  explicit Lcg(std::uint64_t seed) : state(seed * 2862933555777941757ULL + 3037000493ULL) {}
-  std::uint32_t next() {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return std::uint32_t(state >> 33);
-  }
+    std::uint64_t state;
+    explicit Lcg(std::uint64_t seed) : state(seed * 2862933555777941757ULL + 3037000493ULL) { }
+    std::uint32_t next()
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return std::uint32_t(state >> 33);
+    }
 };
 
-inline Bytes random_bytes(std::size_t size, std::uint64_t seed) {
-  Lcg lcg(seed);
-  Bytes out(size);
-  for (auto &b : out) b = std::uint8_t(lcg.next());
-  return out;
+inline Bytes random_bytes(std::size_t size, std::uint64_t seed)
+{
+    Lcg lcg(seed);
+    Bytes out(size);
+    for (auto &b : out)
+        b = std::uint8_t(lcg.next());
+    return out;
 }
 
 // Text-like data from a small vocabulary, with line breaks.
-inline Bytes text_bytes(std::size_t size, std::uint64_t seed) {
-  static const char *const words[] = {"revision", "archive", "head", "branch", "delta",
-                                      "log", "the", "of", "a", "lock", "strict", "@@",
-                                      "1.2", "text", "date", "author", "symbols", ";"};
-  Lcg lcg(seed);
-  Bytes out;
-  while (out.size() < size) {
-    const char *w = words[lcg.next() % (sizeof words / sizeof *words)];
-    out.insert(out.end(), w, w + std::char_traits<char>::length(w));
-    out.push_back(lcg.next() % 9 == 0 ? '\n' : ' ');
-  }
-  out.resize(size);
-  return out;
+inline Bytes text_bytes(std::size_t size, std::uint64_t seed)
+{
+    static const char *const words[] = {"revision", "archive", "head", "branch", "delta",   "log",
+                                        "the",      "of",      "a",    "lock",   "strict",  "@@",
+                                        "1.2",      "text",    "date", "author", "symbols", ";"};
+    Lcg lcg(seed);
+    Bytes out;
+    while (out.size() < size) {
+        const char *w = words[lcg.next() % (sizeof words / sizeof *words)];
+        out.insert(out.end(), w, w + std::char_traits<char>::length(w));
+        out.push_back(lcg.next() % 9 == 0 ? '\n' : ' ');
+    }
+    out.resize(size);
+    return out;
 }
 
 // Text, random bytes and runs in turn, in pieces of 4 to 20 KB.
-inline Bytes mixed_bytes(std::size_t size, std::uint64_t seed) {
-  Lcg lcg(seed);
-  Bytes out;
-  while (out.size() < size) {
-    std::size_t piece = 4096 + lcg.next() % 16384;
-    Bytes part;
-    switch (lcg.next() % 3) {
-      case 0: part = text_bytes(piece, lcg.next()); break;
-      case 1: part = random_bytes(piece, lcg.next()); break;
-      default: part.assign(piece, std::uint8_t(lcg.next())); break;
+inline Bytes mixed_bytes(std::size_t size, std::uint64_t seed)
+{
+    Lcg lcg(seed);
+    Bytes out;
+    while (out.size() < size) {
+        std::size_t piece = 4096 + lcg.next() % 16384;
+        Bytes part;
+        switch (lcg.next() % 3) {
+        case 0:
+            part = text_bytes(piece, lcg.next());
+            break;
+        case 1:
+            part = random_bytes(piece, lcg.next());
+            break;
+        default:
+            part.assign(piece, std::uint8_t(lcg.next()));
+            break;
+        }
+        out.insert(out.end(), part.begin(), part.end());
     }
-    out.insert(out.end(), part.begin(), part.end());
-  }
-  out.resize(size);
-  return out;
+    out.resize(size);
+    return out;
 }
 
 // Packs codes of the given widths least significant bit first, with each
 // width change starting a new group as the format wants (the group before
 // it padded with zero bits to n_bits bytes).
 class CodePacker {
- public:
-  explicit CodePacker(unsigned char header_flags) : out_{0x1F, 0x9D, header_flags} {}
-  void put(std::uint32_t code, int bits) {
-    if (bits != bits_) flush_group();
-    bits_ = bits;
-    for (int i = 0; i < bits; ++i) group_bits_.push_back((code >> i) & 1);
-    if (int(group_bits_.size()) == bits * 8) flush_group();
-  }
-  // Ends the current group (a decoder drops its unused rest).
-  void new_group() { flush_group(); }
-  Bytes finish() {
-    // The last group is cut after its last used byte.
-    for (std::size_t i = 0; i < (group_bits_.size() + 7) / 8; ++i) out_.push_back(byte_at(i));
-    group_bits_.clear();
-    return out_;
-  }
+public:
+    explicit CodePacker(unsigned char header_flags) : out_ {0x1F, 0x9D, header_flags} { }
+    void put(std::uint32_t code, int bits)
+    {
+        if (bits != bits_)
+            flush_group();
+        bits_ = bits;
+        for (int i = 0; i < bits; ++i)
+            group_bits_.push_back((code >> i) & 1);
+        if (int(group_bits_.size()) == bits * 8)
+            flush_group();
+    }
+    // Ends the current group (a decoder drops its unused rest).
+    void new_group() { flush_group(); }
+    Bytes finish()
+    {
+        // The last group is cut after its last used byte.
+        for (std::size_t i = 0; i < (group_bits_.size() + 7) / 8; ++i)
+            out_.push_back(byte_at(i));
+        group_bits_.clear();
+        return out_;
+    }
 
- private:
-  unsigned char byte_at(std::size_t index) const {
-    unsigned char b = 0;
-    for (int i = 0; i < 8; ++i)
-      if (index * 8 + i < group_bits_.size() && group_bits_[index * 8 + i]) b |= 1 << i;
-    return b;
-  }
-  void flush_group() {
-    if (group_bits_.empty()) return;
-    for (int i = 0; i < bits_; ++i) out_.push_back(byte_at(std::size_t(i)));
-    group_bits_.clear();
-  }
-  Bytes out_;
-  std::vector<int> group_bits_;
-  int bits_ = 0;
+private:
+    unsigned char byte_at(std::size_t index) const
+    {
+        unsigned char b = 0;
+        for (int i = 0; i < 8; ++i)
+            if (index * 8 + i < group_bits_.size() && group_bits_[index * 8 + i])
+                b |= 1 << i;
+        return b;
+    }
+    void flush_group()
+    {
+        if (group_bits_.empty())
+            return;
+        for (int i = 0; i < bits_; ++i)
+            out_.push_back(byte_at(std::size_t(i)));
+        group_bits_.clear();
+    }
+    Bytes out_;
+    std::vector<int> group_bits_;
+    int bits_ = 0;
 };
 
 // Compresses data handed over in pieces of `piece` bytes; the saved-space
 // result of close goes to *saved.
-inline Bytes compress(const Bytes &data, int bits, std::size_t piece = SIZE_MAX,
-                      int *saved = nullptr) {
-  sink().clear();
-  if (lzw_compress_open(write_sink, nullptr, bits) != 0) return {};
-  for (std::size_t at = 0; at < data.size(); at += std::min(piece, data.size() - at))
-    lzw_compress_write(data.data() + at, int(std::min(piece, data.size() - at)));
-  int result = lzw_compress_close(1);
-  if (saved) *saved = result;
-  return sink();
+inline Bytes compress(const Bytes &data, int bits, std::size_t piece = SIZE_MAX, int *saved = nullptr)
+{
+    sink().clear();
+    if (lzw_compress_open(write_sink, nullptr, bits) != 0)
+        return {};
+    for (std::size_t at = 0; at < data.size(); at += std::min(piece, data.size() - at))
+        lzw_compress_write(data.data() + at, int(std::min(piece, data.size() - at)));
+    int result = lzw_compress_close(1);
+    if (saved)
+        *saved = result;
+    return sink();
 }
 
 // What expanding a stream gave: the open result, the bytes up to the first
 // read that returned 0 or -1, that read's result and the error text.
 struct Expanded {
-  int opened = 0;
-  Bytes data;
-  int last = 0;
-  std::string error;
+    int opened = 0;
+    Bytes data;
+    int last = 0;
+    std::string error;
 };
 
-inline Expanded expand(const Bytes &stream, int read_size, int source_piece = 1 << 30) {
-  set_source(stream, source_piece);
-  Expanded e;
-  e.opened = lzw_expand_open(read_source, nullptr);
-  if (e.opened != 1) {
-    e.error = lzw_expand_error();
-    return e;
-  }
-  std::vector<unsigned char> buffer(static_cast<std::size_t>(read_size));
-  for (;;) {
-    int got = lzw_expand_read(buffer.data(), read_size);
-    if (got <= 0) {
-      e.last = got;
-      break;
+inline Expanded expand(const Bytes &stream, int read_size, int source_piece = 1 << 30)
+{
+    set_source(stream, source_piece);
+    Expanded e;
+    e.opened = lzw_expand_open(read_source, nullptr);
+    if (e.opened != 1) {
+        e.error = lzw_expand_error();
+        return e;
     }
-    e.data.insert(e.data.end(), buffer.begin(), buffer.begin() + got);
-  }
-  e.error = lzw_expand_error();
-  lzw_expand_close(1);
-  return e;
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(read_size));
+    for (;;) {
+        int got = lzw_expand_read(buffer.data(), read_size);
+        if (got <= 0) {
+            e.last = got;
+            break;
+        }
+        e.data.insert(e.data.end(), buffer.begin(), buffer.begin() + got);
+    }
+    e.error = lzw_expand_error();
+    lzw_expand_close(1);
+    return e;
 }
 
 // Runs a filter of the real tools with bytes on its standard input.
-inline rcs_testing::run_result filter(const std::vector<std::string> &argv, const Bytes &input) {
-  rcs_testing::run_options o;
-  o.input = std::string(input.begin(), input.end());
-  return rcs_testing::run_program(argv, o);
+inline rcs_testing::run_result filter(const std::vector<std::string> &argv, const Bytes &input)
+{
+    rcs_testing::run_options o;
+    o.input = std::string(input.begin(), input.end());
+    return rcs_testing::run_program(argv, o);
 }
 
-}  // namespace codec_test
+} // namespace codec_test
 
 #endif

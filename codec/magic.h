@@ -14,8 +14,9 @@ inline constexpr unsigned char kLzwMagic1 = 0x9D;
 inline constexpr unsigned char kLzwBlockMode = 0x80;
 inline constexpr unsigned char kLzwBitsMask = 0x1F;
 
-inline bool lzw_magic(const unsigned char *b, std::size_t n) {
-  return n >= 2 && b[0] == kLzwMagic0 && b[1] == kLzwMagic1;
+inline bool lzw_magic(const unsigned char *b, std::size_t n)
+{
+    return n >= 2 && b[0] == kLzwMagic0 && b[1] == kLzwMagic1;
 }
 
 // gzip: 0x1F 0x8B, then the method byte (8, deflate).

@@ -127,7 +127,7 @@ Existing open_existing(const char *path, bool lock)
     struct stat st;
     if (host_fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);
-        errno = EISDIR;  // as DOS, which refuses to open a directory
+        errno = EISDIR; // as DOS, which refuses to open a directory
         return Existing::unopenable;
     }
     std::FILE *in = fdopen(fd, "r");
@@ -188,7 +188,7 @@ int build_archive_path(const path_entry &entry, const char *work_name, char *buf
     std::string dir = work.substr(0, base);
     if (!dir.empty() && host_is_separator(dir.back()))
         dir.pop_back();
-    PathBuilder path{buf, size};
+    PathBuilder path {buf, size};
     if (size > 0)
         buf[0] = '\0';
     path.append(entry.dir_prefix);

@@ -14,10 +14,10 @@
 // empty texts are absent pieces.
 struct path_entry {
     std::string dir_prefix;
-    bool dir_code = false;  // %d: the working file's directory goes here
+    bool dir_code = false; // %d: the working file's directory goes here
     std::string dir_suffix;
     std::string file_prefix;
-    bool file_code = false;  // %f: the working file's base name goes here
+    bool file_code = false; // %f: the working file's base name goes here
     std::string file_suffix;
 };
 
@@ -53,9 +53,9 @@ int make_archive_dir(const char *dir);
 
 // What find_archive found for a working file.
 enum class archive_search {
-    failed,    // neither an archive nor a place for one (reported, a path
-               // too long for the buffer included)
-    exists,    // an archive: path in archive_path, open on archive_input
+    failed, // neither an archive nor a place for one (reported, a path
+    // too long for the buffer included)
+    exists, // an archive: path in archive_path, open on archive_input
     creatable, // no archive: a new one can be created at archive_path
 };
 enum class archive_need { may_be_new, must_exist };

@@ -52,8 +52,10 @@ TEST(PathListParse, Entries)
         {"/Top/%D/Sub/Pre%FSuf", {{"/Top/", true, "/Sub/", "Pre", true, "Suf"}}},
         {"%v%d/rcs/%f", {{"%v", true, "/rcs/", "", true, ""}}},
         {"/a/%f;/b/%d/%f;", {{"/a/", false, "", "", true, ""}, {"/b/", true, "/", "", true, ""}}},
-        {"/a/%f;;/b/%f", {{"/a/", false, "", "", true, ""}, {"", false, "", "", false, ""},
-                          {"/b/", false, "", "", true, ""}}},
+        {"/a/%f;;/b/%f",
+         {{"/a/", false, "", "", true, ""},
+          {"", false, "", "", false, ""},
+          {"/b/", false, "", "", true, ""}}},
         {"", {}},
         {"/archive", {{"/", false, "", "archive", false, ""}}},
     };
@@ -72,8 +74,9 @@ TEST(PathListParse, SecondCodeStaysText)
     diag_set_program("tolmach");
     CaptureStderr();
     path_list list = path_list_parse("/etc/rcs.rc", "%d/%d/%f%F");
-    EXPECT_EQ(GetCapturedStderr(), "tolmach warning: missing string after rcspath= in \"/etc/rcs.rc\"\n"
-                                   "tolmach warning: missing string after rcspath= in \"/etc/rcs.rc\"\n");
+    EXPECT_EQ(GetCapturedStderr(),
+              "tolmach warning: missing string after rcspath= in \"/etc/rcs.rc\"\n"
+              "tolmach warning: missing string after rcspath= in \"/etc/rcs.rc\"\n");
     ASSERT_EQ(list.size(), 1u);
     expect_entry(list[0], {"", true, "/%d/", "", true, "%F"}, "two codes");
 }
@@ -107,7 +110,7 @@ TEST(BuildArchivePath, SeventySevenCharactersAndNoMore)
 {
     diag_set_program("tolmach");
     path_list list = path_list_parse("t", "/arch/%f");
-    std::string name77(77 - 6, 'n');  // "/arch/" is 6 characters
+    std::string name77(77 - 6, 'n'); // "/arch/" is 6 characters
     char buf[archive_path_size];
     EXPECT_EQ(build_archive_path(list[0], name77.c_str(), buf, sizeof buf, 0), 1);
     EXPECT_EQ(std::strlen(buf), 77u);
@@ -321,10 +324,10 @@ TEST(CommentLeader, Table)
     struct {
         const char *name, *leader;
     } cases[] = {
-        {"x.c", " * "},      {"X.C", " * "},       {"main.cpp", "//"},    {"a.ASM", "; "},
-        {"run.bat", "REM "}, {"f.f", "C     "},    {"f.for", "C     "},  {"doc.me", "\\\" "},
-        {"doc.ms", "\\\" "}, {"p.red", "% "},      {"y.yr", " * "},       {"x.fmt", "*"},
-        {"Makefile", "# "},  {"x.txt", ""},        {"x.", "# "},          {"a.b.sh", "# "},
+        {"x.c", " * "},         {"X.C", " * "},      {"main.cpp", "//"},  {"a.ASM", "; "},
+        {"run.bat", "REM "},    {"f.f", "C     "},   {"f.for", "C     "}, {"doc.me", "\\\" "},
+        {"doc.ms", "\\\" "},    {"p.red", "% "},     {"y.yr", " * "},     {"x.fmt", "*"},
+        {"Makefile", "# "},     {"x.txt", ""},       {"x.", "# "},        {"a.b.sh", "# "},
         {"dir.c/README", "# "}, {"src\\x.h", " * "}, {"", "# "},
     };
     for (const auto &c : cases) {

@@ -63,8 +63,8 @@ struct worktoarch_entry {
 
 // The configuration record.  Texts are empty when absent.
 struct config_record {
-    std::string user_name;             // "unknown" when nothing sets it
-    std::string archive_path_pattern;  // as written; default "%v%d/rcs/%f"
+    std::string user_name; // "unknown" when nothing sets it
+    std::string archive_path_pattern; // as written; default "%v%d/rcs/%f"
     std::string work_pattern;
     std::string diff_path;
     std::string diffb_path;

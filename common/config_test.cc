@@ -141,8 +141,17 @@ TEST_F(ConfigTest, Warnings)
 TEST_F(ConfigTest, SilentLines)
 {
     const char *silent[] = {
-        "# comment only\n", "\n", "   \n", "=value\n", "network=token-ring\n", "\x1a",
-        "tolmach=-v\n", "checkin=-q\n", "merge=-x\n", "worktoarch=x\n", "worktoarch(c:/src)=d:/rcs\n",
+        "# comment only\n",
+        "\n",
+        "   \n",
+        "=value\n",
+        "network=token-ring\n",
+        "\x1a",
+        "tolmach=-v\n",
+        "checkin=-q\n",
+        "merge=-x\n",
+        "worktoarch=x\n",
+        "worktoarch(c:/src)=d:/rcs\n",
     };
     for (const char *line : silent)
         EXPECT_EQ(load(line), "") << line;
@@ -214,18 +223,10 @@ TEST_F(ConfigTest, UserNames)
     struct {
         const char *given, *expected;
     } cases[] = {
-        {"bob", "bob"},
-        {"bob@home", "bob_home"},
-        {"_x,y:z;w", "_x_y_z_w"},
-        {"a b\tc", "a_b_c"},
-        {"Jo.Do-e!~", "Jo.Do-e!~"},
-        {"\x81ser\xfe", "\x81ser_"},
-        {"\xa7z\x9b", "\xa7z_"},
-        {"1bob", nullptr},
-        {"", nullptr},
-        {" bob", nullptr},
-        {"@bob", nullptr},
-        {"\xa8x", nullptr},
+        {"bob", "bob"},          {"bob@home", "bob_home"},   {"_x,y:z;w", "_x_y_z_w"},
+        {"a b\tc", "a_b_c"},     {"Jo.Do-e!~", "Jo.Do-e!~"}, {"\x81ser\xfe", "\x81ser_"},
+        {"\xa7z\x9b", "\xa7z_"}, {"1bob", nullptr},          {"", nullptr},
+        {" bob", nullptr},       {"@bob", nullptr},          {"\xa8x", nullptr},
     };
     for (const auto &c : cases) {
         std::string text = c.given;
@@ -386,12 +387,9 @@ TEST(RootPath, Cases)
     struct {
         const char *rootdir, *path, *expected;
     } cases[] = {
-        {nullptr, "/etc/rcs.rc", "/etc/rcs.rc"},
-        {"/r", "/etc/rcs.rc", "/r/etc/rcs.rc"},
-        {"/r/", "/etc/rcs.rc", "/r/etc/rcs.rc"},
-        {"c:\\", "\\etc\\rcs.rc", "c:\\etc\\rcs.rc"},
-        {"/", "/etc/rcs.rc", "/etc/rcs.rc"},
-        {"/r", "etc/rcs.rc", "etc/rcs.rc"},
+        {nullptr, "/etc/rcs.rc", "/etc/rcs.rc"}, {"/r", "/etc/rcs.rc", "/r/etc/rcs.rc"},
+        {"/r/", "/etc/rcs.rc", "/r/etc/rcs.rc"}, {"c:\\", "\\etc\\rcs.rc", "c:\\etc\\rcs.rc"},
+        {"/", "/etc/rcs.rc", "/etc/rcs.rc"},     {"/r", "etc/rcs.rc", "etc/rcs.rc"},
         {"", "/etc/rcs.rc", "/etc/rcs.rc"},
     };
     for (const auto &c : cases) {
@@ -450,11 +448,11 @@ TEST_F(StartupTest, LocalFileAndPreScan)
         std::vector<std::string> args;
         const char *first_letter;
     } not_seen[] = {
-        {{"tolmach", "-FO"}, "v"},            // O is the value of F
-        {{"tolmach", "s.a", "-O"}, "v"},      // after the first name
-        {{"tolmach", "--", "-O"}, "v"},       // after --
-        {{"tolmach", "-", "-O"}, nullptr},    // a lone - is passed over
-        {{"tolmach", "-Y", "x"}, "v"},        // -Y without a name
+        {{"tolmach", "-FO"}, "v"}, // O is the value of F
+        {{"tolmach", "s.a", "-O"}, "v"}, // after the first name
+        {{"tolmach", "--", "-O"}, "v"}, // after --
+        {{"tolmach", "-", "-O"}, nullptr}, // a lone - is passed over
+        {{"tolmach", "-Y", "x"}, "v"}, // -Y without a name
         {{"tolmach", "-vY"}, "v"},
     };
     for (auto &c : not_seen) {
@@ -501,7 +499,7 @@ TEST_F(ConfigTest, LocalFileMustBeTrusted)
     struct Case {
         const char *what;
         std::function<std::string()> make; // returns the file to load
-        const char *why;                   // nullptr: read
+        const char *why; // nullptr: read
         bool needs_root;
     };
     auto copy = [&](const char *leaf, mode_t mode, uid_t owner) {
@@ -532,14 +530,14 @@ TEST_F(ConfigTest, LocalFileMustBeTrusted)
              return name;
          },
          "not a regular file", false},
-        {"link to a device", [&] { return link("zero.rc", "/dev/zero", geteuid()); },
-         "not a regular file", false},
+        {"link to a device", [&] { return link("zero.rc", "/dev/zero", geteuid()); }, "not a regular file",
+         false},
         {"foreign file", [&] { return copy("foreign.rc", 0644, kOther); }, "owned by another user", true},
         {"foreign link to own file", [&] { return link("planted.rc", own, kOther); },
          "symbolic link owned by another user than its target; not followed", true},
         {"foreign link to foreign file",
-         [&] { return link("theirs.rc", copy("their.rc", 0644, kOther), kOther); },
-         "owned by another user", true},
+         [&] { return link("theirs.rc", copy("their.rc", 0644, kOther), kOther); }, "owned by another user",
+         true},
     };
     for (const Case &c : cases) {
         if (c.needs_root && geteuid() != 0) {
@@ -554,8 +552,7 @@ TEST_F(ConfigTest, LocalFileMustBeTrusted)
             EXPECT_EQ(err, "") << c.what;
             EXPECT_EQ(config_value(OPT_WRITEPROTECT), 0) << c.what;
         } else {
-            EXPECT_EQ(err, "tolmach warning: configuration file \"" + name + "\" not read: " + c.why +
-                               "\n")
+            EXPECT_EQ(err, "tolmach warning: configuration file \"" + name + "\" not read: " + c.why + "\n")
                 << c.what;
             EXPECT_EQ(config_value(OPT_WRITEPROTECT), 1) << c.what;
         }

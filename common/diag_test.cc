@@ -42,21 +42,56 @@ TEST_F(DiagTest, MessageForms)
         void (*call)();
         const char *expected;
     } cases[] = {
-        {[] { errno = ENOENT; diag_error(1, "cannot open %s", "s.a"); },
+        {[] {
+             errno = ENOENT;
+             diag_error(1, "cannot open %s", "s.a");
+         },
          "tolmach: cannot open s.a: No such file or directory\n"},
-        {[] { errno = 0; diag_error(1, "cannot open %s", "s.a"); }, "tolmach: cannot open s.a\n"},
-        {[] { errno = ENOENT; diag_error(0, "x %d", 5); }, "tolmach: x 5\n"},
-        {[] { errno = EACCES; diag_warning(1, "w %ld", 7L); },
+        {[] {
+             errno = 0;
+             diag_error(1, "cannot open %s", "s.a");
+         },
+         "tolmach: cannot open s.a\n"},
+        {[] {
+             errno = ENOENT;
+             diag_error(0, "x %d", 5);
+         },
+         "tolmach: x 5\n"},
+        {[] {
+             errno = EACCES;
+             diag_warning(1, "w %ld", 7L);
+         },
          "tolmach warning: w 7: Permission denied\n"},
-        {[] { errno = 0; diag_note(0, "Creating directory \"%s\"", "./rcs"); },
+        {[] {
+             errno = 0;
+             diag_note(0, "Creating directory \"%s\"", "./rcs");
+         },
          "Creating directory \"./rcs\"\n"},
-        {[] { errno = ENOENT; diag_note(1, "n"); }, "n: No such file or directory\n"},
-        {[] { errno = 0; diag_note(0, "\nRCS: cleaning up\n"); }, "\nRCS: cleaning up\n\n"},
-        {[] { errno = ENOENT; diag_system("cannot open file \"%s\"", "rcs.rc"); },
+        {[] {
+             errno = ENOENT;
+             diag_note(1, "n");
+         },
+         "n: No such file or directory\n"},
+        {[] {
+             errno = 0;
+             diag_note(0, "\nRCS: cleaning up\n");
+         },
+         "\nRCS: cleaning up\n\n"},
+        {[] {
+             errno = ENOENT;
+             diag_system("cannot open file \"%s\"", "rcs.rc");
+         },
          "tolmach: cannot open file \"rcs.rc\": No such file or directory\n"},
-        {[] { errno = 0; diag_config_warning("Bad option \"%s\" ignored in file \"%s\"", "x", "f"); },
+        {[] {
+             errno = 0;
+             diag_config_warning("Bad option \"%s\" ignored in file \"%s\"", "x", "f");
+         },
          "tolmach warning: Bad option \"x\" ignored in file \"f\"\n"},
-        {[] { errno = ENOENT; diag_config_warning("c%c", 'q'); }, "tolmach warning: cq\n"},
+        {[] {
+             errno = ENOENT;
+             diag_config_warning("c%c", 'q');
+         },
+         "tolmach warning: cq\n"},
     };
     for (const Case &c : cases) {
         CaptureStderr();

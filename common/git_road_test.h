@@ -31,8 +31,8 @@ inline run_result road_run(const std::string &dir, const std::vector<std::string
     rcs_testing::run_options o = rcs_testing::in_dir(dir);
     o.env = rcs_testing::environment_without({"HOME", "GIT_CONFIG_NOSYSTEM", "GIT_DIR", "GIT_WORK_TREE",
                                               "GIT_INDEX_FILE", "GIT_COMMON_DIR", "GIT_OBJECT_DIRECTORY",
-                                              "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_NAMESPACE", "GIT_PREFIX",
-                                              "GIT_REFLOG_ACTION", "CVSROOT"},
+                                              "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_NAMESPACE",
+                                              "GIT_PREFIX", "GIT_REFLOG_ACTION", "CVSROOT"},
                                              {"HOME=" + dir, "GIT_CONFIG_NOSYSTEM=1"});
     o.input = input;
     return rcs_testing::run_program(argv, o);
@@ -56,14 +56,14 @@ inline std::string archive_list(const std::string &tree)
 
 struct commit {
     std::string hash, author, message;
-    long long time = 0;   // seconds since 1970 in UTC
+    long long time = 0; // seconds since 1970 in UTC
 };
 
 // The git repository that cvs-fast-export | git fast-import makes from
 // every ",v" file under tree (git_dir is created).
 struct repository {
     std::string git_dir;
-    run_result exported;   // cvs-fast-export's run; its output went to git
+    run_result exported; // cvs-fast-export's run; its output went to git
     run_result imported;
 
     repository(const std::string &tree, const std::string &dir) : git_dir(dir)
@@ -132,13 +132,13 @@ struct repository {
 
 // What one revision of a history should be in git.
 struct expected_revision {
-    std::string what;       // for messages, e.g. "SCCS 1.2.1.1 of s.foo.c"
-    std::string ref;        // the branch it must be reachable from
-    std::string path;       // the file's path in the repository
+    std::string what; // for messages, e.g. "SCCS 1.2.1.1 of s.foo.c"
+    std::string ref; // the branch it must be reachable from
+    std::string path; // the file's path in the repository
     std::string content;
     std::string author;
     long long time = 0;
-    std::string log_part;   // a text the commit message holds
+    std::string log_part; // a text the commit message holds
 };
 
 // Some commit reachable from the revision's branch has its content at its
@@ -221,6 +221,6 @@ inline std::string git_branch(const std::map<std::string, std::string> &symbols,
     return "(no symbol for " + branch + ")";
 }
 
-}  // namespace git_road
+} // namespace git_road
 
 #endif

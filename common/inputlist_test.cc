@@ -37,9 +37,9 @@ TEST(InputList, CommandLineNamesKeepTheirCaseAndGetSlashesInPlace)
     std::string arg = "Src\\Sub\\s.Makefile";
     char *argv[] = {arg.data()};
     Names names = build_input_list({}, 1, argv);
-    EXPECT_EQ(names, Names{"Src/Sub/s.Makefile"});
+    EXPECT_EQ(names, Names {"Src/Sub/s.Makefile"});
     EXPECT_EQ(arg, "Src/Sub/s.Makefile");
-    EXPECT_EQ(build({}, {"S.\xC4X", "a", "B"}), (Names{"S.\xC4X", "a", "B"}));
+    EXPECT_EQ(build({}, {"S.\xC4X", "a", "B"}), (Names {"S.\xC4X", "a", "B"}));
 }
 
 TEST(InputList, ListFileLines)
@@ -76,11 +76,12 @@ TEST(InputList, TooLongLineIsAnErrorAndNoName)
 {
     diag_set_program("tolmach");
     rcs_testing::scratch_dir dir;
-    std::string list = dir.write("list", "s.a\n" + std::string(list_line_max, 'n') + " x\n" +
-                                             std::string(3 * list_line_max, 'n') + "\ns.b\n");
+    std::string list = dir.write("list",
+                                 "s.a\n" + std::string(list_line_max, 'n') + " x\n" +
+                                     std::string(3 * list_line_max, 'n') + "\ns.b\n");
     int errors = diag_error_count();
     std::string err;
-    EXPECT_EQ(build({list}, {}, &err), (Names{"s.a", "s.b"}));
+    EXPECT_EQ(build({list}, {}, &err), (Names {"s.a", "s.b"}));
     std::string tail = " of list file " + list + " is longer than 4096 characters\n";
     EXPECT_EQ(err, "tolmach: line 2" + tail + "tolmach: line 3" + tail);
     EXPECT_EQ(diag_error_count(), errors + 2);
@@ -91,7 +92,7 @@ TEST(InputList, ListFilesFirstInOrderThenArguments)
     rcs_testing::scratch_dir dir;
     std::string one = dir.write("one", "s.1\ns.2\n");
     std::string two = dir.write("two", "s.3\n");
-    EXPECT_EQ(build({two, one}, {"S.4"}), (Names{"s.3", "s.1", "s.2", "S.4"}));
+    EXPECT_EQ(build({two, one}, {"S.4"}), (Names {"s.3", "s.1", "s.2", "S.4"}));
 }
 
 TEST(InputList, MissingListFileWarnsOnceAndCounts)
@@ -102,14 +103,14 @@ TEST(InputList, MissingListFileWarnsOnceAndCounts)
     int warnings = diag_warning_count(), errors = diag_error_count();
     std::string err;
     Names names = build({dir / "none", one}, {"s.2"}, &err);
-    EXPECT_EQ(names, (Names{"s.1", "s.2"}));
+    EXPECT_EQ(names, (Names {"s.1", "s.2"}));
     EXPECT_EQ(err, "tolmach warning: File does not exist; ignoring input file " + (dir / "none") + "\n");
     EXPECT_EQ(diag_warning_count(), warnings + 1);
     EXPECT_EQ(diag_error_count(), errors);
 
     // A directory in place of a list file cannot be read as one.
     ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
-    EXPECT_EQ(build({dir / "sub"}, {}, &err), Names{});
+    EXPECT_EQ(build({dir / "sub"}, {}, &err), Names {});
     EXPECT_EQ(err, "tolmach warning: File does not exist; ignoring input file " + (dir / "sub") + "\n");
 }
 

@@ -9,7 +9,7 @@ namespace {
 bool name_letter(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0x80 && c <= 0x9A) ||
-           (c >= 0xA0 && c <= 0xA7);
+        (c >= 0xA0 && c <= 0xA7);
 }
 
 bool name_char(unsigned char c)
@@ -45,7 +45,7 @@ option_list parse_option_string(const char *text)
                 ++p;
                 continue;
             }
-            list.insert(list.begin(), config_option{p[1], std::nullopt});
+            list.insert(list.begin(), config_option {p[1], std::nullopt});
             p += 2;
             continue;
         }

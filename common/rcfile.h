@@ -23,7 +23,7 @@ bool rc_read_line(std::FILE *in, std::string *line);
 // capitals included); the value loses leading and trailing white space.
 struct rc_line {
     std::string key;
-    bool has_value = false;  // an '=' was there
+    bool has_value = false; // an '=' was there
     std::string value;
     // A keyword line has a non-empty value; any other line is an option line.
     bool keyword() const { return has_value && !value.empty(); }

@@ -48,19 +48,19 @@ TEST(RcFile, LogicalLines)
 TEST(RcFile, LongLinesSplitAtTheBuffer)
 {
     std::string fits(rc_line_size - 1, 'k');
-    EXPECT_EQ(logical_lines(fits + "\nnext\n"), (std::vector<std::string>{fits, "next"}));
+    EXPECT_EQ(logical_lines(fits + "\nnext\n"), (std::vector<std::string> {fits, "next"}));
 
     // 512 characters: the first 511 are an ignored line, the last one is
     // read as a line of its own.
     std::string head(rc_line_size - 1, 'k');
-    EXPECT_EQ(logical_lines(head + "nowriteprotect\n"), (std::vector<std::string>{"nowriteprotect"}));
+    EXPECT_EQ(logical_lines(head + "nowriteprotect\n"), (std::vector<std::string> {"nowriteprotect"}));
 
     std::string huge(3 * (rc_line_size - 1), 'x');
-    EXPECT_EQ(logical_lines(huge + "tail\n"), (std::vector<std::string>{"tail"}));
+    EXPECT_EQ(logical_lines(huge + "tail\n"), (std::vector<std::string> {"tail"}));
 
     // Dropped bytes and comments do not fill the buffer.
     std::string crs(600, '\r');
-    EXPECT_EQ(logical_lines("a" + crs + "=1\n"), (std::vector<std::string>{"a=1"}));
+    EXPECT_EQ(logical_lines("a" + crs + "=1\n"), (std::vector<std::string> {"a=1"}));
 }
 
 TEST(RcFile, SplitIntoKeyAndValue)

@@ -51,8 +51,8 @@ int rcs_write_quoted(std::FILE *out, const char *data, std::size_t len)
 std::string rcs_format_date(const rcs_date &d)
 {
     char buf[96];
-    const char *form = d.year >= 0 && d.year < 100 ? "%02d.%02d.%02d.%02d.%02d.%02d"
-                                                    : "%04d.%02d.%02d.%02d.%02d.%02d";
+    const char *form =
+        d.year >= 0 && d.year < 100 ? "%02d.%02d.%02d.%02d.%02d.%02d" : "%04d.%02d.%02d.%02d.%02d.%02d";
     std::snprintf(buf, sizeof buf, form, d.year, d.month, d.day, d.hour, d.minute, d.second);
     return buf;
 }

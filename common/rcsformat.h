@@ -43,7 +43,7 @@ int rcs_put_quoted(std::FILE *out, int c);
 // Archive dates: year, month, day, hour, minute and second joined by dots,
 // every field two digits except a four-digit year.
 struct rcs_date {
-    int year;  // 0..99 is written with two digits, a larger year with four
+    int year; // 0..99 is written with two digits, a larger year with four
     int month, day, hour, minute, second;
 };
 

@@ -24,17 +24,14 @@ TEST(RcsFormat, AtStrings)
     struct {
         std::string content, expected;
     } cases[] = {
-        {"", "@@"},
-        {"plain\n", "@plain\n@"},
-        {"a@b", "@a@@b@"},
-        {"@", "@@@@"},
-        {"@@x@", "@@@@@x@@@"},
-        {std::string("nul\0@", 5), std::string("@nul\0@@@", 8)},
+        {"", "@@"},    {"plain\n", "@plain\n@"}, {"a@b", "@a@@b@"},
+        {"@", "@@@@"}, {"@@x@", "@@@@@x@@@"},    {std::string("nul\0@", 5), std::string("@nul\0@@@", 8)},
     };
     for (const auto &c : cases) {
         const std::string inner = c.expected.substr(1, c.expected.size() - 2);
-        EXPECT_EQ(written([&](std::FILE *f) { return rcs_write_quoted(f, c.content.data(), c.content.size()); }),
-                  inner);
+        EXPECT_EQ(
+            written([&](std::FILE *f) { return rcs_write_quoted(f, c.content.data(), c.content.size()); }),
+            inner);
         EXPECT_EQ(written([&](std::FILE *f) {
                       for (char ch : c.content)
                           if (rcs_put_quoted(f, static_cast<unsigned char>(ch)) == EOF)
@@ -49,8 +46,7 @@ TEST(RcsFormat, EditCommands)
 {
     EXPECT_EQ(written([](std::FILE *f) { return rcs_write_add(f, 0, 3) | rcs_write_delete(f, 12, 1); }),
               "a0 3\nd12 1\n");
-    EXPECT_EQ(written([](std::FILE *f) { return rcs_write_add(f, 2147483648L, 1); }),
-              "a2147483648 1\n");
+    EXPECT_EQ(written([](std::FILE *f) { return rcs_write_add(f, 2147483648L, 1); }), "a2147483648 1\n");
 }
 
 TEST(RcsFormat, WriteErrorsAreReported)
@@ -87,8 +83,8 @@ TEST(RcsFormat, CenturyRule)
         bool century;
         int expected;
     } cases[] = {
-        {93, true, 1993}, {1993, true, 1993}, {2026, true, 2026},
-        {93, false, 93},  {1993, false, 93},  {2026, false, 2026}, {2000, false, 2000},
+        {93, true, 1993},  {1993, true, 1993},  {2026, true, 2026},  {93, false, 93},
+        {1993, false, 93}, {2026, false, 2026}, {2000, false, 2000},
     };
     for (const auto &c : cases)
         EXPECT_EQ(rcs_century_year(c.year, c.century), c.expected) << c.year << " " << c.century;

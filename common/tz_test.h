@@ -9,7 +9,7 @@
 // Sets TZ (for this process and the programs it starts) and puts the old
 // value back at the end of the scope.
 struct scoped_tz {
-    explicit scoped_tz(const char *zone) : env{{"TZ", zone}} {}
+    explicit scoped_tz(const char *zone) : env {{"TZ", zone}} { }
     rcs_testing::scoped_env env;
 };
 
@@ -18,7 +18,7 @@ struct scoped_tz {
 inline long long instant_in(const char *zone, int year, int month, int day, int hour, int minute, int second)
 {
     scoped_tz tz(zone);
-    std::tm tm{};
+    std::tm tm {};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
     tm.tm_mday = day;

@@ -12,7 +12,10 @@ namespace {
 
 constexpr int64_t DAY = 86400;
 
-bool is_leap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool is_leap(int64_t y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int days_in_month(int64_t year, int month)
 {
@@ -60,8 +63,8 @@ int64_t seconds_of(int64_t year, int month, int day, int hour, int minute, int s
 bool valid(const rcs_date &d)
 {
     return d.year >= 1 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
-           d.day <= days_in_month(d.year, d.month) && d.hour >= 0 && d.hour <= 23 && d.minute >= 0 &&
-           d.minute <= 59 && d.second >= 0 && d.second <= 59;
+        d.day <= days_in_month(d.year, d.month) && d.hour >= 0 && d.hour <= 23 && d.minute >= 0 &&
+        d.minute <= 59 && d.second >= 0 && d.second <= 59;
 }
 
 // The zone's offset from UTC, in seconds east, at the instant u.
@@ -70,12 +73,12 @@ bool offset_at(int64_t u, int64_t &offset)
     std::time_t t = static_cast<std::time_t>(u);
     if (static_cast<int64_t>(t) != u)
         return false;
-    std::tm tm{};
+    std::tm tm {};
     if (!localtime_r(&t, &tm))
         return false;
-    offset = seconds_of(tm.tm_year + int64_t{1900}, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                        tm.tm_sec) -
-             u;
+    offset =
+        seconds_of(tm.tm_year + int64_t {1900}, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec) -
+        u;
     return true;
 }
 

@@ -46,7 +46,7 @@ TEST(UtcDate, ConvertsLocalTimesOfAZone)
     };
     for (const auto &c : cases) {
         scoped_tz tz(c.zone);
-        rcs_date utc{};
+        rcs_date utc {};
         ASSERT_TRUE(utc_from_local(c.local, utc)) << c.what;
         EXPECT_EQ(rcs_format_date(utc), rcs_format_date(c.utc)) << c.zone << ": " << c.what;
     }
@@ -56,17 +56,16 @@ TEST(UtcDate, RefusesFieldsOutOfRange)
 {
     scoped_tz tz(eastern);
     const rcs_date bad[] = {
-        {1995, 0, 1, 0, 0, 0},  {1995, 13, 1, 0, 0, 0}, {1995, 4, 31, 0, 0, 0},
-        {1995, 2, 29, 0, 0, 0}, {1900, 2, 29, 0, 0, 0}, {1995, 1, 0, 0, 0, 0},
-        {1995, 1, 1, 24, 0, 0}, {1995, 1, 1, 0, 60, 0}, {1995, 1, 1, 0, 0, 60},
-        {1995, 1, 1, -1, 0, 0}, {0, 1, 1, 0, 0, 0},     {10000, 1, 1, 0, 0, 0},
+        {1995, 0, 1, 0, 0, 0},  {1995, 13, 1, 0, 0, 0}, {1995, 4, 31, 0, 0, 0}, {1995, 2, 29, 0, 0, 0},
+        {1900, 2, 29, 0, 0, 0}, {1995, 1, 0, 0, 0, 0},  {1995, 1, 1, 24, 0, 0}, {1995, 1, 1, 0, 60, 0},
+        {1995, 1, 1, 0, 0, 60}, {1995, 1, 1, -1, 0, 0}, {0, 1, 1, 0, 0, 0},     {10000, 1, 1, 0, 0, 0},
     };
     for (const rcs_date &d : bad) {
-        rcs_date utc{1, 2, 3, 4, 5, 6};
+        rcs_date utc {1, 2, 3, 4, 5, 6};
         EXPECT_FALSE(utc_from_local(d, utc)) << rcs_format_date(d);
         EXPECT_EQ(rcs_format_date(utc), "01.02.03.04.05.06") << "left alone";
     }
-    rcs_date utc{};
+    rcs_date utc {};
     EXPECT_TRUE(utc_from_local({2000, 2, 29, 23, 59, 59}, utc)) << "leap day of 2000";
     EXPECT_EQ(rcs_format_date(utc), "2000.03.01.04.59.59");
 }

@@ -11,16 +11,15 @@
 #include "diffb/hunk.h"
 
 struct ByteRange {
-  std::size_t begin;
-  std::size_t end;
-  std::size_t size() const { return end - begin; }
+    std::size_t begin;
+    std::size_t end;
+    std::size_t size() const { return end - begin; }
 };
 
 // The matches found between a[ra] and b[rb], ordered by their FILE2 offset
 // and never overlapping in FILE2.  They may cross or overlap in FILE1 (a
 // moved or repeated block); choose_chain picks an ordered subset.  Every
 // common run of at least 2 * block - 1 bytes is met by at least one match.
-std::vector<Match> find_block_matches(ByteView a, ByteView b, ByteRange ra, ByteRange rb,
-                                      std::size_t block);
+std::vector<Match> find_block_matches(ByteView a, ByteView b, ByteRange ra, ByteRange rb, std::size_t block);
 
 #endif

@@ -16,88 +16,100 @@ namespace {
 // in the gaps between kept blocks down to kMinBlock.
 constexpr std::size_t kTopBlock = 32;
 constexpr std::size_t kMinBlock = 8;
-constexpr std::size_t kMaxBlocks = std::size_t{1} << 24;
+constexpr std::size_t kMaxBlocks = std::size_t {1} << 24;
 // Ranges larger than this (both sides together) in which a block size
 // finds nothing in common are not searched again with smaller blocks:
 // whatever shorter runs they share would save less than their commands.
-constexpr std::size_t kRetryLimit = std::size_t{1} << 16;
+constexpr std::size_t kRetryLimit = std::size_t {1} << 16;
 
-std::size_t top_block(std::size_t size) {
-  std::size_t block = kTopBlock;
-  while (size / block > kMaxBlocks) block *= 2;
-  return block;
+std::size_t top_block(std::size_t size)
+{
+    std::size_t block = kTopBlock;
+    while (size / block > kMaxBlocks)
+        block *= 2;
+    return block;
 }
 
 struct Search {
-  ByteView a;
-  ByteView b;
-  std::vector<Match> kept;
+    ByteView a;
+    ByteView b;
+    std::vector<Match> kept;
 
-  void keep(std::size_t at_a, std::size_t at_b, std::size_t len) {
-    if (len > 0) kept.push_back({at_a, at_b, len});
-  }
+    void keep(std::size_t at_a, std::size_t at_b, std::size_t len)
+    {
+        if (len > 0)
+            kept.push_back({at_a, at_b, len});
+    }
 
-  void range(ByteRange ra, ByteRange rb, std::size_t block);
-  void blocks(ByteRange ra, ByteRange rb, std::size_t block);
+    void range(ByteRange ra, ByteRange rb, std::size_t block);
+    void blocks(ByteRange ra, ByteRange rb, std::size_t block);
 };
 
 // Strips the common start and end of the two ranges, then searches what
 // is left: exactly when it is small, by blocks otherwise.
-void Search::range(ByteRange ra, ByteRange rb, std::size_t block) {
-  std::size_t head = equal_forward(a.data() + ra.begin, b.data() + rb.begin, std::min(ra.size(), rb.size()));
-  keep(ra.begin, rb.begin, head);
-  ra.begin += head;
-  rb.begin += head;
-  std::size_t tail = equal_backward(a.data() + ra.end, b.data() + rb.end, std::min(ra.size(), rb.size()));
-  ra.end -= tail;
-  rb.end -= tail;
-  if (ra.size() > 0 && rb.size() > 0) {
-    if (ra.size() <= kSmallDiffCells / rb.size())
-      small_diff(a, b, ra, rb, kept);
-    else if (block >= kMinBlock)
-      blocks(ra, rb, block);
-  }
-  keep(ra.end, rb.end, tail);
+void Search::range(ByteRange ra, ByteRange rb, std::size_t block)
+{
+    std::size_t head =
+        equal_forward(a.data() + ra.begin, b.data() + rb.begin, std::min(ra.size(), rb.size()));
+    keep(ra.begin, rb.begin, head);
+    ra.begin += head;
+    rb.begin += head;
+    std::size_t tail = equal_backward(a.data() + ra.end, b.data() + rb.end, std::min(ra.size(), rb.size()));
+    ra.end -= tail;
+    rb.end -= tail;
+    if (ra.size() > 0 && rb.size() > 0) {
+        if (ra.size() <= kSmallDiffCells / rb.size())
+            small_diff(a, b, ra, rb, kept);
+        else if (block >= kMinBlock)
+            blocks(ra, rb, block);
+    }
+    keep(ra.end, rb.end, tail);
 }
 
-void Search::blocks(ByteRange ra, ByteRange rb, std::size_t block) {
-  std::vector<Match> chain = choose_chain(find_block_matches(a, b, ra, rb, block));
-  if (chain.empty() && ra.size() + rb.size() > kRetryLimit) return;
-  std::size_t at_a = ra.begin;
-  std::size_t at_b = rb.begin;
-  for (const Match &m : chain) {
-    range({at_a, m.a}, {at_b, m.b}, block / 2);
-    keep(m.a, m.b, m.len);
-    at_a = m.a + m.len;
-    at_b = m.b + m.len;
-  }
-  range({at_a, ra.end}, {at_b, rb.end}, block / 2);
+void Search::blocks(ByteRange ra, ByteRange rb, std::size_t block)
+{
+    std::vector<Match> chain = choose_chain(find_block_matches(a, b, ra, rb, block));
+    if (chain.empty() && ra.size() + rb.size() > kRetryLimit)
+        return;
+    std::size_t at_a = ra.begin;
+    std::size_t at_b = rb.begin;
+    for (const Match &m : chain) {
+        range({at_a, m.a}, {at_b, m.b}, block / 2);
+        keep(m.a, m.b, m.len);
+        at_a = m.a + m.len;
+        at_b = m.b + m.len;
+    }
+    range({at_a, ra.end}, {at_b, rb.end}, block / 2);
 }
 
-}  // namespace
+} // namespace
 
-std::vector<Match> common_blocks(ByteView a, ByteView b) {
-  Search s{a, b, {}};
-  s.range({0, a.size()}, {0, b.size()}, top_block(std::max(a.size(), b.size())));
-  return std::move(s.kept);
+std::vector<Match> common_blocks(ByteView a, ByteView b)
+{
+    Search s {a, b, {}};
+    s.range({0, a.size()}, {0, b.size()}, top_block(std::max(a.size(), b.size())));
+    return std::move(s.kept);
 }
 
-std::vector<Hunk> hunks_between(const std::vector<Match> &kept, ByteView a, ByteView b) {
-  std::vector<Hunk> hunks;
-  std::size_t at_a = 0;
-  std::size_t at_b = 0;
-  auto gap = [&](std::size_t to_a, std::size_t to_b) {
-    if (to_a > at_a || to_b > at_b) hunks.push_back({at_a, to_a - at_a, at_b, to_b - at_b});
-  };
-  for (const Match &m : kept) {
-    gap(m.a, m.b);
-    at_a = m.a + m.len;
-    at_b = m.b + m.len;
-  }
-  gap(a.size(), b.size());
-  return hunks;
+std::vector<Hunk> hunks_between(const std::vector<Match> &kept, ByteView a, ByteView b)
+{
+    std::vector<Hunk> hunks;
+    std::size_t at_a = 0;
+    std::size_t at_b = 0;
+    auto gap = [&](std::size_t to_a, std::size_t to_b) {
+        if (to_a > at_a || to_b > at_b)
+            hunks.push_back({at_a, to_a - at_a, at_b, to_b - at_b});
+    };
+    for (const Match &m : kept) {
+        gap(m.a, m.b);
+        at_a = m.a + m.len;
+        at_b = m.b + m.len;
+    }
+    gap(a.size(), b.size());
+    return hunks;
 }
 
-std::vector<Hunk> diff_bytes(ByteView a, ByteView b) {
-  return merge_hunks(hunks_between(common_blocks(a, b), a, b), b);
+std::vector<Hunk> diff_bytes(ByteView a, ByteView b)
+{
+    return merge_hunks(hunks_between(common_blocks(a, b), a, b), b);
 }

@@ -3,8 +3,9 @@
 
 #include "diffb/diffb_cli.h"
 
-int main(int argc, char **argv) {
-  static char out_buffer[1 << 16];
-  std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
-  return diffb_run(argc, argv, stdout, stderr);
+int main(int argc, char **argv)
+{
+    static char out_buffer[1 << 16];
+    std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+    return diffb_run(argc, argv, stdout, stderr);
 }

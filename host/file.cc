@@ -115,4 +115,3 @@ std::string host_getcwd()
         buf.resize(buf.size() * 2);
     }
 }
-

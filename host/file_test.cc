@@ -25,7 +25,7 @@ protected:
         close(fd);
         return name;
     }
-    rcs_testing::scratch_dir scratch_{"filetest"};
+    rcs_testing::scratch_dir scratch_ {"filetest"};
     std::string dir_ = scratch_.path();
 };
 
@@ -231,7 +231,7 @@ TEST_F(FileTest, LinkRule)
         }
         for (bool directory : {false, true}) {
             std::string link = make_link(dir_, c.leaf + std::string(directory ? "-dir" : ""), directory,
-                                    c.target_owner, c.link_owner);
+                                         c.target_owner, c.link_owner);
             EXPECT_EQ(host_may_follow(link.c_str()), c.followed) << link;
             bool refused = false;
             int fd = host_open_following(link.c_str(), O_RDONLY, &refused);

@@ -59,8 +59,8 @@ int host_open_following(const char *name, int flags, bool *refused)
         return refuse(refused);
     int fd = open(path.c_str(), flags | O_CLOEXEC);
     struct stat opened;
-    if (fd >= 0 && (fstat(fd, &opened) != 0 || opened.st_dev != target.st_dev ||
-                    opened.st_ino != target.st_ino)) {
+    if (fd >= 0 &&
+        (fstat(fd, &opened) != 0 || opened.st_dev != target.st_dev || opened.st_ino != target.st_ino)) {
         close(fd);
         return refuse(refused);
     }

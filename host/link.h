@@ -10,8 +10,7 @@
 #include <sys/types.h>
 
 // Why a refused link is not followed; messages put the link's name first.
-constexpr char HOST_LINK_REFUSED[] =
-    "symbolic link owned by another user than its target; not followed";
+constexpr char HOST_LINK_REFUSED[] = "symbolic link owned by another user than its target; not followed";
 
 // True when name may be followed: it is no symbolic link, does not exist,
 // or passes the rule above.

@@ -35,7 +35,7 @@ bool host_is_separator(char c)
 bool host_has_drive(std::string_view name)
 {
     return name.size() >= 2 && name[1] == ':' &&
-           ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
 }
 
 std::size_t host_final_component(std::string_view name)

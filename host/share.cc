@@ -198,7 +198,7 @@ int take_sharing(int fd, bool reads, bool writes, host_share share)
     if (r > 0)
         errno = EBUSY;
     else if (r < 0 && locks_unsupported(errno))
-        return 0;  // sharing is advisory: where no lock is kept, none applies
+        return 0; // sharing is advisory: where no lock is kept, none applies
     return r == 0 ? 0 : -1;
 }
 
@@ -220,8 +220,7 @@ int host_open(const char *name, int flags, host_share share, mode_t mode)
         fd = open(path.c_str(), base, mode);
     if (fd < 0)
         return -1;
-    if (take_sharing(fd, reads, writes, share) < 0 ||
-        ((flags & O_TRUNC) && writes && ftruncate(fd, 0) < 0)) {
+    if (take_sharing(fd, reads, writes, share) < 0 || ((flags & O_TRUNC) && writes && ftruncate(fd, 0) < 0)) {
         int saved = errno;
         close(fd);
         errno = saved;

@@ -18,10 +18,10 @@
 #include <sys/types.h>
 
 enum host_share {
-    HOST_DENY_NONE,   // others may read and write
-    HOST_DENY_WRITE,  // others may read, not write
-    HOST_DENY_READ,   // others may write, not read
-    HOST_DENY_ALL,    // others may neither read nor write
+    HOST_DENY_NONE, // others may read and write
+    HOST_DENY_WRITE, // others may read, not write
+    HOST_DENY_READ, // others may write, not read
+    HOST_DENY_ALL, // others may neither read nor write
 };
 
 // Opens name (backslashes become slashes) with the open(2) flags given

@@ -22,7 +22,7 @@ protected:
         ASSERT_EQ(write(fd, "head;\n", 6), 6);
         close(fd);
     }
-    rcs_testing::scratch_dir scratch_{"sharetest"};
+    rcs_testing::scratch_dir scratch_ {"sharetest"};
     std::string dir_ = scratch_.path(), file_;
 };
 
@@ -53,8 +53,8 @@ TEST_F(ShareTest, SecondOpenAgainstFirst)
         {O_WRONLY, HOST_DENY_READ, O_WRONLY, HOST_DENY_NONE, true},
     };
     for (const ShareCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.first_flags << "/" << c.first_share << " then "
-                                        << c.second_flags << "/" << c.second_share);
+        SCOPED_TRACE(testing::Message() << c.first_flags << "/" << c.first_share << " then " << c.second_flags
+                                        << "/" << c.second_share);
         int a = host_open(file_.c_str(), c.first_flags, c.first_share);
         ASSERT_GE(a, 0);
         errno = 0;
@@ -172,7 +172,7 @@ TEST_F(ShareTest, RacingOpensHaveExactlyOneWinner)
                 close(start[1]);
                 close(release[1]);
                 char c;
-                ssize_t got = read(start[0], &c, 1);  // returns at the start
+                ssize_t got = read(start[0], &c, 1); // returns at the start
                 (void)got;
                 int fd = host_open(file_.c_str(), O_RDONLY, HOST_DENY_ALL);
                 int outcome = fd >= 0 && host_lock(fd, 1, 1) == 0 ? 0 : errno;
@@ -185,7 +185,7 @@ TEST_F(ShareTest, RacingOpensHaveExactlyOneWinner)
         close(start[0]);
         close(results[1]);
         close(release[0]);
-        close(start[1]);  // both children go
+        close(start[1]); // both children go
         int winners = 0, conflicts = 0;
         for (int i = 0; i < 2; ++i) {
             int outcome = -1;

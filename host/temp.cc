@@ -20,8 +20,7 @@ constexpr unsigned long kLetterNames = 26 * 26 * 26;
 
 bool usable_dir(const char *dir)
 {
-    return dir && *dir && host_is_dir(dir) &&
-           host_access(dir, HOST_READ_OK | HOST_WRITE_OK) == 0;
+    return dir && *dir && host_is_dir(dir) && host_access(dir, HOST_READ_OK | HOST_WRITE_OK) == 0;
 }
 
 std::string name_for(const std::string &dir, const char *prefix, unsigned long n)

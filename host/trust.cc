@@ -32,9 +32,8 @@ std::FILE *host_open_config(const char *name, host_config_kind kind, std::string
     // Not waiting for a writer: a FIFO is refused below, not read.
     constexpr int kFlags = O_RDONLY | O_NONBLOCK;
     bool refused = false;
-    int fd = kind == host_config_kind::system
-                 ? open(host_path(name).c_str(), kFlags | O_CLOEXEC)
-                 : host_open_following(name, kFlags, &refused);
+    int fd = kind == host_config_kind::system ? open(host_path(name).c_str(), kFlags | O_CLOEXEC)
+                                              : host_open_following(name, kFlags, &refused);
     if (refused)
         *why = HOST_LINK_REFUSED;
     if (fd < 0)

@@ -26,142 +26,154 @@ using rcs_testing::read_file;
 using rcs_testing::run_result;
 using rcs_testing::write_script;
 
-constexpr uid_t kOther = 65534;  // nobody
+constexpr uid_t kOther = 65534; // nobody
 const std::string kRefused = ": symbolic link owned by another user than its target; not followed\n";
 
 // birrow runs in a scratch directory that is its own temporary-file
 // directory, with a root that holds no system configuration file.
 class BirrowSafety : public testing::Test {
- protected:
-  rcs_testing::scratch_dir dir{"birrow-test"};
+protected:
+    rcs_testing::scratch_dir dir {"birrow-test"};
 
-  // birrow under a time limit: a hang fails the test.
-  run_result birrow(const std::vector<std::string> &args) {
-    std::vector<std::string> argv{BIRROW_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    rcs_testing::run_options o;
-    o.dir = dir.path();
-    o.env = {"PATH=/usr/bin:/bin", "TMPDIR=" + dir.path(), "ROOTDIR=" + dir / "none", "LOGNAME=tester"};
-    o.timeout_seconds = 30;
-    return rcs_testing::run_program(argv, o);
-  }
+    // birrow under a time limit: a hang fails the test.
+    run_result birrow(const std::vector<std::string> &args)
+    {
+        std::vector<std::string> argv {BIRROW_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        rcs_testing::run_options o;
+        o.dir = dir.path();
+        o.env = {"PATH=/usr/bin:/bin", "TMPDIR=" + dir.path(), "ROOTDIR=" + dir / "none", "LOGNAME=tester"};
+        o.timeout_seconds = 30;
+        return rcs_testing::run_program(argv, o);
+    }
 
-  // A read-only archive of two revisions, so that the difference program runs.
-  void write_archive(const std::string &name) {
-    history h;
-    h.read_only = true;
-    revision r2, r1;
-    r2.number = "1.2";
-    r2.text = "a\nb\n";
-    r1.number = "1.1";
-    r1.text = "b\na\n";
-    r1.delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
-    h.revisions = {r2, r1};
-    ASSERT_TRUE(rcs_testing::write_file(dir / name, pvcs_fixture::write_history(h)));
-  }
+    // A read-only archive of two revisions, so that the difference program runs.
+    void write_archive(const std::string &name)
+    {
+        history h;
+        h.read_only = true;
+        revision r2, r1;
+        r2.number = "1.2";
+        r2.text = "a\nb\n";
+        r1.number = "1.1";
+        r1.text = "b\na\n";
+        r1.delta = delta_ops().set(2, 1).copy(2, 1).set(0, 0).copy(2, 1).end();
+        h.revisions = {r2, r1};
+        ASSERT_TRUE(rcs_testing::write_file(dir / name, pvcs_fixture::write_history(h)));
+    }
 
-  static void own(const std::string &path, uid_t owner) {
-    ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
-  }
+    static void own(const std::string &path, uid_t owner)
+    {
+        ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
+    }
 };
 
 // The difference program runs while the new archive is open: a stand-in
 // puts a link to another file in the archive's place first.  Making the
 // archive read-only then changes the archive, not that file.
-TEST_F(BirrowSafety, SwappedArchiveNameDoesNotMoveTheModeChange) {
-  write_archive("t.arc");
-  ASSERT_TRUE(rcs_testing::write_file(dir / "victim", "private\n"));
-  ASSERT_EQ(::chmod((dir / "victim").c_str(), 0600), 0);
-  ASSERT_TRUE(write_script(dir / "swap", "#!/bin/sh\nmv " + dir / "rcs/hello.c " + dir / "moved" +
-                                                           " && ln -s " + dir / "victim " + dir / "rcs/hello.c" +
-                                                           "\nexec /usr/bin/diff \"$@\"\n"));
-  run_result r = birrow({"-R" + dir / "swap", "t.arc"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  struct stat st;
-  ASSERT_EQ(::stat((dir / "victim").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_EQ(read_file(dir / "victim"), "private\n");
-  ASSERT_EQ(::stat((dir / "moved").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0222, 0u);
-  EXPECT_EQ(read_file(dir / "moved").substr(0, 4), "head");
+TEST_F(BirrowSafety, SwappedArchiveNameDoesNotMoveTheModeChange)
+{
+    write_archive("t.arc");
+    ASSERT_TRUE(rcs_testing::write_file(dir / "victim", "private\n"));
+    ASSERT_EQ(::chmod((dir / "victim").c_str(), 0600), 0);
+    ASSERT_TRUE(write_script(dir / "swap",
+                             "#!/bin/sh\nmv " + dir / "rcs/hello.c " + dir / "moved" + " && ln -s " +
+                                 dir / "victim " + dir / "rcs/hello.c" + "\nexec /usr/bin/diff \"$@\"\n"));
+    run_result r = birrow({"-R" + dir / "swap", "t.arc"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "victim").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(read_file(dir / "victim"), "private\n");
+    ASSERT_EQ(::stat((dir / "moved").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    EXPECT_EQ(read_file(dir / "moved").substr(0, 4), "head");
 }
 
 // An archive directory that is another user's link to a directory not
 // theirs is refused; the next archive, elsewhere, converts.
-TEST_F(BirrowSafety, PlantedArchiveDirectoryLinkIsRefused) {
-  if (geteuid() != 0) GTEST_SKIP() << "making a link of another user needs root";
-  ASSERT_EQ(::mkdir((dir / "a").c_str(), 0755), 0);
-  ASSERT_EQ(::mkdir((dir / "b").c_str(), 0755), 0);
-  ASSERT_EQ(::mkdir((dir / "etc").c_str(), 0755), 0);
-  ASSERT_EQ(::symlink((dir / "etc").c_str(), (dir / "a/rcs").c_str()), 0);
-  own(dir / "a/rcs", kOther);
-  write_archive("a/t.arc");
-  write_archive("b/t.arc");
-  run_result r = birrow({"a/t.arc", "b/t.arc"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "birrow: a/rcs" + kRefused);
-  EXPECT_TRUE(list_dir(dir / "etc").empty());
-  EXPECT_TRUE(file_exists(dir / "b/rcs/hello.c"));
+TEST_F(BirrowSafety, PlantedArchiveDirectoryLinkIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making a link of another user needs root";
+    ASSERT_EQ(::mkdir((dir / "a").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "b").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "etc").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink((dir / "etc").c_str(), (dir / "a/rcs").c_str()), 0);
+    own(dir / "a/rcs", kOther);
+    write_archive("a/t.arc");
+    write_archive("b/t.arc");
+    run_result r = birrow({"a/t.arc", "b/t.arc"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "birrow: a/rcs" + kRefused);
+    EXPECT_TRUE(list_dir(dir / "etc").empty());
+    EXPECT_TRUE(file_exists(dir / "b/rcs/hello.c"));
 }
 
 // A local rcs.rc that names a difference program is obeyed only when the
 // user or root owns it and nobody else may write it; a FIFO is passed over.
-TEST_F(BirrowSafety, UntrustedConfigurationDoesNotRunItsProgram) {
-  write_archive("t.arc");
-  ASSERT_TRUE(write_script(dir / "evil.sh", "#!/bin/sh\ntouch " + dir / "ran" + "\nexec /usr/bin/diff \"$@\"\n"));
-  struct {
-    const char *what;
-    mode_t mode;
-    uid_t owner;
-    std::string why;
-  } cases[] = {
-      {"own file", 0644, geteuid(), ""},
-      {"writable by the group", 0664, geteuid(), "writable by others"},
-      {"another user's file", 0644, kOther, "owned by another user"},
-  };
-  for (const auto &c : cases) {
-    if (c.owner == kOther && geteuid() != 0) {
-      std::printf("skipped \"%s\": making a file of another user needs root\n", c.what);
-      continue;
+TEST_F(BirrowSafety, UntrustedConfigurationDoesNotRunItsProgram)
+{
+    write_archive("t.arc");
+    ASSERT_TRUE(
+        write_script(dir / "evil.sh", "#!/bin/sh\ntouch " + dir / "ran" + "\nexec /usr/bin/diff \"$@\"\n"));
+    struct {
+        const char *what;
+        mode_t mode;
+        uid_t owner;
+        std::string why;
+    } cases[] = {
+        {"own file", 0644, geteuid(), ""},
+        {"writable by the group", 0664, geteuid(), "writable by others"},
+        {"another user's file", 0644, kOther, "owned by another user"},
+    };
+    for (const auto &c : cases) {
+        if (c.owner == kOther && geteuid() != 0) {
+            std::printf("skipped \"%s\": making a file of another user needs root\n", c.what);
+            continue;
+        }
+        ::unlink((dir / "rcs/hello.c").c_str());
+        ::unlink((dir / "ran").c_str());
+        ::unlink((dir / "rcs.rc").c_str());
+        ASSERT_TRUE(rcs_testing::write_file(dir / "rcs.rc", "diffpath = ./evil.sh\n"));
+        ASSERT_EQ(::chmod((dir / "rcs.rc").c_str(), c.mode), 0);
+        own(dir / "rcs.rc", c.owner);
+        run_result r = birrow({"t.arc"});
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(file_exists(dir / "ran"), c.why.empty()) << c.what;
+        EXPECT_EQ(r.err,
+                  c.why.empty() ? ""
+                                : "birrow warning: configuration file \"rcs.rc\" not read: " + c.why + "\n")
+            << c.what;
+        EXPECT_TRUE(file_exists(dir / "rcs/hello.c")) << c.what;
     }
-    ::unlink((dir / "rcs/hello.c").c_str());
-    ::unlink((dir / "ran").c_str());
-    ::unlink((dir / "rcs.rc").c_str());
-    ASSERT_TRUE(rcs_testing::write_file(dir / "rcs.rc", "diffpath = ./evil.sh\n"));
-    ASSERT_EQ(::chmod((dir / "rcs.rc").c_str(), c.mode), 0);
-    own(dir / "rcs.rc", c.owner);
-    run_result r = birrow({"t.arc"});
-    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
-    EXPECT_EQ(file_exists(dir / "ran"), c.why.empty()) << c.what;
-    EXPECT_EQ(r.err, c.why.empty() ? "" : "birrow warning: configuration file \"rcs.rc\" not read: " + c.why + "\n")
-        << c.what;
-    EXPECT_TRUE(file_exists(dir / "rcs/hello.c")) << c.what;
-  }
 
-  ::unlink((dir / "rcs.rc").c_str());
-  ::unlink((dir / "rcs/hello.c").c_str());
-  ASSERT_EQ(::mkfifo((dir / "rcs.rc").c_str(), 0644), 0);
-  run_result r = birrow({"t.arc"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "birrow warning: configuration file \"rcs.rc\" not read: not a regular file\n");
+    ::unlink((dir / "rcs.rc").c_str());
+    ::unlink((dir / "rcs/hello.c").c_str());
+    ASSERT_EQ(::mkfifo((dir / "rcs.rc").c_str(), 0644), 0);
+    run_result r = birrow({"t.arc"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "birrow warning: configuration file \"rcs.rc\" not read: not a regular file\n");
 }
 
 // A recorded name holding an escape sequence is shown with its control
 // bytes escaped: it must not drive the terminal.
-TEST_F(BirrowSafety, RecordedNamesAreShownEscaped) {
-  history h;
-  h.work_name = "x\033]0;owned\007.c";
-  revision r;
-  r.number = "1.1";
-  r.text = "a\n";
-  h.revisions = {r};
-  ASSERT_TRUE(rcs_testing::write_file(dir / "t.arc", pvcs_fixture::write_history(h)));
-  ASSERT_EQ(::mkdir((dir / "rcs").c_str(), 0755), 0);
-  run_result res = birrow({"-v", "t.arc"});
-  EXPECT_EQ(res.status, 0) << res.err;
-  const std::string shown = "./rcs/x\\033]0;owned\\007.c";
-  EXPECT_EQ(res.err, "input file is t.arc\noutput file is " + shown + "\nadding revision 1.1 to " + shown + "\n");
-  EXPECT_TRUE(file_exists(dir / "rcs/x\033]0;owned\007.c"));
+TEST_F(BirrowSafety, RecordedNamesAreShownEscaped)
+{
+    history h;
+    h.work_name = "x\033]0;owned\007.c";
+    revision r;
+    r.number = "1.1";
+    r.text = "a\n";
+    h.revisions = {r};
+    ASSERT_TRUE(rcs_testing::write_file(dir / "t.arc", pvcs_fixture::write_history(h)));
+    ASSERT_EQ(::mkdir((dir / "rcs").c_str(), 0755), 0);
+    run_result res = birrow({"-v", "t.arc"});
+    EXPECT_EQ(res.status, 0) << res.err;
+    const std::string shown = "./rcs/x\\033]0;owned\\007.c";
+    EXPECT_EQ(res.err,
+              "input file is t.arc\noutput file is " + shown + "\nadding revision 1.1 to " + shown + "\n");
+    EXPECT_TRUE(file_exists(dir / "rcs/x\033]0;owned\007.c"));
 }
 
-}  // namespace
+} // namespace

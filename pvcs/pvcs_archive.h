@@ -20,52 +20,52 @@ enum class text_kind { none, delta, full };
 // branch node's children are that branch's revisions.  Nodes that the
 // archive names only as ancestors have no date, author, log or text.
 struct pvcs_revision {
-  std::string number;
-  std::optional<std::string> date;
-  std::optional<std::string> author;
-  std::string log;
-  text_kind kind = text_kind::none;
-  int64_t text_position = -1;  // offset of the length field of its 'F' or 'G' record
-  std::string temp_name;       // full text file in full-text mode, empty when none
-  std::vector<std::unique_ptr<pvcs_revision>> children;
+    std::string number;
+    std::optional<std::string> date;
+    std::optional<std::string> author;
+    std::string log;
+    text_kind kind = text_kind::none;
+    int64_t text_position = -1; // offset of the length field of its 'F' or 'G' record
+    std::string temp_name; // full text file in full-text mode, empty when none
+    std::vector<std::unique_ptr<pvcs_revision>> children;
 
-  // Size of the revision's text once it has been produced, so that a
-  // delta built on it can be checked against its end.
-  int64_t text_bytes = -1;
-  int64_t text_lines = -1;
-  // The text ends inside a line (its last byte is no line feed).
-  bool text_open_end = false;
+    // Size of the revision's text once it has been produced, so that a
+    // delta built on it can be checked against its end.
+    int64_t text_bytes = -1;
+    int64_t text_lines = -1;
+    // The text ends inside a line (its last byte is no line feed).
+    bool text_open_end = false;
 };
 
 struct name_entry {
-  std::string name;
-  std::optional<std::string> revision;
+    std::string name;
+    std::optional<std::string> revision;
 };
 
 struct pvcs_archive {
-  std::vector<std::unique_ptr<pvcs_revision>> revisions;  // trunk, newest first
-  // Every node of the tree by the fields of its number (which compare as
-  // the numbers do), for finding a number's node whatever order the
-  // records come in.
-  std::map<std::u32string, pvcs_revision *> nodes;
-  std::string description;
-  std::string access;
-  std::vector<name_entry> locks;   // newest record first
-  std::vector<name_entry> labels;  // newest record first
-  bool strict = false;
-  bool read_only = false;
-  std::string comment;
-  std::optional<std::string> work_name;
-  bool out_of_order = false;
-  bool binary = false;
-  // A text delta that works on parts of lines (an insertion ending inside
-  // a line, a copy or move of bytes without whole lines) or whose inserted
-  // text does not hold the lines it counts: it cannot be translated line by
-  // line, so the archive needs its full texts.
-  bool unaligned_insert = false;
-  // A revision other than the head is stored in full: its deltatext must
-  // be computed from the texts.
-  bool full_text_below_head = false;
+    std::vector<std::unique_ptr<pvcs_revision>> revisions; // trunk, newest first
+    // Every node of the tree by the fields of its number (which compare as
+    // the numbers do), for finding a number's node whatever order the
+    // records come in.
+    std::map<std::u32string, pvcs_revision *> nodes;
+    std::string description;
+    std::string access;
+    std::vector<name_entry> locks; // newest record first
+    std::vector<name_entry> labels; // newest record first
+    bool strict = false;
+    bool read_only = false;
+    std::string comment;
+    std::optional<std::string> work_name;
+    bool out_of_order = false;
+    bool binary = false;
+    // A text delta that works on parts of lines (an insertion ending inside
+    // a line, a copy or move of bytes without whole lines) or whose inserted
+    // text does not hold the lines it counts: it cannot be translated line by
+    // line, so the archive needs its full texts.
+    bool unaligned_insert = false;
+    // A revision other than the head is stored in full: its deltatext must
+    // be computed from the texts.
+    bool full_text_below_head = false;
 };
 
 // 0 when equal; otherwise +-i, negative when a is smaller, i the 1-based

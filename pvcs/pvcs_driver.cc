@@ -31,226 +31,251 @@ constexpr size_t kWorkPathMax = 75;
 
 // The directory part of a name without its final separator; "." when there
 // is none; a root (or a drive and a root) keeps its separator.
-std::string directory_of(const std::string &name) {
-  size_t start = host_final_component(name);
-  if (start == 0) return ".";
-  std::string dir = name.substr(0, start);
-  size_t root = host_has_drive(dir) ? 3 : 1;
-  if (dir.size() > root && host_is_separator(dir.back())) dir.pop_back();
-  return dir;
+std::string directory_of(const std::string &name)
+{
+    size_t start = host_final_component(name);
+    if (start == 0)
+        return ".";
+    std::string dir = name.substr(0, start);
+    size_t root = host_has_drive(dir) ? 3 : 1;
+    if (dir.size() > root && host_is_separator(dir.back()))
+        dir.pop_back();
+    return dir;
 }
 
 struct open_files {
-  std::FILE *input = nullptr;
-  std::FILE *output = nullptr;
-  std::string output_name;
-  ~open_files() {
-    if (input) std::fclose(input);
-    if (output) {
-      // The conversion did not finish: its partial archive goes.
-      std::fclose(output);
-      host_remove(output_name.c_str());
-      cleanup_forget(output_name);
+    std::FILE *input = nullptr;
+    std::FILE *output = nullptr;
+    std::string output_name;
+    ~open_files()
+    {
+        if (input)
+            std::fclose(input);
+        if (output) {
+            // The conversion did not finish: its partial archive goes.
+            std::fclose(output);
+            host_remove(output_name.c_str());
+            cleanup_forget(output_name);
+        }
     }
-  }
 };
 
 // Creates the output exclusively: find_archive found no archive there, and
 // nothing that appeared meanwhile is overwritten or followed, not even a
 // link put in the place of the archive directory.
-std::FILE *create_output(const std::string &name) {
-  bool refused = false;
-  int fd = host_create_exclusive(name.c_str(), 0666, &refused);
-  if (fd < 0) return nullptr;
-  std::FILE *f = ::fdopen(fd, "wb");
-  if (!f) {
-    int saved = errno;
-    ::close(fd);
-    host_remove(name.c_str());
-    errno = saved;
-  }
-  return f;
+std::FILE *create_output(const std::string &name)
+{
+    bool refused = false;
+    int fd = host_create_exclusive(name.c_str(), 0666, &refused);
+    if (fd < 0)
+        return nullptr;
+    std::FILE *f = ::fdopen(fd, "wb");
+    if (!f) {
+        int saved = errno;
+        ::close(fd);
+        host_remove(name.c_str());
+        errno = saved;
+    }
+    return f;
 }
 
 // Names and creates the new archive once the PVCS archive is read.
 std::FILE *open_output(const pvcs_archive &archive, const std::string &input_name, open_files &files,
-                       std::string *output_name) {
-  if (pvcs_output_name(archive, input_name, *output_name) != 0) return nullptr;
-  files.output = create_output(*output_name);
-  if (!files.output) {
-    diag_error(1, "cannot open output file \"%s\"", output_name->c_str());
-    return nullptr;
-  }
-  files.output_name = *output_name;
-  cleanup_register(*output_name);
-  diag_note(0, "input file is %s\noutput file is %s", input_name.c_str(), output_name->c_str());
-  return files.output;
+                       std::string *output_name)
+{
+    if (pvcs_output_name(archive, input_name, *output_name) != 0)
+        return nullptr;
+    files.output = create_output(*output_name);
+    if (!files.output) {
+        diag_error(1, "cannot open output file \"%s\"", output_name->c_str());
+        return nullptr;
+    }
+    files.output_name = *output_name;
+    cleanup_register(*output_name);
+    diag_note(0, "input file is %s\noutput file is %s", input_name.c_str(), output_name->c_str());
+    return files.output;
 }
 
 int convert(const pvcs_settings &settings, const std::string &input_name, open_files &files,
-            pvcs_archive &archive) {
-  struct stat st;
-  bool refused = false;
-  files.input = host_fopen_input(input_name.c_str(), &st, &refused);
-  if (refused) {
-    diag_error(0, "%s: %s", input_name.c_str(), HOST_LINK_REFUSED);
-    return -1;
-  }
-  if (!files.input) {
-    diag_error(1, "input file \"%s\"", input_name.c_str());
-    return -1;
-  }
-  pvcs_input in;
-  in.stream = files.input;
-  in.name = input_name;
-  in.size = st.st_size;
-  in.settings = &settings;
-  auto opener = [&](const pvcs_archive &read, std::string *name) {
-    return open_output(read, input_name, files, name);
-  };
-  if (pvcs_convert(in, archive, opener) != 0) return -1;
-  const std::string &output_name = files.output_name;
-  std::fclose(files.input);
-  files.input = nullptr;
-  diag_flush(files.output);
-  pvcs_make_read_only(archive, files.output, output_name);
-  if (std::fclose(files.output) != 0) {
+            pvcs_archive &archive)
+{
+    struct stat st;
+    bool refused = false;
+    files.input = host_fopen_input(input_name.c_str(), &st, &refused);
+    if (refused) {
+        diag_error(0, "%s: %s", input_name.c_str(), HOST_LINK_REFUSED);
+        return -1;
+    }
+    if (!files.input) {
+        diag_error(1, "input file \"%s\"", input_name.c_str());
+        return -1;
+    }
+    pvcs_input in;
+    in.stream = files.input;
+    in.name = input_name;
+    in.size = st.st_size;
+    in.settings = &settings;
+    auto opener = [&](const pvcs_archive &read, std::string *name) {
+        return open_output(read, input_name, files, name);
+    };
+    if (pvcs_convert(in, archive, opener) != 0)
+        return -1;
+    const std::string &output_name = files.output_name;
+    std::fclose(files.input);
+    files.input = nullptr;
+    diag_flush(files.output);
+    pvcs_make_read_only(archive, files.output, output_name);
+    if (std::fclose(files.output) != 0) {
+        files.output = nullptr;
+        host_remove(output_name.c_str());
+        cleanup_forget(output_name);
+        diag_fatal(1, 1, "write error");
+    }
     files.output = nullptr;
-    host_remove(output_name.c_str());
     cleanup_forget(output_name);
-    diag_fatal(1, 1, "write error");
-  }
-  files.output = nullptr;
-  cleanup_forget(output_name);
-  return 0;
+    return 0;
 }
 
 // Applies one group of option letters (the text after "-"); a letter that
 // takes a value takes the rest of the group.  arg is the option as written,
 // for the message about an unknown letter.
-void apply_option_group(pvcs_settings &settings, list_files &lists, const char *group, const char *arg) {
-  for (const char *p = group; *p; ++p) {
-    if (*p == 'v') {
-      diag_set_quiet(false);
-      continue;
-    }
-    if (*p == 'O') continue;
-    const char *rest = p + 1;
-    switch (*p) {
-      case 'F':
-        if (*rest == '\0') {
-          std::fputs("No filename present for -F option.\n", stderr);
-          pvcs_usage();
+void apply_option_group(pvcs_settings &settings, list_files &lists, const char *group, const char *arg)
+{
+    for (const char *p = group; *p; ++p) {
+        if (*p == 'v') {
+            diag_set_quiet(false);
+            continue;
         }
-        lists.push_back(rest);
-        break;
-      case 'R':
-        if (*rest)
-          settings.diffpath = std::string(rest);
-        else
-          settings.diffpath.reset();
-        break;
-      case 'Y': break;
-      case 'h': settings.diff_options = "-nh"; break;
-      default:
-        diag_error(0, "unknown option \"%s\"", arg);
-        pvcs_usage();
+        if (*p == 'O')
+            continue;
+        const char *rest = p + 1;
+        switch (*p) {
+        case 'F':
+            if (*rest == '\0') {
+                std::fputs("No filename present for -F option.\n", stderr);
+                pvcs_usage();
+            }
+            lists.push_back(rest);
+            break;
+        case 'R':
+            if (*rest)
+                settings.diffpath = std::string(rest);
+            else
+                settings.diffpath.reset();
+            break;
+        case 'Y':
+            break;
+        case 'h':
+            settings.diff_options = "-nh";
+            break;
+        default:
+            diag_error(0, "unknown option \"%s\"", arg);
+            pvcs_usage();
+        }
+        return;
     }
-    return;
-  }
 }
 
+} // namespace
 
-}  // namespace
-
-[[noreturn]] void pvcs_usage() {
-  std::fprintf(stderr, "Usage: %s [-v] [-Ffile] [-O] [-Yconfigfile] [-Rdiffexec] file ...\n", diag_program());
-  per_file_cleanup();
-  std::exit(1);
+[[noreturn]] void pvcs_usage()
+{
+    std::fprintf(stderr, "Usage: %s [-v] [-Ffile] [-O] [-Yconfigfile] [-Rdiffexec] file ...\n",
+                 diag_program());
+    per_file_cleanup();
+    std::exit(1);
 }
-
 
 std::vector<std::string> pvcs_parse_options(pvcs_settings &settings, const option_list *configured, int argc,
-                                            char **argv) {
-  diag_set_quiet(true);
-  list_files lists;
-  // The options configured for birrow come first, as if written before
-  // the command line's.
-  if (configured)
-    for (const config_option &opt : *configured) {
-      std::string group(1, opt.letter);
-      if (opt.value) group += *opt.value;
-      std::string shown = "-" + group;
-      apply_option_group(settings, lists, group.c_str(), shown.c_str());
+                                            char **argv)
+{
+    diag_set_quiet(true);
+    list_files lists;
+    // The options configured for birrow come first, as if written before
+    // the command line's.
+    if (configured)
+        for (const config_option &opt : *configured) {
+            std::string group(1, opt.letter);
+            if (opt.value)
+                group += *opt.value;
+            std::string shown = "-" + group;
+            apply_option_group(settings, lists, group.c_str(), shown.c_str());
+        }
+    int i = 1;
+    for (; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (arg[0] != '-' || arg[1] == '\0')
+            break;
+        if (arg[1] == '-') {
+            ++i;
+            break;
+        }
+        apply_option_group(settings, lists, arg + 1, arg);
     }
-  int i = 1;
-  for (; i < argc; ++i) {
-    const char *arg = argv[i];
-    if (arg[0] != '-' || arg[1] == '\0') break;
-    if (arg[1] == '-') {
-      ++i;
-      break;
+    std::vector<std::string> inputs = build_input_list(lists, argc - i, argv + i);
+    free_list_files(lists);
+    return inputs;
+}
+
+int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name, std::string &output_name)
+{
+    std::string dir = directory_of(input_name);
+    const std::string &work = *archive.work_name;
+    std::string base = work.substr(host_final_component(work));
+    if (base.empty() || base == "." || base == "..") {
+        diag_error(0, "%s: unusable working file name \"%s\"", input_name.c_str(), work.c_str());
+        return -1;
     }
-    apply_option_group(settings, lists, arg + 1, arg);
-  }
-  std::vector<std::string> inputs = build_input_list(lists, argc - i, argv + i);
-  free_list_files(lists);
-  return inputs;
+    if (dir.size() + base.size() > kWorkPathMax) {
+        errno = ENAMETOOLONG;
+        diag_error(1, "constructing RCS file name for %s", input_name.c_str());
+        return -1;
+    }
+    std::string work_path = dir;
+    if (!host_is_separator(dir.back()) && dir.back() != ':')
+        work_path += '/';
+    work_path += base;
+    archive_search found = find_archive(archive_need::may_be_new, archive_lock::none, work_path.c_str());
+    if (found == archive_search::exists) {
+        diag_error(0, "%s: file exists already", archive_path);
+        return -1;
+    }
+    if (found == archive_search::failed)
+        return -1;
+    output_name = archive_path;
+    return 0;
 }
 
-int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name, std::string &output_name) {
-  std::string dir = directory_of(input_name);
-  const std::string &work = *archive.work_name;
-  std::string base = work.substr(host_final_component(work));
-  if (base.empty() || base == "." || base == "..") {
-    diag_error(0, "%s: unusable working file name \"%s\"", input_name.c_str(), work.c_str());
-    return -1;
-  }
-  if (dir.size() + base.size() > kWorkPathMax) {
-    errno = ENAMETOOLONG;
-    diag_error(1, "constructing RCS file name for %s", input_name.c_str());
-    return -1;
-  }
-  std::string work_path = dir;
-  if (!host_is_separator(dir.back()) && dir.back() != ':') work_path += '/';
-  work_path += base;
-  archive_search found = find_archive(archive_need::may_be_new, archive_lock::none, work_path.c_str());
-  if (found == archive_search::exists) {
-    diag_error(0, "%s: file exists already", archive_path);
-    return -1;
-  }
-  if (found == archive_search::failed) return -1;
-  output_name = archive_path;
-  return 0;
+void pvcs_make_read_only(const pvcs_archive &archive, std::FILE *output, const std::string &output_name)
+{
+    if (archive.read_only && host_fset_read_only(fileno(output)) != 0)
+        diag_warning(1, "%s: cannot make read-only", output_name.c_str());
 }
 
-void pvcs_make_read_only(const pvcs_archive &archive, std::FILE *output, const std::string &output_name) {
-  if (archive.read_only && host_fset_read_only(fileno(output)) != 0)
-    diag_warning(1, "%s: cannot make read-only", output_name.c_str());
+void pvcs_convert_file(const pvcs_settings &settings, const std::string &input_name)
+{
+    pvcs_archive archive;
+    {
+        open_files files;
+        convert(settings, input_name, files, archive);
+    }
+    free_pvcs_archive(archive);
 }
 
-void pvcs_convert_file(const pvcs_settings &settings, const std::string &input_name) {
-  pvcs_archive archive;
-  {
-    open_files files;
-    convert(settings, input_name, files, archive);
-  }
-  free_pvcs_archive(archive);
-}
-
-int birrow_main(int argc, char **argv) {
-  diag_set_program("birrow");
-  catch_interrupts();
-  const option_list *configured = config_startup(PROG_BIRROW, argc, argv, "Ov");
-  pvcs_settings settings = pvcs_configured_settings();
-  std::vector<std::string> inputs = pvcs_parse_options(settings, configured, argc, argv);
-  if (inputs.empty()) {
-    diag_error(0, "no input file");
-    pvcs_usage();
-  }
-  for (const std::string &name : inputs) {
-    pvcs_convert_file(settings, name);
-    per_file_cleanup();
-  }
-  return diag_error_count() > 0 ? 1 : 0;
+int birrow_main(int argc, char **argv)
+{
+    diag_set_program("birrow");
+    catch_interrupts();
+    const option_list *configured = config_startup(PROG_BIRROW, argc, argv, "Ov");
+    pvcs_settings settings = pvcs_configured_settings();
+    std::vector<std::string> inputs = pvcs_parse_options(settings, configured, argc, argv);
+    if (inputs.empty()) {
+        diag_error(0, "no input file");
+        pvcs_usage();
+    }
+    for (const std::string &name : inputs) {
+        pvcs_convert_file(settings, name);
+        per_file_cleanup();
+    }
+    return diag_error_count() > 0 ? 1 : 0;
 }

@@ -12,16 +12,16 @@
 #include "pvcs/pvcs_input.h"
 
 struct emit_context {
-  pvcs_input &in;
-  pvcs_archive &archive;
-  std::FILE *out;
-  std::string output_name;
-  bool full_text = false;
-  // When translation meets a delta that no line script can express, the
-  // archive is written again from full texts; without this the archive
-  // fails with an error instead (for callers that cannot run the
-  // difference program).
-  bool may_fall_back_to_full_texts = true;
+    pvcs_input &in;
+    pvcs_archive &archive;
+    std::FILE *out;
+    std::string output_name;
+    bool full_text = false;
+    // When translation meets a delta that no line script can express, the
+    // archive is written again from full texts; without this the archive
+    // fails with an error instead (for callers that cannot run the
+    // difference program).
+    bool may_fall_back_to_full_texts = true;
 };
 
 // Writes the whole archive.  Returns 0, or -1 when a deltatext failed

@@ -10,10 +10,10 @@
 #include "pvcs/pvcs_settings.h"
 
 struct pvcs_input {
-  std::FILE *stream = nullptr;
-  std::string name;
-  int64_t size = 0;
-  const pvcs_settings *settings = &pvcs_default_settings();
+    std::FILE *stream = nullptr;
+    std::string name;
+    int64_t size = 0;
+    const pvcs_settings *settings = &pvcs_default_settings();
 };
 
 // Current read offset, or -1.

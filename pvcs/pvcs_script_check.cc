@@ -8,88 +8,114 @@ constexpr size_t kCommandMax = 1 + 18 + 1 + 18;
 
 // Parses "<digits>" from text at pos up to the stop byte; false when there
 // are no digits, too many, or something else.
-bool parse_number(const std::string &text, size_t &pos, char stop, int64_t &value) {
-  size_t start = pos;
-  value = 0;
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') value = value * 10 + (text[pos++] - '0');
-  if (pos == start || pos - start > 18) return false;
-  if (stop == '\0') return pos == text.size();
-  return pos < text.size() && text[pos++] == stop;
+bool parse_number(const std::string &text, size_t &pos, char stop, int64_t &value)
+{
+    size_t start = pos;
+    value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
+        value = value * 10 + (text[pos++] - '0');
+    if (pos == start || pos - start > 18)
+        return false;
+    if (stop == '\0')
+        return pos == text.size();
+    return pos < text.size() && text[pos++] == stop;
 }
 
-}  // namespace
+} // namespace
 
 script_check::script_check(bool binary, int64_t base_units, int64_t rev_units, int64_t rev_bytes)
-    : binary_(binary), base_units_(base_units), rev_units_(rev_units), rev_bytes_(rev_bytes) {}
-
-bool script_check::refuse(const char *why) {
-  state_ = state::refused;
-  fault_ = why;
-  return false;
+    : binary_(binary), base_units_(base_units), rev_units_(rev_units), rev_bytes_(rev_bytes)
+{
 }
 
-bool script_check::command_done() {
-  char op = command_.empty() ? '\0' : command_[0];
-  size_t pos = 1;
-  int64_t n = 0, k = 0;
-  if ((op != 'a' && op != 'd') || !parse_number(command_, pos, ' ', n) || !parse_number(command_, pos, '\0', k))
-    return refuse("a line that is no edit command");
-  command_.clear();
-  if (k < 1) return refuse("an edit command for nothing");
-  if (op == 'd') {
-    if (n - 1 < consumed_) return refuse("edit commands out of order");
-    if (k > base_units_ - (n - 1)) return refuse("a deletion past the end of the base");
-    consumed_ = n - 1 + k;
-    deleted_ += k;
+bool script_check::refuse(const char *why)
+{
+    state_ = state::refused;
+    fault_ = why;
+    return false;
+}
+
+bool script_check::command_done()
+{
+    char op = command_.empty() ? '\0' : command_[0];
+    size_t pos = 1;
+    int64_t n = 0, k = 0;
+    if ((op != 'a' && op != 'd') || !parse_number(command_, pos, ' ', n) ||
+        !parse_number(command_, pos, '\0', k))
+        return refuse("a line that is no edit command");
+    command_.clear();
+    if (k < 1)
+        return refuse("an edit command for nothing");
+    if (op == 'd') {
+        if (n - 1 < consumed_)
+            return refuse("edit commands out of order");
+        if (k > base_units_ - (n - 1))
+            return refuse("a deletion past the end of the base");
+        consumed_ = n - 1 + k;
+        deleted_ += k;
+        return true;
+    }
+    if (n < consumed_)
+        return refuse("edit commands out of order");
+    if (n > base_units_)
+        return refuse("an addition past the end of the base");
+    if (k > rev_units_ - added_)
+        return refuse("more added than the revision holds");
+    consumed_ = n;
+    pending_ = k;
+    state_ = binary_ ? state::added_bytes : state::added_line;
     return true;
-  }
-  if (n < consumed_) return refuse("edit commands out of order");
-  if (n > base_units_) return refuse("an addition past the end of the base");
-  if (k > rev_units_ - added_) return refuse("more added than the revision holds");
-  consumed_ = n;
-  pending_ = k;
-  state_ = binary_ ? state::added_bytes : state::added_line;
-  return true;
 }
 
-bool script_check::feed(unsigned char c) {
-  switch (state_) {
+bool script_check::feed(unsigned char c)
+{
+    switch (state_) {
     case state::command:
-      if (c == '\n') return command_done();
-      if (command_.size() >= kCommandMax) return refuse("a line that is no edit command");
-      command_ += static_cast<char>(c);
-      return true;
+        if (c == '\n')
+            return command_done();
+        if (command_.size() >= kCommandMax)
+            return refuse("a line that is no edit command");
+        command_ += static_cast<char>(c);
+        return true;
     case state::added_line:
-      if (++added_bytes_ > rev_bytes_) return refuse("more added than the revision holds");
-      line_open_ = c != '\n';
-      if (!line_open_) {
-        ++added_;
-        if (--pending_ == 0) state_ = state::command;
-      }
-      return true;
+        if (++added_bytes_ > rev_bytes_)
+            return refuse("more added than the revision holds");
+        line_open_ = c != '\n';
+        if (!line_open_) {
+            ++added_;
+            if (--pending_ == 0)
+                state_ = state::command;
+        }
+        return true;
     case state::added_bytes:
-      ++added_;
-      if (--pending_ == 0) state_ = c == '\n' ? state::command : state::final_feed;
-      return true;
+        ++added_;
+        if (--pending_ == 0)
+            state_ = c == '\n' ? state::command : state::final_feed;
+        return true;
     case state::final_feed:
-      if (c != '\n') return refuse("added bytes without their closing line feed");
-      state_ = state::command;
-      return true;
+        if (c != '\n')
+            return refuse("added bytes without their closing line feed");
+        state_ = state::command;
+        return true;
     case state::refused:
-      return false;
-  }
-  return false;
+        return false;
+    }
+    return false;
 }
 
-bool script_check::finish() {
-  if (state_ == state::refused) return false;
-  if (state_ == state::added_line && pending_ == 1 && line_open_) {
-    // The revision's last line without its line feed.
-    ++added_;
-    pending_ = 0;
-    state_ = state::command;
-  }
-  if (state_ != state::command || !command_.empty()) return refuse("a script cut short");
-  if (base_units_ - deleted_ + added_ != rev_units_) return refuse("counts that do not give the revision");
-  return true;
+bool script_check::finish()
+{
+    if (state_ == state::refused)
+        return false;
+    if (state_ == state::added_line && pending_ == 1 && line_open_) {
+        // The revision's last line without its line feed.
+        ++added_;
+        pending_ = 0;
+        state_ = state::command;
+    }
+    if (state_ != state::command || !command_.empty())
+        return refuse("a script cut short");
+    if (base_units_ - deleted_ + added_ != rev_units_)
+        return refuse("counts that do not give the revision");
+    return true;
 }

@@ -24,36 +24,36 @@
 #include <string>
 
 class script_check {
- public:
-  // The sizes of the two texts: units (lines, or bytes when binary) of the
-  // base and of the revision, and the revision's bytes.
-  script_check(bool binary, int64_t base_units, int64_t rev_units, int64_t rev_bytes);
+public:
+    // The sizes of the two texts: units (lines, or bytes when binary) of the
+    // base and of the revision, and the revision's bytes.
+    script_check(bool binary, int64_t base_units, int64_t rev_units, int64_t rev_bytes);
 
-  // Takes the next byte of the script; false once the script is wrong.
-  bool feed(unsigned char c);
-  // At the end of the script: false when it stops inside a command or an
-  // addition, or its counts do not give the revision.
-  bool finish();
-  // Why the script was refused.
-  const std::string &fault() const { return fault_; }
+    // Takes the next byte of the script; false once the script is wrong.
+    bool feed(unsigned char c);
+    // At the end of the script: false when it stops inside a command or an
+    // addition, or its counts do not give the revision.
+    bool finish();
+    // Why the script was refused.
+    const std::string &fault() const { return fault_; }
 
- private:
-  enum class state { command, added_line, added_bytes, final_feed, refused };
+private:
+    enum class state { command, added_line, added_bytes, final_feed, refused };
 
-  bool refuse(const char *why);
-  bool command_done();
+    bool refuse(const char *why);
+    bool command_done();
 
-  bool binary_;
-  int64_t base_units_, rev_units_, rev_bytes_;
-  state state_ = state::command;
-  std::string command_;      // the command line being read
-  int64_t consumed_ = 0;     // base units consumed (copied or deleted)
-  int64_t deleted_ = 0;      // base units deleted
-  int64_t added_ = 0;        // units added so far
-  int64_t added_bytes_ = 0;  // bytes of added text so far
-  int64_t pending_ = 0;      // units of the current addition still to come
-  bool line_open_ = false;   // an added line has begun but not ended
-  std::string fault_;
+    bool binary_;
+    int64_t base_units_, rev_units_, rev_bytes_;
+    state state_ = state::command;
+    std::string command_; // the command line being read
+    int64_t consumed_ = 0; // base units consumed (copied or deleted)
+    int64_t deleted_ = 0; // base units deleted
+    int64_t added_ = 0; // units added so far
+    int64_t added_bytes_ = 0; // bytes of added text so far
+    int64_t pending_ = 0; // units of the current addition still to come
+    bool line_open_ = false; // an added line has begun but not ended
+    std::string fault_;
 };
 
 #endif

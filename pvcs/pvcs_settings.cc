@@ -2,17 +2,22 @@
 
 #include "common/config.h"
 
-const pvcs_settings &pvcs_default_settings() {
-  static const pvcs_settings defaults;
-  return defaults;
+const pvcs_settings &pvcs_default_settings()
+{
+    static const pvcs_settings defaults;
+    return defaults;
 }
 
-pvcs_settings pvcs_configured_settings() {
-  pvcs_settings settings;
-  if (!rcs_config) return settings;
-  if (!rcs_config->diff_path.empty()) settings.diffpath = rcs_config->diff_path;
-  if (!rcs_config->diffb_path.empty()) settings.diffbpath = rcs_config->diffb_path;
-  settings.century = rcs_config->option_value[OPT_CENTURY] != 0;
-  settings.rcscompat = rcs_config->option_value[OPT_RCSCOMPAT] != 0;
-  return settings;
+pvcs_settings pvcs_configured_settings()
+{
+    pvcs_settings settings;
+    if (!rcs_config)
+        return settings;
+    if (!rcs_config->diff_path.empty())
+        settings.diffpath = rcs_config->diff_path;
+    if (!rcs_config->diffb_path.empty())
+        settings.diffbpath = rcs_config->diffb_path;
+    settings.century = rcs_config->option_value[OPT_CENTURY] != 0;
+    settings.rcscompat = rcs_config->option_value[OPT_RCSCOMPAT] != 0;
+    return settings;
 }

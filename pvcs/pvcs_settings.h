@@ -8,11 +8,11 @@
 #include <string>
 
 struct pvcs_settings {
-  std::string diff_options = "-nH";     // "-nh" after option -h
-  std::optional<std::string> diffpath;  // text difference program; "diff" when none
-  std::optional<std::string> diffbpath; // binary difference program; "diffb" when none
-  bool century = true;                  // four-digit years in check-in dates
-  bool rcscompat = false;               // check-in dates in UTC, a symbol per branch
+    std::string diff_options = "-nH"; // "-nh" after option -h
+    std::optional<std::string> diffpath; // text difference program; "diff" when none
+    std::optional<std::string> diffbpath; // binary difference program; "diffb" when none
+    bool century = true; // four-digit years in check-in dates
+    bool rcscompat = false; // check-in dates in UTC, a symbol per branch
 };
 
 // The settings a run starts from when nothing is configured.

@@ -5,19 +5,22 @@
 #include "host/file.h"
 #include "host/temp.h"
 
-int pvcs_temp_create(std::string &name) {
-  name.clear();
-  if (host_temp_name("p1", nullptr, &name) != 0) {
+int pvcs_temp_create(std::string &name)
+{
     name.clear();
-    return -1;
-  }
-  cleanup_register(name);
-  return 0;
+    if (host_temp_name("p1", nullptr, &name) != 0) {
+        name.clear();
+        return -1;
+    }
+    cleanup_register(name);
+    return 0;
 }
 
-void pvcs_temp_remove(std::string &name) {
-  if (name.empty()) return;
-  host_remove(name.c_str());
-  cleanup_forget(name);
-  name.clear();
+void pvcs_temp_remove(std::string &name)
+{
+    if (name.empty())
+        return;
+    host_remove(name.c_str());
+    cleanup_forget(name);
+    name.clear();
 }

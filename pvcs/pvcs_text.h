@@ -22,9 +22,9 @@
 // honest history comes near this bound, and a revision whose text would
 // pass it makes the file fail before the text is written.
 struct rebuilt_text_bound {
-  static constexpr int64_t per_archive_byte = 64;
-  static constexpr int64_t slack = int64_t{1} << 20;
-  static constexpr int64_t of(int64_t archive_size) { return per_archive_byte * archive_size + slack; }
+    static constexpr int64_t per_archive_byte = 64;
+    static constexpr int64_t slack = int64_t {1} << 20;
+    static constexpr int64_t of(int64_t archive_size) { return per_archive_byte * archive_size + slack; }
 };
 
 // Reads one delta (the input at its first operation) through its 'e' and

@@ -46,7 +46,8 @@ struct road_history {
     }
     // The delta made must be sid, when given; returns the one made.
     std::string edit(const std::string &from, bool branch, const std::vector<std::string> &text,
-                     const std::string &comment, const std::string &sid = "", std::vector<std::string> mrs = {})
+                     const std::string &comment, const std::string &sid = "",
+                     std::vector<std::string> mrs = {})
     {
         std::string all;
         for (const std::string &mr : mrs)
@@ -104,8 +105,8 @@ void random_tree(road_history &r)
     std::vector<std::string> base = numbered("line ", 12);
     r.create(base, "tree: start");
     std::mt19937 rng(16);
-    std::map<std::string, std::vector<std::string>> texts{{"1.1", base}};
-    std::vector<std::string> sids{"1.1"};
+    std::map<std::string, std::vector<std::string>> texts {{"1.1", base}};
+    std::vector<std::string> sids {"1.1"};
     for (int i = 0; i < 20; ++i) {
         std::string from = sids[rng() % sids.size()];
         std::vector<std::string> next = mutate(texts[from], rng, i);
@@ -124,7 +125,7 @@ struct local_time {
 // across summer time and into 2000, at hours that no clock change touches.
 local_time nth_time(local_time start, std::size_t n)
 {
-    std::tm t{};
+    std::tm t {};
     t.tm_year = start.year - 1900;
     t.tm_mon = start.month - 1;
     t.tm_mday = start.day + static_cast<int>(37 * n);
@@ -164,7 +165,8 @@ TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
 {
     NEEDS_TOOLS(cssc("admin"), cssc("delta"), cssc("get"), "cvs-fast-export", "cvs", "git");
     scratch_dir dir;
-    road_history nest{{dir, "nest.c", {}}, {}}, vend{{dir, "vend.txt", {}}, {}}, tree{{dir, "tree.txt", {}}, {}};
+    road_history nest {{dir, "nest.c", {}}, {}}, vend {{dir, "vend.txt", {}}, {}},
+        tree {{dir, "tree.txt", {}}, {}};
     nested(nest);
     vendor(vend);
     random_tree(tree);
@@ -178,7 +180,8 @@ TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
         const local_time from = start;
         auto time_of = [from](std::size_t k, std::size_t n) { return sccs_time(nth_time(from, n - 1 - k)); };
         std::size_t count = r->made.size();
-        set_delta_times(dir, r->h.sfile(), time_of, [count](std::size_t k) { return nth_user(count - 1 - k); });
+        set_delta_times(dir, r->h.sfile(), time_of,
+                        [count](std::size_t k) { return nth_user(count - 1 - k); });
         scoped_tz tz(tz_eastern);
         run_result t = run_tolmach(dir.path(), {"-v", r->h.sfile()});
         ASSERT_EQ(t.status, 0) << t.err;
@@ -198,7 +201,8 @@ TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
             const made_delta &d = r->made[n];
             std::string rev = rev_of[name][d.sid];
             std::string what = "SCCS " + d.sid + " of " + name + " (archive " + rev + ")";
-            run_result get = run_program({cssc("get"), "-k", "-p", "-s", "-r" + d.sid, r->h.sfile()}, in_dir(dir.path()));
+            run_result get =
+                run_program({cssc("get"), "-k", "-p", "-s", "-r" + d.sid, r->h.sfile()}, in_dir(dir.path()));
             ASSERT_EQ(get.status, 0) << get.err;
             git_road::expected_revision want;
             want.what = what;

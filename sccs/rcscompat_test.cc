@@ -32,12 +32,12 @@ TEST(RcsCompat, DatesInUtcKeepTheirForm)
         {"98.01.15.10.00.00", "98.01.15.10.00.00", "98.01.15.15.00.00"},
         {"99.12.31.22.30.00", "99.12.31.22.30.00", "2000.01.01.03.30.00"},
         {"24.07.04.12.00.00", "2024.07.04.12.00.00", "2024.07.04.16.00.00"},
-        {"24.03.10.02.30.00", "2024.03.10.02.30.00", "2024.03.10.07.30.00"},  // skipped hour
-        {"24.11.03.01.30.00", "2024.11.03.01.30.00", "2024.11.03.05.30.00"},  // repeated hour
+        {"24.03.10.02.30.00", "2024.03.10.02.30.00", "2024.03.10.07.30.00"}, // skipped hour
+        {"24.11.03.01.30.00", "2024.11.03.01.30.00", "2024.11.03.05.30.00"}, // repeated hour
         {"69.12.31.20.00.00", "69.12.31.20.00.00", "70.01.01.01.00.00"},
         {"1995.06.15.12.00.00", "1995.06.15.12.00.00", "1995.06.15.16.00.00"},
         {"68.12.31.23.00.00", "2068.12.31.23.00.00", "2069.01.01.04.00.00"},
-        {"9.1.2.3.4.5", "9.1.2.3.4.5", "9.1.2.3.4.5"},  // a one-digit year is no date
+        {"9.1.2.3.4.5", "9.1.2.3.4.5", "9.1.2.3.4.5"}, // a one-digit year is no date
         // No valid time: written as without the setting.
         {"99.13.01.00.00.00", "99.13.01.00.00.00", "99.13.01.00.00.00"},
         {"26.02.29.00.00.00", "2026.02.29.00.00.00", "2026.02.29.00.00.00"},
@@ -66,8 +66,8 @@ TEST(RcsCompat, NodeOrderDepthFirst)
         const char *rev;
         unsigned serial, pred;
     } table[] = {
-        {"1.1.1.2", 7, 4},     {"1.1.2.1", 6, 1}, {"1.2.1.1", 8, 9},  {"1.1.1.1.1.1", 5, 4},
-        {"1.1.1.1", 4, 1},     {"1.3", 3, 2},     {"1.2", 2, 1},      {"1.1", 1, 0},
+        {"1.1.1.2", 7, 4},      {"1.1.2.1", 6, 1},      {"1.2.1.1", 8, 9}, {"1.1.1.1.1.1", 5, 4},
+        {"1.1.1.1", 4, 1},      {"1.3", 3, 2},          {"1.2", 2, 1},     {"1.1", 1, 0},
         {"1.1.1.1.2.1", 10, 4}, {"1.1.1.2.1.1", 11, 7},
     };
     sccs_history hist;
@@ -84,11 +84,12 @@ TEST(RcsCompat, NodeOrderDepthFirst)
             out.push_back(hist.deltas[x].rcs_rev);
         return out;
     };
-    EXPECT_EQ(revs(false), (std::vector<std::string>{"1.3", "1.2", "1.1", "1.1.1.1", "1.1.1.1.1.1",
-                                                     "1.1.1.1.2.1", "1.1.1.2", "1.1.1.2.1.1", "1.1.2.1",
-                                                     "1.2.1.1"}));
-    EXPECT_EQ(revs(true), (std::vector<std::string>{"1.3", "1.2", "1.1", "1.1.1.1", "1.1.1.2", "1.1.1.2.1.1",
-                                                    "1.1.1.1.1.1", "1.1.1.1.2.1", "1.1.2.1", "1.2.1.1"}))
+    EXPECT_EQ(revs(false),
+              (std::vector<std::string> {"1.3", "1.2", "1.1", "1.1.1.1", "1.1.1.1.1.1", "1.1.1.1.2.1",
+                                         "1.1.1.2", "1.1.1.2.1.1", "1.1.2.1", "1.2.1.1"}));
+    EXPECT_EQ(revs(true),
+              (std::vector<std::string> {"1.3", "1.2", "1.1", "1.1.1.1", "1.1.1.2", "1.1.1.2.1.1",
+                                         "1.1.1.1.1.1", "1.1.1.1.2.1", "1.1.2.1", "1.2.1.1"}))
         << "a revision, the rest of its list, then its branches; a delta nobody names last";
     hist.deltas.clear();
     EXPECT_TRUE(archive_node_order(hist, true).empty());
@@ -115,8 +116,8 @@ constexpr std::size_t time_count = sizeof times / sizeof times[0];
 // turn.  Returns the time index of every SID.
 std::map<std::string, std::size_t> set_delta_times(const scratch_dir &dir, const std::string &sfile)
 {
-    std::map<std::string, std::size_t> of_sid =
-        rcs_testing::set_delta_times(dir, sfile, [](std::size_t k, std::size_t) { return times[k % time_count].sccs; });
+    std::map<std::string, std::size_t> of_sid = rcs_testing::set_delta_times(
+        dir, sfile, [](std::size_t k, std::size_t) { return times[k % time_count].sccs; });
     for (auto &[sid, k] : of_sid)
         k %= time_count;
     return of_sid;
@@ -150,8 +151,8 @@ void random_history(cssc_history &h)
     std::vector<std::string> v = numbered("base ", 15);
     h.create(v, "start", "-fb");
     std::mt19937 rng(23);
-    std::map<std::string, std::vector<std::string>> texts{{"1.1", v}};
-    std::vector<std::string> sids{"1.1"};
+    std::map<std::string, std::vector<std::string>> texts {{"1.1", v}};
+    std::vector<std::string> sids {"1.1"};
     for (int i = 0; i < 24; ++i) {
         std::string from = sids[rng() % sids.size()];
         std::vector<std::string> next = mutate(texts[from], rng, i);
@@ -164,7 +165,7 @@ void random_history(cssc_history &h)
 
 struct conversion {
     std::string archive;
-    std::string err;   // verbose output
+    std::string err; // verbose output
 };
 
 // Runs tolmach with the given local and system configuration files (none
@@ -183,7 +184,7 @@ conversion convert(const scratch_dir &dir, const cssc_history &h, const std::str
     scoped_tz tz(tz_eastern);
     run_result t = run_tolmach(dir.path(), {"-v", h.sfile()});
     EXPECT_EQ(t.status, 0) << t.err;
-    conversion c{read_file(dir / ("rcs/" + h.name)), t.err};
+    conversion c {read_file(dir / ("rcs/" + h.name)), t.err};
     std::remove((dir / ("rcs/" + h.name)).c_str());
     return c;
 }
@@ -201,9 +202,8 @@ std::map<std::string, std::string> rlog_dates(const scratch_dir &dir, const std:
     EXPECT_EQ(r.err, "");
     std::remove(copy.c_str());
     std::smatch m;
-    total = std::regex_search(r.out, m, std::regex("\ntotal revisions: ([0-9]+);"))
-                ? std::stoul(m[1].str())
-                : 0;
+    total =
+        std::regex_search(r.out, m, std::regex("\ntotal revisions: ([0-9]+);")) ? std::stoul(m[1].str()) : 0;
     std::map<std::string, std::string> dates;
     std::regex re("\nrevision ([0-9.]+)\ndate: ([0-9/]+ [0-9:]+);");
     for (std::sregex_iterator it(r.out.begin(), r.out.end(), re), end; it != end; ++it)
@@ -230,7 +230,7 @@ std::string expanded_date(const scratch_dir &dir, const std::string &archive, co
 void expect_readable_as_written(void (*build)(cssc_history &), const char *name, bool every_text_dated)
 {
     scratch_dir dir;
-    cssc_history h{dir, name, {}};
+    cssc_history h {dir, name, {}};
     build(h);
     std::map<std::string, std::size_t> time_of = set_delta_times(dir, h.sfile());
 
@@ -284,7 +284,7 @@ TEST(RcsCompat, RcsToolsReadARandomTreeAsWritten)
 TEST(RcsCompat, AdminSectionNamesEveryBranch)
 {
     scratch_dir dir;
-    cssc_history h{dir, "f.c", {}};
+    cssc_history h {dir, "f.c", {}};
     h.create({"a"}, "one", "-fb");
     EXPECT_EQ(h.edit("", false, {"a", "two"}, "two"), "1.2");
     EXPECT_EQ(h.edit("1.2", true, {"a", "b1"}, "b1"), "1.2.1.1");
@@ -299,9 +299,9 @@ TEST(RcsCompat, AdminSectionNamesEveryBranch)
             run_program({cssc("admin"), c.d_flag, h.sfile()}, in_dir(dir.path()));
         std::string branch = std::string("branch   ") + c.default_rev + ";\n";
         std::string compat = "head     1.2;\n" + std::string(*c.default_rev ? branch : "") +
-                             "access   ;\n"
-                             "symbols  sccs_1_1_1:1.1.1 sccs_1_2_2:1.2.0.1 sccs_1_2_1:1.2.1.1.0.1;\n"
-                             "locks    ;\ncomment  @ * @;\nexpand   @o@;\n\n\n1.2\n";
+            "access   ;\n"
+            "symbols  sccs_1_1_1:1.1.1 sccs_1_2_2:1.2.0.1 sccs_1_2_1:1.2.1.1.0.1;\n"
+            "locks    ;\ncomment  @ * @;\nexpand   @o@;\n\n\n1.2\n";
         std::string plain =
             "head     1.2;\n" + branch + "access   ;\nsymbols  ;\nlocks    ;\ncomment  @ * @;\n\n\n1.2\n";
         EXPECT_EQ(convert(dir, h, "rcscompat\n").archive.substr(0, compat.size()), compat) << c.d_flag;
@@ -313,7 +313,7 @@ TEST(RcsCompat, OffByDefaultAndEnforceable)
 {
     NEEDS_CSSC_AND_RCS();
     scratch_dir dir;
-    cssc_history h{dir, "nest.c", {}};
+    cssc_history h {dir, "nest.c", {}};
     nested_history(h);
     set_delta_times(dir, h.sfile());
     std::string plain = convert(dir, h, "").archive;

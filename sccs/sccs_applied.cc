@@ -24,7 +24,7 @@ void number_tree(delta_graph &g)
     g.enter.assign(n, 0);
     g.leave.assign(n, 0);
     unsigned clock = 0;
-    std::vector<std::pair<unsigned, std::size_t>> stack{{0, 0}};
+    std::vector<std::pair<unsigned, std::size_t>> stack {{0, 0}};
     g.enter[0] = clock++;
     while (!stack.empty()) {
         auto &[s, next] = stack.back();

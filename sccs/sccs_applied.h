@@ -17,15 +17,15 @@
 #include "sccs/sccs_history.h"
 
 struct delta_graph {
-    std::vector<char> exists;                // by serial: a delta that is not removed
-    std::vector<char> known;                 // by serial: a delta, removed or not
-    std::vector<unsigned> pred;              // by serial, through removed deltas too
-    std::vector<unsigned> depth;             // by serial: the length of its chain
-    std::vector<unsigned> enter, leave;      // by serial: its span in a walk of the tree
-    std::vector<const sccs_lists *> lists;   // of the deltas that have them, newest first
-    std::vector<unsigned> named;             // every serial a list names, once
-    std::vector<char> is_named;              // by serial
-    std::vector<char> marks;                 // by serial: working space of one set
+    std::vector<char> exists; // by serial: a delta that is not removed
+    std::vector<char> known; // by serial: a delta, removed or not
+    std::vector<unsigned> pred; // by serial, through removed deltas too
+    std::vector<unsigned> depth; // by serial: the length of its chain
+    std::vector<unsigned> enter, leave; // by serial: its span in a walk of the tree
+    std::vector<const sccs_lists *> lists; // of the deltas that have them, newest first
+    std::vector<unsigned> named; // every serial a list names, once
+    std::vector<char> is_named; // by serial
+    std::vector<char> marks; // by serial: working space of one set
 };
 
 delta_graph make_delta_graph(const sccs_history &hist);

@@ -12,12 +12,12 @@
 #include "sccs/sccs_lines.h"
 
 enum body_kind : unsigned char {
-    BODY_TEXT,                               // a run of text lines
-    BODY_INSERT,                             // an I line
-    BODY_DELETE,                             // a D line
-    BODY_END,                                // an E line
-    BODY_BAD,                                // a malformed control line; nothing follows
-    BODY_READ_FAILED,                        // the body could not be read to its end
+    BODY_TEXT, // a run of text lines
+    BODY_INSERT, // an I line
+    BODY_DELETE, // a D line
+    BODY_END, // an E line
+    BODY_BAD, // a malformed control line; nothing follows
+    BODY_READ_FAILED, // the body could not be read to its end
 };
 
 // One item in four bytes: the kind in the low bits, above them the number
@@ -30,15 +30,12 @@ struct body_item {
 
     body_kind kind() const { return static_cast<body_kind>(word & ((1u << KIND_BITS) - 1)); }
     std::uint32_t value() const { return word >> KIND_BITS; }
-    static body_item make(body_kind k, std::uint32_t value)
-    {
-        return body_item{value << KIND_BITS | k};
-    }
+    static body_item make(body_kind k, std::uint32_t value) { return body_item {value << KIND_BITS | k}; }
 };
 
 struct body_index {
-    std::vector<body_item> items;            // in body order
-    std::vector<off_t> run_pos;              // position of the first line of every text run
+    std::vector<body_item> items; // in body order
+    std::vector<off_t> run_pos; // position of the first line of every text run
 };
 
 // Reads the body from pos to the end of the input into body; false when

@@ -23,19 +23,22 @@
 struct weave_state {
     delta_graph graph;
     sccs_weave weave;
-    std::vector<char> applied;               // by serial
-    std::vector<std::uint16_t> hidden;       // by run: applied delete blocks newer than its inserter
-    std::vector<char> visible;               // by run
-    std::vector<std::int64_t> counts;        // Fenwick tree of visible lines over runs
-    unsigned current = 0;                    // the serial whose text the state holds (0: none)
+    std::vector<char> applied; // by serial
+    std::vector<std::uint16_t> hidden; // by run: applied delete blocks newer than its inserter
+    std::vector<char> visible; // by run
+    std::vector<std::int64_t> counts; // Fenwick tree of visible lines over runs
+    unsigned current = 0; // the serial whose text the state holds (0: none)
 
     // Working space of one move.
-    std::vector<char> marked;                // by run
+    std::vector<char> marked; // by run
     std::vector<std::uint32_t> touched, changed;
     std::vector<unsigned> changes;
 };
 
-void weave_state_deleter::operator()(weave_state *s) const { delete s; }
+void weave_state_deleter::operator()(weave_state *s) const
+{
+    delete s;
+}
 
 namespace {
 
@@ -71,7 +74,7 @@ void mark(weave_state &st, std::uint32_t r)
 // worked out again in a pass over the body (one for hidden, 0 for not).
 void count_hidden_in_pass(const body_index &body, weave_state &st)
 {
-    std::set<unsigned> deletes;              // open delete blocks of applied deltas
+    std::set<unsigned> deletes; // open delete blocks of applied deltas
     std::vector<char> open_delete(st.applied.size(), 0);
     std::uint32_t run = 0;
     for (const body_item &item : body.items) {
@@ -166,8 +169,7 @@ void commit_changed_runs(weave_state &st)
 }
 
 // Reads the lines of a text run again from the input and hands each to put.
-template <typename Put>
-bool read_run(sccs_context &ctx, std::size_t r, std::uint32_t lines, Put put)
+template <typename Put> bool read_run(sccs_context &ctx, std::size_t r, std::uint32_t lines, Put put)
 {
     sccs_input &in = ctx.in;
     sccs_line &line = ctx.line;
@@ -283,7 +285,8 @@ void write_replacement(sccs_context &ctx, const std::string &base, const std::st
     std::size_t head = 0, tail = 0;
     while (head < a.size() && head < b.size() && a[head] == b[head])
         ++head;
-    while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+    while (tail < a.size() - head && tail < b.size() - head &&
+           a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
         ++tail;
     long gone = static_cast<long>(a.size() - head - tail), come = static_cast<long>(b.size() - head - tail);
     if (gone > 0)

@@ -19,7 +19,7 @@ constexpr std::size_t NO_REV = static_cast<std::size_t>(-1);
 
 // Relations between the deltas, worked out once per file.
 struct delta_links {
-    std::vector<std::vector<std::size_t>> children;   // by serial, table order
+    std::vector<std::vector<std::size_t>> children; // by serial, table order
     std::vector<long> by_serial;
 };
 
@@ -38,7 +38,10 @@ void put_quoted(std::FILE *out, std::string_view text)
     rcs_write_quoted(out, text.data(), text.size());
 }
 
-bool is_trunk(const sccs_delta &d) { return classify_revision(d.rcs_rev) == REV_TRUNK; }
+bool is_trunk(const sccs_delta &d)
+{
+    return classify_revision(d.rcs_rev) == REV_TRUNK;
+}
 
 bool rev_less(const sccs_history &hist, std::size_t a, std::size_t b)
 {
@@ -52,14 +55,12 @@ std::vector<std::size_t> trunk_descending(const sccs_history &hist)
     for (std::size_t i = 0; i < hist.deltas.size(); ++i)
         if (classify_revision(hist.deltas[i].sid) == REV_TRUNK)
             trunk.push_back(i);
-    std::sort(trunk.begin(), trunk.end(),
-              [&](std::size_t a, std::size_t b) { return rev_less(hist, b, a); });
+    std::sort(trunk.begin(), trunk.end(), [&](std::size_t a, std::size_t b) { return rev_less(hist, b, a); });
     return trunk;
 }
 
 // The first revisions of the branches that start at delta x, ascending.
-std::vector<std::size_t> branches_of(const sccs_history &hist, const delta_links &links,
-                                     std::size_t x)
+std::vector<std::size_t> branches_of(const sccs_history &hist, const delta_links &links, std::size_t x)
 {
     const sccs_delta &d = hist.deltas[x];
     std::vector<std::size_t> out;
@@ -67,8 +68,7 @@ std::vector<std::size_t> branches_of(const sccs_history &hist, const delta_links
         for (std::size_t kid : links.children[d.serial])
             if (!same_field_count(hist.deltas[kid].rcs_rev, d.rcs_rev))
                 out.push_back(kid);
-    std::sort(out.begin(), out.end(),
-              [&](std::size_t a, std::size_t b) { return rev_less(hist, a, b); });
+    std::sort(out.begin(), out.end(), [&](std::size_t a, std::size_t b) { return rev_less(hist, a, b); });
     return out;
 }
 
@@ -101,7 +101,10 @@ void write_lines_doubled(std::FILE *out, const std::vector<std::string> &lines)
 }
 
 // The number of a branch revision without its last field.
-std::string branch_number(const std::string &rev) { return rev.substr(0, rev.rfind('.')); }
+std::string branch_number(const std::string &rev)
+{
+    return rev.substr(0, rev.rfind('.'));
+}
 
 // The newest revision of the branch that starts at delta x; the walk is
 // bounded by the table, should the links ever form a loop.
@@ -143,7 +146,10 @@ void write_branch_symbols(sccs_context &ctx, const delta_links &links)
 // The keyword expansion of the archive (rcscompat): keywords in an SCCS
 // text are part of the text, so no reader may expand them; the decoded
 // texts of an encoded history are bytes, kept byte for byte.
-const char *expand_mode(const sccs_context &ctx) { return ctx.encoded ? "b" : "o"; }
+const char *expand_mode(const sccs_context &ctx)
+{
+    return ctx.encoded ? "b" : "o";
+}
 
 void write_admin(sccs_context &ctx, const delta_links &links, std::size_t default_index)
 {
@@ -212,10 +218,9 @@ bool write_deltatext(sccs_context &ctx, std::size_t d, std::size_t p, bool head)
 
 // The deltatexts of branch revision b, of every branch that starts at b
 // (highest first), and of the rest of b's branch, depth first.
-bool write_branch_texts(sccs_context &ctx, const delta_links &links, std::size_t b,
-                        std::size_t parent)
+bool write_branch_texts(sccs_context &ctx, const delta_links &links, std::size_t b, std::size_t parent)
 {
-    std::vector<std::pair<std::size_t, std::size_t>> pending{{b, parent}};
+    std::vector<std::pair<std::size_t, std::size_t>> pending {{b, parent}};
     while (!pending.empty()) {
         auto [rev, from] = pending.back();
         pending.pop_back();
@@ -280,7 +285,7 @@ std::vector<std::size_t> depth_first_order(const sccs_history &hist, std::size_t
 {
     delta_links links = link_deltas(hist);
     std::vector<bool> taken(hist.deltas.size(), false);
-    std::vector<std::size_t> order, pending{head};
+    std::vector<std::size_t> order, pending {head};
     while (!pending.empty()) {
         std::size_t x = pending.back();
         pending.pop_back();
@@ -308,8 +313,8 @@ std::string archive_date(std::string_view sccs_date, bool utc)
     }
     std::size_t dot = sccs_date.find('.');
     std::string_view year = sccs_date.substr(0, dot);
-    bool two_digits = year.size() == 2 && year[0] >= '0' && year[0] <= '9' && year[1] >= '0' &&
-                      year[1] <= '9';
+    bool two_digits =
+        year.size() == 2 && year[0] >= '0' && year[0] <= '9' && year[1] >= '0' && year[1] <= '9';
     if (two_digits && (year[0] - '0') * 10 + (year[1] - '0') <= 68)
         return "20" + std::string(sccs_date);
     return std::string(sccs_date);

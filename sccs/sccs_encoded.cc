@@ -20,7 +20,7 @@ void decode_line(const char *line, std::size_t len, std::string &out)
     std::size_t n = decoded_size(line, len);
     for (std::size_t i = 0, at = 1; i < n; at += 4) {
         unsigned group = six_bits(line, len, at) << 18 | six_bits(line, len, at + 1) << 12 |
-                         six_bits(line, len, at + 2) << 6 | six_bits(line, len, at + 3);
+            six_bits(line, len, at + 2) << 6 | six_bits(line, len, at + 3);
         for (int shift = 16; shift >= 0 && i < n; shift -= 8, ++i)
             out += static_cast<char>((group >> shift) & 0xff);
     }

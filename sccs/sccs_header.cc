@@ -19,10 +19,22 @@ bool fault(const sccs_context &ctx, const char *format)
     return false;
 }
 
-bool is_space(char c) { return c == ' '; }
-bool is_line_end(char c) { return c == '\n' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_space(char c)
+{
+    return c == ' ';
+}
+bool is_line_end(char c)
+{
+    return c == '\n' || c == '\r';
+}
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool is_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // A user name must be a word of the archive text (author, access list):
 // printable, no blank, none of , : ; @, and no longer than a word may be.
@@ -63,8 +75,7 @@ void keep_line(std::vector<std::string> &lines, std::string_view text)
 
 // The characters from pos up to (not including) the first stop character
 // or the end; pos moves to the stop.
-template <typename Stop>
-std::string_view take_until(std::string_view s, std::size_t &pos, Stop stop)
+template <typename Stop> std::string_view take_until(std::string_view s, std::size_t &pos, Stop stop)
 {
     std::size_t start = pos;
     while (pos < s.size() && !stop(s[pos]))
@@ -219,8 +230,7 @@ void parse_serial_list(std::string_view s, std::vector<unsigned> &serials)
 }
 
 // An optional i, x or g line, pushed back when absent.
-bool read_delta_list(sccs_context &ctx, char key, std::vector<unsigned> &serials,
-                     const char *missing)
+bool read_delta_list(sccs_context &ctx, char key, std::vector<unsigned> &serials, const char *missing)
 {
     if (!read_control_line(ctx.in, ctx.line))
         return fault(ctx, missing);
@@ -234,8 +244,7 @@ bool read_delta_list(sccs_context &ctx, char key, std::vector<unsigned> &serials
 
 // A run of m or c lines, appended to lines; leaves the following control
 // line in the buffer.
-bool read_log_lines(sccs_context &ctx, char key, std::vector<std::string> &lines,
-                    const char *missing)
+bool read_log_lines(sccs_context &ctx, char key, std::vector<std::string> &lines, const char *missing)
 {
     while (ctx.line.key() == key) {
         keep_line(lines, free_text(ctx.line.text().substr(2)));
@@ -264,8 +273,9 @@ bool read_delta_entry(sccs_context &ctx)
     if (!clean_user(d.user))
         diag_warning(0, "user name of SCCS revision %s written as %s in SCCS file %s", d.sid.c_str(),
                      d.user.c_str(), ctx.input_name.c_str());
-    sccs_lists lists{d.serial, {}, {}};
-    if (!read_delta_list(ctx, 'i', lists.included, "missing control i, x, g, m, c or e line in SCCS file %s") ||
+    sccs_lists lists {d.serial, {}, {}};
+    if (!read_delta_list(ctx, 'i', lists.included,
+                         "missing control i, x, g, m, c or e line in SCCS file %s") ||
         !read_delta_list(ctx, 'x', lists.excluded, "missing control x, g, m, c or e line in SCCS file %s") ||
         !read_delta_list(ctx, 'g', lists.excluded, "missing control g, m, c or e line in SCCS file %s"))
         return false;
@@ -298,7 +308,7 @@ bool read_flag_line(sccs_context &ctx)
         // Value 1: every text line is encoded, as admin -b writes binary files.
         pos = skip_spaces(s, pos);
         ctx.encoded = pos < s.size() && s[pos] == '1' &&
-                      (pos + 1 == s.size() || is_space(s[pos + 1]) || is_line_end(s[pos + 1]));
+            (pos + 1 == s.size() || is_space(s[pos + 1]) || is_line_end(s[pos + 1]));
     } else if (flag == 'd') {
         pos = skip_spaces(s, pos);
         if (pos >= s.size())
@@ -367,8 +377,7 @@ bool read_user_list(sccs_context &ctx)
         if (ctx.line.is_control()) {
             if (ctx.line.key() == 'U') {
                 // Each name goes in front of the earlier ones.
-                std::reverse(ctx.hist.users.begin() + static_cast<long>(first),
-                             ctx.hist.users.end());
+                std::reverse(ctx.hist.users.begin() + static_cast<long>(first), ctx.hist.users.end());
                 return true;
             }
             return fault(ctx, "missing control U line in SCCS file %s");
@@ -434,8 +443,8 @@ void check_checksum(sccs_context &ctx)
 
 bool read_header(sccs_context &ctx)
 {
-    if (!read_checksum_line(ctx) || !read_delta_table(ctx) || !read_user_list(ctx) ||
-        !read_flags(ctx) || !read_description(ctx))
+    if (!read_checksum_line(ctx) || !read_delta_table(ctx) || !read_user_list(ctx) || !read_flags(ctx) ||
+        !read_description(ctx))
         return false;
     check_checksum(ctx);
     return true;

@@ -15,13 +15,13 @@
 
 // One entry of the delta table.
 struct sccs_delta {
-    bool removed = false;                    // type letter R: dropped before mapping
-    std::string sid;                         // the SCCS revision number as written
-    std::string rcs_rev;                     // the archive revision number (mapping)
-    std::string date;                        // yy.mm.dd.hh.mm.ss as built from the d line
+    bool removed = false; // type letter R: dropped before mapping
+    std::string sid; // the SCCS revision number as written
+    std::string rcs_rev; // the archive revision number (mapping)
+    std::string date; // yy.mm.dd.hh.mm.ss as built from the d line
     std::string user;
-    unsigned serial = 0;                     // 16-bit serial number
-    unsigned pred = 0;                       // predecessor's serial, 0 for none
+    unsigned serial = 0; // 16-bit serial number
+    unsigned pred = 0; // predecessor's serial, 0 for none
     std::vector<std::string> mr_lines;
     std::vector<std::string> comment_lines;
 };
@@ -36,22 +36,22 @@ struct sccs_removed {
 // The delta lists of one delta, kept only for the deltas that have them.
 struct sccs_lists {
     unsigned serial = 0;
-    std::vector<unsigned> included;          // the i list
-    std::vector<unsigned> excluded;          // the x and g lists: get treats both alike
+    std::vector<unsigned> included; // the i list
+    std::vector<unsigned> excluded; // the x and g lists: get treats both alike
 };
 
 struct sccs_history {
-    std::vector<sccs_delta> deltas;          // file order: newest first; no removed ones after mapping
-    std::vector<sccs_removed> removed;       // the removed deltas, once dropped
-    std::vector<sccs_lists> lists;           // file order
+    std::vector<sccs_delta> deltas; // file order: newest first; no removed ones after mapping
+    std::vector<sccs_removed> removed; // the removed deltas, once dropped
+    std::vector<sccs_lists> lists; // file order
     std::vector<std::string> desc_lines;
-    std::vector<std::string> users;          // reverse of file order
-    bool has_default_rev = false;            // the d flag was given
+    std::vector<std::string> users; // reverse of file order
+    bool has_default_rev = false; // the d flag was given
     std::string default_rev;
-    bool has_checksum = false;               // the h line was given
-    bool checksum_valid = false;             // its value is a number
+    bool has_checksum = false; // the h line was given
+    bool checksum_valid = false; // its value is a number
     unsigned long checksum = 0;
-    off_t checksum_from = 0;                 // the first byte it counts
+    off_t checksum_from = 0; // the first byte it counts
 };
 
 // The deltatext builder's state, its own business.
@@ -63,16 +63,16 @@ using weave_state_ptr = std::unique_ptr<weave_state, weave_state_deleter>;
 
 // Everything one conversion works on; released before the next input.
 struct sccs_context {
-    std::string input_name;                  // as listed, or the fallback really opened
-    sccs_input in;                           // the open history file
+    std::string input_name; // as listed, or the fallback really opened
+    sccs_input in; // the open history file
     std::string working_name;
     std::string output_path;
     std::FILE *out = nullptr;
-    off_t body_pos = 0;                      // first line after the descriptive text
-    sccs_line line;                          // main line buffer
-    sccs_line ahead;                         // look-ahead buffer
-    bool joint_edit = false;                 // the j flag
-    bool encoded = false;                    // the e flag with value 1: texts are encoded
+    off_t body_pos = 0; // first line after the descriptive text
+    sccs_line line; // main line buffer
+    sccs_line ahead; // look-ahead buffer
+    bool joint_edit = false; // the j flag
+    bool encoded = false; // the e flag with value 1: texts are encoded
     sccs_history hist;
 
     // The body's control lines and text runs, read by the first deltatext
@@ -83,12 +83,12 @@ struct sccs_context {
     // The weave's runs and the text of the revision written last, kept
     // from one deltatext to the next (null when the body is damaged).
     weave_state_ptr weave;
-    std::vector<std::uint32_t> body_run_lines;   // lines of every run of an encoded history
+    std::vector<std::uint32_t> body_run_lines; // lines of every run of an encoded history
 
     // Run-wide settings that the numbering and writing read.
     bool verbose = false;
     bool strict_locks = false;
-    bool rcscompat = false;                  // for CVS-style tools (sccs_emit.h)
+    bool rcscompat = false; // for CVS-style tools (sccs_emit.h)
     std::string comment_leader;
 };
 

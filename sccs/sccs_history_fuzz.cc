@@ -19,33 +19,37 @@
 #include "sccs/sccs_convert.h"
 #include "sccs/sccs_map.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  diag_set_program("tolmach");
-  return 0;
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    diag_set_program("tolmach");
+    return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  fuzz::MemoryStream input(data, size);
-  char *text = nullptr;
-  size_t text_size = 0;
-  sccs_context ctx;
-  ctx.input_name = "s.fuzz.c";
-  ctx.working_name = "fuzz.c";
-  ctx.output_path = "RCS/fuzz.c";
-  ctx.comment_leader = " * ";
-  ctx.verbose = size % 3 == 0;
-  ctx.strict_locks = size % 2 == 0;
-  ctx.rcscompat = size % 5 < 2;
-  ctx.in.file = input.get();
-  ctx.out = open_memstream(&text, &text_size);
-  if (ctx.out == nullptr) std::abort();
-  if (sccs_convert(ctx)) {
-    for (const sccs_delta &d : ctx.hist.deltas)
-      if (d.rcs_rev.empty()) __builtin_trap();  // a revision left without a number
-    std::fflush(ctx.out);
-    rcs_testing::check_archive_or_trap(std::string_view(text, text_size));
-  }
-  std::fclose(ctx.out);
-  std::free(text);
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::MemoryStream input(data, size);
+    char *text = nullptr;
+    size_t text_size = 0;
+    sccs_context ctx;
+    ctx.input_name = "s.fuzz.c";
+    ctx.working_name = "fuzz.c";
+    ctx.output_path = "RCS/fuzz.c";
+    ctx.comment_leader = " * ";
+    ctx.verbose = size % 3 == 0;
+    ctx.strict_locks = size % 2 == 0;
+    ctx.rcscompat = size % 5 < 2;
+    ctx.in.file = input.get();
+    ctx.out = open_memstream(&text, &text_size);
+    if (ctx.out == nullptr)
+        std::abort();
+    if (sccs_convert(ctx)) {
+        for (const sccs_delta &d : ctx.hist.deltas)
+            if (d.rcs_rev.empty())
+                __builtin_trap(); // a revision left without a number
+        std::fflush(ctx.out);
+        rcs_testing::check_archive_or_trap(std::string_view(text, text_size));
+    }
+    std::fclose(ctx.out);
+    std::free(text);
+    return 0;
 }

@@ -18,14 +18,14 @@
 constexpr char SCCS_CONTROL = '\001';
 
 struct sccs_input {
-    std::FILE *file = nullptr;               // the open history file
-    std::vector<char> buf;                   // a window of the file
-    off_t start = 0;                         // file position of buf[0]
-    std::size_t len = 0;                     // bytes of the window held
-    std::size_t cur = 0;                     // next byte to read
-    bool at_end = false;                     // nothing follows the window
-    std::size_t next_read = 0;               // bytes the next refill asks for (0: a whole window)
-    bool failed = false;                     // a read error occurred
+    std::FILE *file = nullptr; // the open history file
+    std::vector<char> buf; // a window of the file
+    off_t start = 0; // file position of buf[0]
+    std::size_t len = 0; // bytes of the window held
+    std::size_t cur = 0; // next byte to read
+    bool at_end = false; // nothing follows the window
+    std::size_t next_read = 0; // bytes the next refill asks for (0: a whole window)
+    bool failed = false; // a read error occurred
 };
 
 // A line read from the input: a view into the input's window, valid until

@@ -22,7 +22,10 @@ bool refuse_rev(const sccs_context &ctx, const char *format, const sccs_delta &d
     return false;
 }
 
-bool is_trunk(const sccs_delta &d) { return classify_revision(d.sid) == REV_TRUNK; }
+bool is_trunk(const sccs_delta &d)
+{
+    return classify_revision(d.sid) == REV_TRUNK;
+}
 
 // Index of the lowest trunk delta, or -1 when there is none.
 long lowest_trunk(const sccs_history &hist)
@@ -63,7 +66,8 @@ bool check_links(const sccs_context &ctx, const std::vector<long> &by_serial, st
         // Predecessors being older, every chain descends to the oldest
         // delta, which is the lowest trunk delta.
         if (d.pred == 0 || d.pred >= d.serial)
-            return refuse_rev(ctx, "SCCS revision %s does not descend from the lowest trunk revision in SCCS file %s", d);
+            return refuse_rev(
+                ctx, "SCCS revision %s does not descend from the lowest trunk revision in SCCS file %s", d);
     }
     return true;
 }
@@ -85,7 +89,8 @@ bool check_trunk(const sccs_context &ctx, const std::vector<long> &by_serial)
         if (compare_revisions(d.sid, lower.sid) == 0)
             return refuse_rev(ctx, "trunk revision %s occurs twice in SCCS file %s", d);
         if (by_serial[d.pred] != static_cast<long>(trunk[k - 1]))
-            return refuse_rev(ctx, "trunk revision %s is not made from the next lower trunk revision in SCCS file %s", d);
+            return refuse_rev(
+                ctx, "trunk revision %s is not made from the next lower trunk revision in SCCS file %s", d);
     }
     return true;
 }
@@ -167,9 +172,9 @@ void drop_removed(sccs_history &hist)
     if (hist.removed.empty())
         return;
     // In place: a copy would double the table of a long history.
-    hist.deltas.erase(std::remove_if(hist.deltas.begin(), hist.deltas.end(),
-                                     [](const sccs_delta &d) { return d.removed; }),
-                      hist.deltas.end());
+    hist.deltas.erase(
+        std::remove_if(hist.deltas.begin(), hist.deltas.end(), [](const sccs_delta &d) { return d.removed; }),
+        hist.deltas.end());
     unsigned top = 0;
     for (const sccs_removed &r : hist.removed)
         top = std::max(top, r.serial);

@@ -13,17 +13,16 @@ namespace {
 
 using namespace rcs_testing;
 
-
 const std::string DELTA_11 = "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac c\n^Ae\n";
 const std::string TAIL = "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
 
 struct failure_case {
     const char *label;
     std::string sccs;
-    std::string message;      // after "tolmach: ", without the final newline
+    std::string message; // after "tolmach: ", without the final newline
 };
 
-class ReaderFailure : public testing::TestWithParam<failure_case> {};
+class ReaderFailure : public testing::TestWithParam<failure_case> { };
 
 TEST_P(ReaderFailure, ReportsOneErrorNamingTheFile)
 {
@@ -70,9 +69,10 @@ const failure_case HEADER_FAULTS[] = {
     {"end after the table", DELTA_11, "bad input file s.test"},
     {"user list never ends", DELTA_11 + "^Au\nann\n", "missing username in SCCS file s.test"},
     {"user list ends wrongly", DELTA_11 + "^Au\nann\n^At\n", "missing control U line in SCCS file s.test"},
-    {"user list name no archive can hold", DELTA_11 + "^Au\nann\nbo@b\n^AU\n", "bad username in SCCS file s.test"},
-    {"user list name longer than an archive word", DELTA_11 + "^Au\nann\n" + std::string(2049, 'b') + "\n^AU\n",
+    {"user list name no archive can hold", DELTA_11 + "^Au\nann\nbo@b\n^AU\n",
      "bad username in SCCS file s.test"},
+    {"user list name longer than an archive word",
+     DELTA_11 + "^Au\nann\n" + std::string(2049, 'b') + "\n^AU\n", "bad username in SCCS file s.test"},
     {"blank last user line", DELTA_11 + "^Au\n   ", "bad username in SCCS file s.test"},
     {"end before flags", DELTA_11 + "^Au\n^AU\n", "missing control f or t line in SCCS file s.test"},
     {"flag without letter", DELTA_11 + "^Af \n", "bad control f line in SCCS file s.test"},
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Header, ReaderFailure, testing::ValuesIn(HEADER_FAULTS)
 std::string delta(const char *sid, int serial, int pred)
 {
     return "^As\n^Ad D " + std::string(sid) + " 93/01/01 00:00:00 joe " + std::to_string(serial) + " " +
-           std::to_string(pred) + "\n^Ae\n";
+        std::to_string(pred) + "\n^Ae\n";
 }
 
 // Branch deltas each with two children, the older one starting a branch
@@ -125,7 +125,8 @@ const failure_case MAPPING_FAULTS[] = {
      "SCCS revision 1.2 does not descend from the lowest trunk revision in SCCS file s.test"},
     {"predecessor newer than its child", delta("1.3", 3, 1) + delta("1.2", 2, 3) + delta("1.1", 1, 0) + TAIL,
      "SCCS revision 1.2 does not descend from the lowest trunk revision in SCCS file s.test"},
-    {"trunk delta with two trunk children", delta("1.3", 3, 1) + delta("1.2", 2, 1) + delta("1.1", 1, 0) + TAIL,
+    {"trunk delta with two trunk children",
+     delta("1.3", 3, 1) + delta("1.2", 2, 1) + delta("1.1", 1, 0) + TAIL,
      "trunk revision 1.3 is not made from the next lower trunk revision in SCCS file s.test"},
     {"trunk SID twice", delta("1.1", 2, 1) + delta("1.1", 1, 0) + TAIL,
      "trunk revision 1.1 occurs twice in SCCS file s.test"},
@@ -141,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Mapping, ReaderFailure, testing::ValuesIn(MAPPING_FAULT
 const std::string HEAD_AND_ONE = delta("1.2", 2, 1) + delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n";
 
 const failure_case BODY_FAULTS[] = {
-    {"text outside any block", HEAD_AND_ONE + "x\n", "unable to write text for revision 1.2 in file rcs/test"},
+    {"text outside any block", HEAD_AND_ONE + "x\n",
+     "unable to write text for revision 1.2 in file rcs/test"},
     {"unknown control line", HEAD_AND_ONE + "^AI 1\n^AZ 1\n^AE 1\n",
      "unable to write text for revision 1.2 in file rcs/test"},
     {"end of a block never opened", HEAD_AND_ONE + "^AI 1\nx\n^AE 2\n",
@@ -150,9 +152,11 @@ const failure_case BODY_FAULTS[] = {
      "unable to write text for revision 1.2 in file rcs/test"},
     {"block of an unknown serial", HEAD_AND_ONE + "^AI 1\n^AI 7\nx\n^AE 7\n^AE 1\n",
      "unable to write text for revision 1.2 in file rcs/test"},
-    {"block inside a block of the same delta", HEAD_AND_ONE + "^AI 1\n^AI 2\nx\n^AD 2\ny\n^AE 2\n^AE 2\n^AE 1\n",
+    {"block inside a block of the same delta",
+     HEAD_AND_ONE + "^AI 1\n^AI 2\nx\n^AD 2\ny\n^AE 2\n^AE 2\n^AE 1\n",
      "unable to write text for revision 1.2 in file rcs/test"},
-    {"end with nothing open", HEAD_AND_ONE + "^AE 1\n", "unable to write text for revision 1.2 in file rcs/test"},
+    {"end with nothing open", HEAD_AND_ONE + "^AE 1\n",
+     "unable to write text for revision 1.2 in file rcs/test"},
     // The head is fine; the reverse delta's look-ahead meets the fault.
     {"fault inside the target's block", HEAD_AND_ONE + "^AI 1\n^AI 2\nx\n^AQ\n^AE 2\n^AE 1\n",
      "unable to write text for revision 1.2 in file rcs/test"},
@@ -170,25 +174,27 @@ TEST(Reader, HeaderFieldsAsTheArchiveShowsThem)
     memory_result r = convert_memory(sccs_text(sccs));
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.archive, "head     1.1;\nbranch   ;\naccess   bob ann;\nsymbols  ;\nlocks    ;\n"
-                         "comment  @ * @;\n\n\n1.1\ndate     93.05.17.10.20.30;  author joe;  state Exp;\n"
-                         "branches ;\nnext     ;\n\n\ndesc\n@desc line\n\nmore\n@\n\n\n1.1\nlog\n"
-                         "@MR numbers:\nfirst mr\n\nlast\n\none\n\ntwo\n@\ntext\n@body\n@\n");
+    EXPECT_EQ(r.archive,
+              "head     1.1;\nbranch   ;\naccess   bob ann;\nsymbols  ;\nlocks    ;\n"
+              "comment  @ * @;\n\n\n1.1\ndate     93.05.17.10.20.30;  author joe;  state Exp;\n"
+              "branches ;\nnext     ;\n\n\ndesc\n@desc line\n\nmore\n@\n\n\n1.1\nlog\n"
+              "@MR numbers:\nfirst mr\n\nlast\n\none\n\ntwo\n@\ntext\n@body\n@\n");
 }
 
 TEST(Reader, EmptyDeltaTableGivesArchiveWithoutRevisions)
 {
     memory_result r = convert_memory(sccs_text("^Ah0\n^Au\n^AU\n^At\nabout\n^AT\n"), "", true);
     ASSERT_TRUE(r.ok) << r.err;
-    EXPECT_EQ(r.archive, "head     ;\nbranch   ;\naccess   ;\nsymbols  ;\nlocks    ; strict;\n"
-                         "comment  @@;\n\n\n\ndesc\n@about\n@\n");
+    EXPECT_EQ(r.archive,
+              "head     ;\nbranch   ;\naccess   ;\nsymbols  ;\nlocks    ; strict;\n"
+              "comment  @@;\n\n\n\ndesc\n@about\n@\n");
 }
 
 TEST(Reader, DeltaListsConvertWithoutAWord)
 {
     std::string sccs = "^As\n^Ad D 1.3 93/01/01 00:00:00 joe 3 2\n^Ai 1\n^Ax 2\n^Ag 1\n^Ae\n"
                        "^As\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Ai\n^Ae\n" +
-                       delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
+        delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
     memory_result r = convert_memory(sccs_text(sccs));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.err, "");
@@ -208,13 +214,15 @@ TEST(Reader, UserNamesMadeArchiveWords)
     };
     for (const auto &c : cases) {
         std::string sccs = "^As\n^Ad D 1.2 93/01/01 00:00:00 " + c.user + " 2 1\n^Ae\n" + delta("1.1", 1, 0) +
-                           "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
+            "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
         memory_result r = convert_memory(sccs_text(sccs));
         EXPECT_TRUE(r.ok) << r.err;
-        EXPECT_NE(r.archive.find("\n1.2\ndate     93.01.01.00.00.00;  author " + c.author + ";"), std::string::npos)
+        EXPECT_NE(r.archive.find("\n1.2\ndate     93.01.01.00.00.00;  author " + c.author + ";"),
+                  std::string::npos)
             << c.author;
-        EXPECT_EQ(r.err, "tolmach warning: user name of SCCS revision 1.2 written as " + c.author +
-                             " in SCCS file s.test\n");
+        EXPECT_EQ(r.err,
+                  "tolmach warning: user name of SCCS revision 1.2 written as " + c.author +
+                      " in SCCS file s.test\n");
     }
 }
 
@@ -239,7 +247,7 @@ TEST(Reader, ChecksumMismatchWarns)
 TEST(Reader, DefaultRevisionAndUnchangedRevision)
 {
     std::string sccs = "^As\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Ae\n" + delta("1.1", 1, 0) +
-                       "^Au\n^AU\n^Af d 1.1\n^Af j\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
+        "^Au\n^AU\n^Af d 1.1\n^Af j\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
     memory_result r = convert_memory(sccs_text(sccs), " * ", true);
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_NE(r.archive.find("branch   1.1;\n"), std::string::npos);
@@ -252,14 +260,15 @@ TEST(Reader, DefaultRevisionAndUnchangedRevision)
 TEST(Reader, VerboseMappingLines)
 {
     std::string sccs = delta("1.2.1.2", 5, 4) + delta("1.2.2.1", 4, 2) + delta("1.2.1.1", 3, 2) +
-                       delta("1.2", 2, 1) + delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
+        delta("1.2", 2, 1) + delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
     memory_result r = convert_memory(sccs_text(sccs), "", false, true);
     ASSERT_TRUE(r.ok) << r.err;
-    EXPECT_EQ(r.err, "SCCS revision 1.2.1.2 becomes RCS revision 1.2.1.2\n"
-                     "SCCS revision 1.2.2.1 becomes RCS revision 1.2.1.1\n"
-                     "SCCS revision 1.2.1.1 becomes RCS revision 1.2.2.1\n"
-                     "SCCS revision 1.2 becomes RCS revision 1.2\n"
-                     "SCCS revision 1.1 becomes RCS revision 1.1\n");
+    EXPECT_EQ(r.err,
+              "SCCS revision 1.2.1.2 becomes RCS revision 1.2.1.2\n"
+              "SCCS revision 1.2.2.1 becomes RCS revision 1.2.1.1\n"
+              "SCCS revision 1.2.1.1 becomes RCS revision 1.2.2.1\n"
+              "SCCS revision 1.2 becomes RCS revision 1.2\n"
+              "SCCS revision 1.1 becomes RCS revision 1.1\n");
     memory_result trunk = convert_memory(sccs_text(HEAD_AND_ONE + "^AI 1\nx\n^AE 1\n"), "", false, true);
     EXPECT_EQ(trunk.err, "SCCS revision numbers preserved in RCS file\n");
 }
@@ -267,7 +276,7 @@ TEST(Reader, VerboseMappingLines)
 TEST(Reader, BranchDeltaWithTwoChildrenNestsTheOlder)
 {
     std::string sccs = delta("1.1.2.1", 4, 2) + delta("1.1.1.2", 3, 2) + delta("1.1.1.1", 2, 1) +
-                       delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
+        delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
     memory_result r = convert_memory(sccs_text(sccs), "", false, true);
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_NE(r.err.find("SCCS revision 1.1.2.1 becomes RCS revision 1.1.1.2\n"), std::string::npos);
@@ -286,7 +295,8 @@ TEST(Reader, TargetBlockInsideLinesNeitherTextHas)
     memory_result r =
         convert_memory(sccs_text(delta("1.2.1.1", 3, 2) + delta("1.2", 2, 1) + delta("1.1", 1, 0) + body));
     ASSERT_TRUE(r.ok) << r.err;
-    EXPECT_NE(r.archive.find("\n\n1.2.1.1\nlog\n@*** empty log message ***\n@\ntext\n@@\n"), std::string::npos)
+    EXPECT_NE(r.archive.find("\n\n1.2.1.1\nlog\n@*** empty log message ***\n@\ntext\n@@\n"),
+              std::string::npos)
         << r.archive;
     EXPECT_NE(r.archive.find("\n\n1.1\nlog\n@*** empty log message ***\n@\ntext\n@a1 1\nx\n@\n"),
               std::string::npos)
@@ -302,10 +312,10 @@ TEST(Reader, TargetBlockInsideLinesNeitherTextHas)
 TEST(Reader, LinesOfAnyLengthStayWhole)
 {
     std::string longtext(6000, 'x');
-    longtext[2047] = '\001';   // would start a control line if the line were cut
+    longtext[2047] = '\001'; // would start a control line if the line were cut
     std::string sccs = "^As\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Am " + longtext + "\n^Ac " + longtext +
-                       "\n^Ae\n" + delta("1.1", 1, 0) + "^Au\n^AU\n^At\n" + longtext + "\n^AT\n" +
-                       "^AI 1\n" + longtext + "\n^AE 1\n^AI 2\n" + longtext + "@\n^AE 2\n";
+        "\n^Ae\n" + delta("1.1", 1, 0) + "^Au\n^AU\n^At\n" + longtext + "\n^AT\n" + "^AI 1\n" + longtext +
+        "\n^AE 1\n^AI 2\n" + longtext + "@\n^AE 2\n";
     memory_result r = convert_memory(sccs_text(sccs));
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_NE(r.archive.find("@MR numbers:\n" + longtext + "\n\n" + longtext + "\n@\n"), std::string::npos);
@@ -319,10 +329,10 @@ TEST(Revision, ClassifyCompareAndIncrease)
     struct {
         const char *rev;
         rev_class cls;
-    } classes[] = {{"1.2", REV_TRUNK},      {"10.0", REV_TRUNK},       {"1.2.3.4", REV_BRANCH},
-                   {"1.2..", REV_BRANCH},   {"1.2.3.4.5.6", REV_BRANCH}, {"1.2.3", REV_MALFORMED},
-                   {"", REV_MALFORMED},     {"1", REV_MALFORMED},      {".1", REV_MALFORMED},
-                   {"1.", REV_MALFORMED},   {"1.2a", REV_MALFORMED},   {"a.1", REV_MALFORMED},
+    } classes[] = {{"1.2", REV_TRUNK},          {"10.0", REV_TRUNK},         {"1.2.3.4", REV_BRANCH},
+                   {"1.2..", REV_BRANCH},       {"1.2.3.4.5.6", REV_BRANCH}, {"1.2.3", REV_MALFORMED},
+                   {"", REV_MALFORMED},         {"1", REV_MALFORMED},        {".1", REV_MALFORMED},
+                   {"1.", REV_MALFORMED},       {"1.2a", REV_MALFORMED},     {"a.1", REV_MALFORMED},
                    {"1.2.3.4\n", REV_MALFORMED}};
     for (const auto &c : classes)
         EXPECT_EQ(classify_revision(c.rev), c.cls) << c.rev;

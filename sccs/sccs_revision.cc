@@ -5,7 +5,10 @@
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Splits off the field that starts at pos; pos moves past its dot.
 std::string_view next_field(std::string_view rev, std::size_t &pos)

@@ -28,7 +28,7 @@ void gather(std::vector<serial_run> &pairs, std::size_t serials, serial_runs &ou
 struct open_blocks {
     std::set<unsigned> inserts;
     std::set<unsigned> deletes;
-    std::vector<char> open;                  // by serial
+    std::vector<char> open; // by serial
 };
 
 bool open_block(open_blocks &blocks, const std::vector<char> &known, const body_item &item)
@@ -71,7 +71,8 @@ bool build_weave(const body_index &body, const std::vector<char> &known, sccs_we
             weave.inserter.push_back(static_cast<std::uint16_t>(by));
             if (by != 0)
                 inserted.emplace_back(by, run);
-            for (auto d = blocks.deletes.upper_bound(by); !weave.deep_deletes && d != blocks.deletes.end(); ++d)
+            for (auto d = blocks.deletes.upper_bound(by); !weave.deep_deletes && d != blocks.deletes.end();
+                 ++d)
                 deleted.emplace_back(*d, run);
             if (deleted.size() > delete_limit) {
                 weave.deep_deletes = true;

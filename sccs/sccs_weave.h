@@ -16,7 +16,7 @@
 
 // Runs of one serial each, ascending, for every serial.
 struct serial_runs {
-    std::vector<std::uint32_t> start;        // by serial, and one past the last
+    std::vector<std::uint32_t> start; // by serial, and one past the last
     std::vector<std::uint32_t> runs;
 
     const std::uint32_t *begin(unsigned serial) const { return runs.data() + start[serial]; }
@@ -24,10 +24,10 @@ struct serial_runs {
 };
 
 struct sccs_weave {
-    std::vector<std::uint32_t> lines;        // by run: its number of lines
-    std::vector<std::uint16_t> inserter;     // by run: the newest insert block around it (0: none)
-    serial_runs inserted;                    // runs of which a delta is the inserter
-    serial_runs deleted;                     // runs in a delta's delete blocks, newer than their inserter
+    std::vector<std::uint32_t> lines; // by run: its number of lines
+    std::vector<std::uint16_t> inserter; // by run: the newest insert block around it (0: none)
+    serial_runs inserted; // runs of which a delta is the inserter
+    serial_runs deleted; // runs in a delta's delete blocks, newer than their inserter
     // Delete blocks nested so deep that their lists of runs would outgrow
     // the body: no lists, and every revision's text is worked out by a
     // pass over the whole body instead.

@@ -21,10 +21,10 @@ using namespace rcs_testing;
 const char USAGE[] = "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...\n";
 
 // A small history with two revisions.
-const std::string GOOD = with_checksum(sccs_text(
-    "^Ah0\n^As\n^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac two\n^Ae\n"
-    "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac one\n^Ae\n"
-    "^Au\n^AU\n^At\n^AT\n^AI 1\na\n^AD 2\nb\n^AE 2\n^AE 1\n^AI 2\nc\n^AE 2\n"));
+const std::string GOOD =
+    with_checksum(sccs_text("^Ah0\n^As\n^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac two\n^Ae\n"
+                            "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac one\n^Ae\n"
+                            "^Au\n^AU\n^At\n^AT\n^AI 1\na\n^AD 2\nb\n^AE 2\n^AE 1\n^AI 2\nc\n^AE 2\n"));
 
 // Runs in dir with ROOTDIR naming dir.
 run_options with_root(const scratch_dir &dir)
@@ -39,12 +39,13 @@ TEST(TolmachCli, GroupedFlagsConvertVerboselyWithoutLocalConfiguration)
 {
     scratch_dir dir;
     write_file(dir / "s.a.c", GOOD);
-    write_file(dir / "rcs.rc", "tolmach = -x\n");   // would be an unknown option
+    write_file(dir / "rcs.rc", "tolmach = -x\n"); // would be an unknown option
     run_result r = run_tolmach(dir.path(), split_words("-vO s.a.c"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Creating directory \"./rcs\"\ninput file is s.a.c\noutput file is ./rcs/a.c\n"
-                     "SCCS revision numbers preserved in RCS file\n");
+    EXPECT_EQ(r.err,
+              "Creating directory \"./rcs\"\ninput file is s.a.c\noutput file is ./rcs/a.c\n"
+              "SCCS revision numbers preserved in RCS file\n");
     EXPECT_TRUE(file_exists(dir / "rcs/a.c"));
 }
 
@@ -69,8 +70,10 @@ TEST(TolmachCli, UsageErrors)
         {"-x s.a.c", std::string("tolmach: Unknown option \"-x\"\n") + USAGE},
         {"-vq", std::string("tolmach: Unknown option \"-q\"\n") + USAGE},
         {"", std::string("tolmach: No input file.\n") + USAGE},
-        {"-Fmissing", std::string("tolmach warning: File does not exist; ignoring input file missing\n"
-                                  "tolmach: No input file.\n") + USAGE},
+        {"-Fmissing",
+         std::string("tolmach warning: File does not exist; ignoring input file missing\n"
+                     "tolmach: No input file.\n") +
+             USAGE},
     };
     for (const auto &c : cases) {
         scratch_dir dir;
@@ -147,7 +150,8 @@ TEST(TolmachCli, LongListLineIsOneName)
     run_result r = run_tolmach(dir.path(), split_words("-Flist"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("tolmach: unable to open input file " + long_name + ": No such file or directory\n"),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
     EXPECT_FALSE(file_exists(dir / "rcs/notes"));
     EXPECT_TRUE(file_exists(dir / "rcs/a.c"));
 }
@@ -166,7 +170,7 @@ TEST(TolmachCli, HistoryInReadOnlyDirectory)
             run_program({"chattr", "-i", "hist"}, in_dir(path));
             run_program({"chmod", "755", "hist"}, in_dir(path));
         }
-    } undo{dir.path()};
+    } undo {dir.path()};
     std::vector<std::string> lock = {"chmod", "555", "hist"};
     if (geteuid() == 0)
         lock = {"chattr", "+i", "hist"};
@@ -191,9 +195,11 @@ TEST(TolmachCli, LongWorkingNameFailsOnlyItsFile)
     write_file(dir / "s.b", GOOD);
     run_result r = run_tolmach(dir.path(), split_words("s.a " + long_name + " s.b"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Creating directory \"./rcs\"\n"
-                     "tolmach: Path to RCS directory too long: File name too long\n"
-                     "tolmach: unable to open output file " + long_name.substr(2) + ": File name too long\n");
+    EXPECT_EQ(r.err,
+              "Creating directory \"./rcs\"\n"
+              "tolmach: Path to RCS directory too long: File name too long\n"
+              "tolmach: unable to open output file " +
+                  long_name.substr(2) + ": File name too long\n");
     EXPECT_TRUE(file_exists(dir / "rcs/a"));
     EXPECT_TRUE(file_exists(dir / "rcs/b"));
 }
@@ -210,10 +216,12 @@ TEST(TolmachCli, SccsDirectoryFallback)
     EXPECT_NE(r.err.find("input file is SCCS/s.a\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("input file is src/SCCS/s.b\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("tolmach: unable to open input file src/sccs/s.c: No such file or directory\n"),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("tolmach: directory nodir does not exist\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("tolmach: unable to open input file s.e: No such file or directory\n"),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
     EXPECT_TRUE(file_exists(dir / "rcs/a"));
     EXPECT_TRUE(file_exists(dir / "rcs/b"));
 }
@@ -290,8 +298,8 @@ TEST(TolmachCli, WriteFailureIsAnErrorNamingTheOutput)
     write_file(dir / "s.big", sccs_text(big + "^AE 1\n"));
     ASSERT_EQ(run_program({"mkdir", "rcs"}, in_dir(dir.path())).status, 0);
     // Files may grow to 4 KB only; the signal is ignored, so writes fail.
-    run_result r = run_program({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" -O s.big", TOLMACH_PATH},
-                               with_root(dir));
+    run_result r = run_program(
+        {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" -O s.big", TOLMACH_PATH}, with_root(dir));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tolmach: write error on output file ./rcs/big: File too large\n");
     EXPECT_FALSE(file_exists(dir / "rcs/big"));
@@ -308,7 +316,7 @@ TEST(TolmachCli, InterruptRemovesThePartlyWrittenArchive)
     const int branches = 2000;
     for (int b = branches; b >= 1; --b)
         table += "^As\n^Ad D 1.1." + std::to_string(b) + ".1 93/01/01 00:00:00 joe " + std::to_string(b + 1) +
-                 " 1\n^Ae\n";
+            " 1\n^Ae\n";
     table += "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ae\n";
     write_file(dir / "s.slow", sccs_text(table + "^Au\n^AU\n^At\n^AT\n^AI 1\nline\n^AE 1\n"));
     std::thread killer([&] {
@@ -321,11 +329,12 @@ TEST(TolmachCli, InterruptRemovesThePartlyWrittenArchive)
             kill(std::stoi(pid), SIGTERM);
         write_file(dir / "killed", "");
     });
-    run_result r = run_program({"/bin/sh", "-c",
-                                "(sh -c 'echo $$ >pid; exec \"$0\" -v -O s.slow' \"$0\"; echo $? >status) 2>&1 | "
-                                "(while [ ! -e killed ]; do sleep 0.01; done; cat)",
-                                TOLMACH_PATH},
-                               with_root(dir));
+    run_result r =
+        run_program({"/bin/sh", "-c",
+                     "(sh -c 'echo $$ >pid; exec \"$0\" -v -O s.slow' \"$0\"; echo $? >status) 2>&1 | "
+                     "(while [ ! -e killed ]; do sleep 0.01; done; cat)",
+                     TOLMACH_PATH},
+                    with_root(dir));
     killer.join();
     EXPECT_EQ(read_file(dir / "status"), "1\n");
     EXPECT_NE(r.out.find("RCS: cleaning up\n"), std::string::npos) << r.out.substr(r.out.size() - 200);
@@ -355,10 +364,18 @@ TEST(TolmachCli, BadInputNeverStopsTheRun)
         add(GOOD.substr(0, cut));
     // Mangled control lines and absurd numbers.
     const char *mangles[][2] = {
-        {"^AI 1\n", "^AI 99999999999999999999\n"}, {"^AE 2\n", "^AE x\n"}, {"^AD 2\n", "^AD\n"},
-        {"joe 2 1", "joe 65535 1"}, {"joe 2 1", "joe 2 2"}, {"joe 1 0", "joe 4294967297 0"},
-        {"^AE 1\n", ""}, {"^AI 1\n", "^AE 1\n"}, {"^AT\n", "^AT\n^AE 1\n"}, {"1.2 ", "1.2.3 "},
-        {"^AI 2\nc\n", "^AI 2\nc\n^AE 1\n^AE 1\n"}, {"^AD 2\n", "^AX 2\n"},
+        {"^AI 1\n", "^AI 99999999999999999999\n"},
+        {"^AE 2\n", "^AE x\n"},
+        {"^AD 2\n", "^AD\n"},
+        {"joe 2 1", "joe 65535 1"},
+        {"joe 2 1", "joe 2 2"},
+        {"joe 1 0", "joe 4294967297 0"},
+        {"^AE 1\n", ""},
+        {"^AI 1\n", "^AE 1\n"},
+        {"^AT\n", "^AT\n^AE 1\n"},
+        {"1.2 ", "1.2.3 "},
+        {"^AI 2\nc\n", "^AI 2\nc\n^AE 1\n^AE 1\n"},
+        {"^AD 2\n", "^AX 2\n"},
     };
     for (const auto &m : mangles) {
         std::string text = GOOD;
@@ -382,17 +399,20 @@ TEST(TolmachCli, BadInputNeverStopsTheRun)
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(file_exists(dir / "rcs/good"));
     EXPECT_EQ(read_file(dir / "rcs/good").find("head     1.2;\n"), 0u);
-    EXPECT_NE(r.err.find("tolmach: unable to open input file s.pipe: Invalid argument\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("tolmach: unable to open input file s.dir: Is a directory\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tolmach: unable to open input file s.pipe: Invalid argument\n"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("tolmach: unable to open input file s.dir: Is a directory\n"), std::string::npos)
+        << r.err;
     // Each bad file is named in a message, or (a cut that happens to
     // leave a whole history) converted completely.
     for (const std::string &n : names) {
         std::string base = n.substr(2);
-        bool named = r.err.find(" " + n) != std::string::npos || r.err.find("rcs/" + base + "\n") != std::string::npos ||
-                     r.err.find("rcs/" + base + ":") != std::string::npos;
+        bool named = r.err.find(" " + n) != std::string::npos ||
+            r.err.find("rcs/" + base + "\n") != std::string::npos ||
+            r.err.find("rcs/" + base + ":") != std::string::npos;
         std::string archive = read_file(dir / ("rcs/" + base));
         bool whole = archive.rfind("head     ", 0) == 0 && archive.size() > 2 &&
-                     archive.compare(archive.size() - 2, 2, "@\n") == 0;
+            archive.compare(archive.size() - 2, 2, "@\n") == 0;
         EXPECT_TRUE(named || whole) << n;
     }
     // Only archives (and their directory) were written.

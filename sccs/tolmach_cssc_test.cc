@@ -25,7 +25,6 @@ std::string user_name()
     return pw ? pw->pw_name : "";
 }
 
-
 // A command line for /bin/sh, run in dir.
 run_result sh(const scratch_dir &dir, const std::string &command)
 {
@@ -59,13 +58,14 @@ TEST(TolmachCssc, TrunkHistoryWithReleasesMrNumbersUsersAndDefault)
 {
     NEEDS_CSSC_AND_RCS();
     scratch_dir dir;
-    cssc_history h{dir, "prog.c", {}};
+    cssc_history h {dir, "prog.c", {}};
     std::vector<std::string> v = numbered("line ", 12);
     h.create(v, "initial import", "-fv -mMR1 -aalice -abob -a" + user_name() + " -acarol");
     std::mt19937 rng(7);
     for (int i = 0; i < 6; ++i) {
         v = mutate(v, rng, i);
-        h.edit("", false, v, "change " + std::to_string(i) + "\nsecond line @", "mr" + std::to_string(i) + " x" + std::to_string(i));
+        h.edit("", false, v, "change " + std::to_string(i) + "\nsecond line @",
+               "mr" + std::to_string(i) + " x" + std::to_string(i));
     }
     v = mutate(v, rng, 50);
     EXPECT_EQ(h.edit("2", false, v, "release two", "r2"), "2.1");
@@ -85,8 +85,11 @@ TEST(TolmachCssc, TrunkHistoryWithReleasesMrNumbersUsersAndDefault)
     std::string access;
     for (const std::string &n : names)
         access += (access.empty() ? "" : " ") + n;
-    EXPECT_EQ(archive.rfind("head     2.2;\nbranch   1.5;\naccess   " + access + ";\nsymbols  ;\n"
-                            "locks    ;\ncomment  @ * @;\n\n", 0), 0u)
+    EXPECT_EQ(archive.rfind("head     2.2;\nbranch   1.5;\naccess   " + access +
+                                ";\nsymbols  ;\n"
+                                "locks    ;\ncomment  @ * @;\n\n",
+                            0),
+              0u)
         << archive.substr(0, 200);
     std::string log = rlog_of(dir, h.name);
     EXPECT_NE(log.find("branch: 1.5\n"), std::string::npos) << log;
@@ -106,13 +109,13 @@ TEST(TolmachCssc, BranchesFromTrunkAndBranchDeltasRenumbered)
 {
     NEEDS_CSSC_AND_RCS();
     scratch_dir dir;
-    cssc_history h{dir, "tree.txt", {}};
+    cssc_history h {dir, "tree.txt", {}};
     std::vector<std::string> v = numbered("base ", 20);
     h.create(v, "start", "-fb");
     std::mt19937 rng(11);
     std::map<std::string, std::vector<std::string>> texts;
     texts["1.1"] = v;
-    std::vector<std::string> sids{"1.1"};
+    std::vector<std::string> sids {"1.1"};
     for (int i = 0; i < 40; ++i) {
         const std::string from = sids[rng() % sids.size()];
         bool branch = rng() % 3 == 0;
@@ -139,7 +142,7 @@ TEST(TolmachCssc, BranchOfBranchDeltaBecomesSubBranch)
 {
     NEEDS_CSSC_AND_RCS();
     scratch_dir dir;
-    cssc_history h{dir, "sub.c", {}};
+    cssc_history h {dir, "sub.c", {}};
     h.create(numbered("l", 6), "one", "-fb");
     EXPECT_EQ(h.edit("", false, numbered("m", 6), "two"), "1.2");
     EXPECT_EQ(h.edit("1.2", true, {"b1", "l2", "l3"}, "branch one"), "1.2.1.1");
@@ -149,8 +152,7 @@ TEST(TolmachCssc, BranchOfBranchDeltaBecomesSubBranch)
     EXPECT_EQ(h.edit("", false, numbered("n", 4), "three"), "1.3");
 
     std::string archive = convert_and_compare(dir, h);
-    std::string expect_nodes =
-        "\n1.2.1.1\n";
+    std::string expect_nodes = "\n1.2.1.1\n";
     EXPECT_NE(archive.find(expect_nodes), std::string::npos);
     // The newer branch from 1.2 gets branch 1; the branch grown from the
     // middle of 1.2.1 nests under 1.2.2.1.
@@ -160,9 +162,9 @@ TEST(TolmachCssc, BranchOfBranchDeltaBecomesSubBranch)
     for (const archive_node &n : parts.nodes)
         nodes[n.rev] = n;
     ASSERT_EQ(nodes.count("1.2"), 1u);
-    EXPECT_EQ(nodes["1.2"].branches, (std::vector<std::string>{"1.2.1.1", "1.2.2.1"}));
+    EXPECT_EQ(nodes["1.2"].branches, (std::vector<std::string> {"1.2.1.1", "1.2.2.1"}));
     EXPECT_EQ(nodes["1.2.2.1"].next, "1.2.2.2");
-    EXPECT_EQ(nodes["1.2.2.1"].branches, (std::vector<std::string>{"1.2.2.1.1.1"}));
+    EXPECT_EQ(nodes["1.2.2.1"].branches, (std::vector<std::string> {"1.2.2.1.1.1"}));
     EXPECT_EQ(nodes["1.3"].next, "1.2");
     // Deltatexts: branch 1.2.2 (older) is written before branch 1.2.1.
     EXPECT_LT(archive.find("\n\n1.2.2.1\nlog\n"), archive.find("\n\n1.2.1.1\nlog\n"));
@@ -173,9 +175,9 @@ TEST(TolmachCssc, JointEditAndStrictLocks)
     NEEDS_CSSC_AND_RCS();
     scratch_dir dir;
     write_file(dir / "rcs.rc", "strictlocks\nnowriteprotect\n");
-    cssc_history a{dir, "a.sh", {}};
+    cssc_history a {dir, "a.sh", {}};
     a.create({"echo a"}, "a", "");
-    cssc_history b{dir, "b.sh", {}};
+    cssc_history b {dir, "b.sh", {}};
     b.create({"echo b"}, "b", "-fj");
     run_result t = run_tolmach(dir.path(), {"s.a.sh", "s.b.sh"});
     ASSERT_EQ(t.status, 0) << t.err;
@@ -192,7 +194,7 @@ TEST(TolmachCssc, JointEditAndStrictLocks)
 TEST(TolmachCssc, RemovedDeltasAndTheirSuccessorsOfTheSameSid)
 {
     scratch_dir dir;
-    cssc_history h{dir, "rm.c", {}};
+    cssc_history h {dir, "rm.c", {}};
     h.create(numbered("l", 8), "one", "-fb");
     EXPECT_EQ(h.edit("", false, {"l1", "two", "l3"}, "two"), "1.2");
     EXPECT_EQ(h.edit("", false, {"l1", "three", "l3"}, "three"), "1.3");
@@ -214,7 +216,7 @@ TEST(TolmachCssc, RemovedDeltasAndTheirSuccessorsOfTheSameSid)
 TEST(TolmachCssc, IncludedAndExcludedDeltas)
 {
     scratch_dir dir;
-    cssc_history h{dir, "merge.c", {}};
+    cssc_history h {dir, "merge.c", {}};
     h.create({"a", "b", "c", "d", "e"}, "one", "-fb");
     h.edit("", false, {"a", "b2", "c", "d", "e"}, "1.2");
     h.edit("", false, {"a", "b2", "c", "d", "e", "t3"}, "1.3");
@@ -223,9 +225,10 @@ TEST(TolmachCssc, IncludedAndExcludedDeltas)
     struct step {
         const char *options, *made;
     } steps[] = {
-        {" -i1.2.1.2", "1.4"}, {" -x1.3", "1.5"}, {" -x1.4", "1.6"}, {" -i1.3", "1.7"},
-        {" -x1.2.1.2", "1.8"}, {" -r1.2.1.2 -x1.2", "1.2.1.3"}, {" -i1.2.1.3", "1.9"},
-        {" -i1.2.1.1 -x1.2", "1.10"},
+        {" -i1.2.1.2", "1.4"}, {" -x1.3", "1.5"},
+        {" -x1.4", "1.6"},     {" -i1.3", "1.7"},
+        {" -x1.2.1.2", "1.8"}, {" -r1.2.1.2 -x1.2", "1.2.1.3"},
+        {" -i1.2.1.3", "1.9"}, {" -i1.2.1.1 -x1.2", "1.10"},
     };
     for (const step &s : steps) {
         std::vector<std::string> text = h.text_with(s.options);
@@ -244,7 +247,7 @@ TEST(TolmachCssc, OverlappingBlocksReadAsSccsReadsThem)
 {
     const struct {
         const char *weave;
-        std::vector<std::string> texts;      // of 1.1 to 1.4
+        std::vector<std::string> texts; // of 1.1 to 1.4
     } cases[] = {
         {"^AI 1\na\n^AD 3\nb\n^AI 4\nc\n^AD 2\ne\n^AE 2\n^AE 3\nd\n^AE 4\n^AE 1\n",
          {"a\nb\n", "a\nb\n", "a\n", "a\nc\ne\nd\n"}},
@@ -252,7 +255,7 @@ TEST(TolmachCssc, OverlappingBlocksReadAsSccsReadsThem)
     };
     for (const auto &c : cases) {
         scratch_dir dir;
-        cssc_history h{dir, "lap.c", {}};
+        cssc_history h {dir, "lap.c", {}};
         h.create({"a"}, "one", "");
         h.edit("", false, {"a"}, "two");
         h.edit("", false, {"a"}, "three");
@@ -273,7 +276,7 @@ TEST(TolmachCssc, OverlappingBlocksReadAsSccsReadsThem)
 TEST(TolmachCssc, EmptyUserName)
 {
     scratch_dir dir;
-    cssc_history h{dir, "nobody.c", {}};
+    cssc_history h {dir, "nobody.c", {}};
     h.create({"a", "b"}, "one", "");
     h.edit("", false, {"a", "c"}, "two");
     std::string sfile = read_file(dir / h.sfile());
@@ -281,8 +284,11 @@ TEST(TolmachCssc, EmptyUserName)
     write_file(dir / h.sfile(), with_checksum(sfile));
     run_result t = run_tolmach(dir.path(), split_words("-v -O " + h.sfile()));
     EXPECT_EQ(t.status, 0) << t.err;
-    EXPECT_NE(t.err.find("tolmach warning: user name of SCCS revision 1.2 written as unknown in SCCS file s.nobody.c\n"),
-              std::string::npos) << t.err;
+    EXPECT_NE(
+        t.err.find(
+            "tolmach warning: user name of SCCS revision 1.2 written as unknown in SCCS file s.nobody.c\n"),
+        std::string::npos)
+        << t.err;
     std::string archive = read_file(dir / "rcs/nobody.c");
     EXPECT_NE(archive.find(";  author unknown;"), std::string::npos);
     expect_same_revisions(dir, h.sfile(), archive, t.err);
@@ -294,10 +300,10 @@ TEST(TolmachCssc, RandomHistoriesWithListsAndRemovedDeltas)
 {
     for (unsigned seed = 1; seed <= 4; ++seed) {
         scratch_dir dir;
-        cssc_history h{dir, "rand.c", {}};
+        cssc_history h {dir, "rand.c", {}};
         h.create(numbered("base ", 12), "start", "-fb");
         std::mt19937 rng(seed);
-        std::vector<std::string> sids{"1.1"};
+        std::vector<std::string> sids {"1.1"};
         for (int i = 0; i < 24; ++i) {
             std::string options = "-r" + sids[rng() % sids.size()] + (rng() % 4 == 0 ? " -b" : "");
             if (rng() % 3 == 0)
@@ -323,12 +329,14 @@ TEST(TolmachCssc, RandomHistoriesWithListsAndRemovedDeltas)
 TEST(TolmachCssc, EncodedHistoryOfABinaryFile)
 {
     scratch_dir dir;
-    cssc_history h{dir, "blob.bin", {}};
+    cssc_history h {dir, "blob.bin", {}};
     std::string bytes("ab\0c\n@x@\n", 9);
     for (int i = 0; i < 200; ++i)
         bytes += static_cast<char>(i * 7);
     write_file(dir / h.name, bytes);
-    ASSERT_EQ(run_program({cssc("admin"), "-b", "-fb", "-i" + h.name, "-yone", h.sfile()}, in_dir(dir.path())).status, 0);
+    ASSERT_EQ(run_program({cssc("admin"), "-b", "-fb", "-i" + h.name, "-yone", h.sfile()}, in_dir(dir.path()))
+                  .status,
+              0);
     std::remove((dir / h.name).c_str());
     const std::pair<const char *, std::string> edits[] = {
         {"", bytes.substr(0, 100) + "middle\n" + bytes.substr(150)},
@@ -345,7 +353,8 @@ TEST(TolmachCssc, EncodedHistoryOfABinaryFile)
     run_result t = run_tolmach(dir.path(), {"-v", "-O", h.sfile()});
     ASSERT_EQ(t.status, 0) << t.err;
     std::string archive = read_file(dir / "rcs/blob.bin");
-    EXPECT_NE(archive.find("comment  @@;\nformat   binary;\n\n"), std::string::npos) << archive.substr(0, 200);
+    EXPECT_NE(archive.find("comment  @@;\nformat   binary;\n\n"), std::string::npos)
+        << archive.substr(0, 200);
     parsed_archive a;
     std::string error;
     ASSERT_TRUE(parse_archive(archive, a, &error)) << error;
@@ -373,8 +382,8 @@ TEST(TolmachCssc, DeepDeleteBlocksReadByWholePasses)
     const int n = 1500;
     std::string table, body = "^AI 1\n";
     for (int k = n; k >= 1; --k) {
-        table += "^As 00000/00000/00000\n^Ad D 1." + std::to_string(k) + " 93/01/01 00:00:00 joe " + std::to_string(k) + " " +
-                 std::to_string(k - 1) + "\n^Ae\n";
+        table += "^As 00000/00000/00000\n^Ad D 1." + std::to_string(k) + " 93/01/01 00:00:00 joe " +
+            std::to_string(k) + " " + std::to_string(k - 1) + "\n^Ae\n";
         if (k > 1)
             body += "^AD " + std::to_string(k) + "\nl" + std::to_string(k) + "\n";
     }

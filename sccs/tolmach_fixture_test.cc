@@ -13,17 +13,17 @@ namespace {
 using namespace rcs_testing;
 
 struct fixture_case {
-    const char *sfile;      // in testdata/
-    const char *working;    // working-file name, also the expected file's stem
+    const char *sfile; // in testdata/
+    const char *working; // working-file name, also the expected file's stem
 };
 
 const fixture_case FIXTURES[] = {
-    {"s.oo.c", "oo.c"},     // blocks closed out of order, trunk and branch deletes across them
-    {"s.at.c", "at.c"},     // at signs in text, MR and comment lines and the description
-    {"s.nolog", "nolog"},   // no checksum line, no comment lines, no user list, no flags
+    {"s.oo.c", "oo.c"}, // blocks closed out of order, trunk and branch deletes across them
+    {"s.at.c", "at.c"}, // at signs in text, MR and comment lines and the description
+    {"s.nolog", "nolog"}, // no checksum line, no comment lines, no user list, no flags
 };
 
-class TolmachFixture : public testing::TestWithParam<fixture_case> {};
+class TolmachFixture : public testing::TestWithParam<fixture_case> { };
 
 TEST_P(TolmachFixture, ArchiveByteForByteAndRevisionsAsSccsGivesThem)
 {

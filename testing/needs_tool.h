@@ -40,9 +40,15 @@ inline bool installed(const std::string &tool)
 inline std::string package_of(const std::string &tool)
 {
     static const std::map<std::string, std::string> packages = {
-        {"co", "rcs"}, {"ci", "rcs"}, {"rlog", "rcs"}, {"rcs", "rcs"},
-        {"compress", "ncompress"}, {"gzip", "gzip"},
-        {"cvs-fast-export", "cvs-fast-export"}, {"cvs", "cvs"}, {"git", "git"},
+        {"co", "rcs"},
+        {"ci", "rcs"},
+        {"rlog", "rcs"},
+        {"rcs", "rcs"},
+        {"compress", "ncompress"},
+        {"gzip", "gzip"},
+        {"cvs-fast-export", "cvs-fast-export"},
+        {"cvs", "cvs"},
+        {"git", "git"},
         {"admin", "cssc; or configure with -DCSSC_DIR=DIR"},
         {"get", "cssc; or configure with -DCSSC_DIR=DIR"},
         {"delta", "cssc; or configure with -DCSSC_DIR=DIR"},
@@ -64,11 +70,10 @@ inline std::string missing(std::initializer_list<std::string> tools)
 
 } // namespace needs_tool
 
-#define NEEDS_TOOLS(...)                                                             \
-    do {                                                                             \
-        if (std::string needs_tools_why = needs_tool::missing({__VA_ARGS__});        \
-            !needs_tools_why.empty())                                                \
-            GTEST_SKIP() << needs_tools_why;                                         \
+#define NEEDS_TOOLS(...)                                                                                     \
+    do {                                                                                                     \
+        if (std::string needs_tools_why = needs_tool::missing({__VA_ARGS__}); !needs_tools_why.empty())      \
+            GTEST_SKIP() << needs_tools_why;                                                                 \
     } while (0)
 
 #endif

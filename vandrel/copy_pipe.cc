@@ -20,11 +20,11 @@ struct Block {
 
 // Full blocks travel from a producer to a consumer; empty ones go back.
 class BlockQueue {
-  public:
+public:
     BlockQueue()
     {
         for (std::size_t i = 0; i < kBlocksInFlight; ++i)
-            empty_.push_back(Block{std::vector<unsigned char>(kBlockSize), 0});
+            empty_.push_back(Block {std::vector<unsigned char>(kBlockSize), 0});
     }
     Block take_empty()
     {
@@ -72,7 +72,7 @@ class BlockQueue {
         return failed_;
     }
 
-  private:
+private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Block> empty_, full_;
@@ -117,8 +117,7 @@ std::unique_ptr<OutputStage> output_stage;
 
 } // namespace
 
-bool pipelined_copy(codec_read_fn read, void *read_context, codec_write_fn write,
-                    void *write_context)
+bool pipelined_copy(codec_read_fn read, void *read_context, codec_write_fn write, void *write_context)
 {
     BlockQueue queue;
     std::thread reader(read_blocks, read, read_context, std::ref(queue));
@@ -127,8 +126,7 @@ bool pipelined_copy(codec_read_fn read, void *read_context, codec_write_fn write
     return !queue.failed();
 }
 
-bool plain_copy(codec_read_fn read, void *read_context, codec_write_fn write,
-                void *write_context)
+bool plain_copy(codec_read_fn read, void *read_context, codec_write_fn write, void *write_context)
 {
     std::vector<unsigned char> block(kBlockSize);
     for (;;) {

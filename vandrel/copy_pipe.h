@@ -11,12 +11,10 @@
 // Copies until read returns 0 (true) or a negative number (false).  read is
 // only ever called from the reading thread, write only from the caller's.
 // Each callback gets its own context back.
-bool pipelined_copy(codec_read_fn read, void *read_context, codec_write_fn write,
-                    void *write_context);
+bool pipelined_copy(codec_read_fn read, void *read_context, codec_write_fn write, void *write_context);
 
 // The same in the calling thread alone.
-bool plain_copy(codec_read_fn read, void *read_context, codec_write_fn write,
-                void *write_context);
+bool plain_copy(codec_read_fn read, void *read_context, codec_write_fn write, void *write_context);
 
 // Output handed to a thread of its own: after output_thread_start(sink),
 // output_thread_write queues bytes that the thread passes to sink in order;

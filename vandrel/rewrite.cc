@@ -123,7 +123,7 @@ bool already_marked(Rewrite &r)
 {
     unsigned char first[kEncryptMarkerLength];
     return peek_content(r, first, sizeof first) == sizeof first &&
-           std::memcmp(first, kEncryptMarker, kEncryptMarkerLength) == 0;
+        std::memcmp(first, kEncryptMarker, kEncryptMarkerLength) == 0;
 }
 
 // Starts the codecs when the archive is a compress stream.  Returns 0, or
@@ -183,8 +183,9 @@ std::FILE *open_archive(const std::string &name, const std::string &target, stru
     bool refused = false;
     std::FILE *in = host_fopen_input(name.c_str(), st, &refused);
     struct stat there;
-    if (in && (lstat(host_path(target.c_str()).c_str(), &there) != 0 || there.st_dev != st->st_dev ||
-               there.st_ino != st->st_ino)) {
+    if (in &&
+        (lstat(host_path(target.c_str()).c_str(), &there) != 0 || there.st_dev != st->st_dev ||
+         there.st_ino != st->st_ino)) {
         std::fclose(in);
         return nullptr;
     }
@@ -329,8 +330,8 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
     // Replacing one name of a file with several would split it from the
     // others silently.
     if (st.st_nlink > 1)
-        return drop_temp(r, temp, vc_report(0, "%s: Archive has other hard links; not converted",
-                                            archive_name.c_str()));
+        return drop_temp(
+            r, temp, vc_report(0, "%s: Archive has other hard links; not converted", archive_name.c_str()));
     keep_owner_and_mode(fileno(r.output), st, mode);
 
     switch (copy_archive(r, archive_name, temp)) {
@@ -346,8 +347,7 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
         int err = errno;
         host_remove(temp.c_str());
         errno = err;
-        return vc_report(-1, "Unable to rename temporary file %s to %s", temp.c_str(),
-                         archive_name.c_str());
+        return vc_report(-1, "Unable to rename temporary file %s to %s", temp.c_str(), archive_name.c_str());
     }
     return 0;
 }

@@ -15,7 +15,7 @@ bool is_sep(char c)
 bool usable(const std::string &dir)
 {
     return !dir.empty() && host_is_dir(dir.c_str()) &&
-           host_access(dir.c_str(), HOST_READ_OK | HOST_WRITE_OK) == 0;
+        host_access(dir.c_str(), HOST_READ_OK | HOST_WRITE_OK) == 0;
 }
 
 std::string root_tmp()
@@ -38,8 +38,7 @@ std::string archive_directory(const std::string &archive)
 std::string temp_directory(const std::string &archive)
 {
     const char *tmpdir = std::getenv("TMPDIR");
-    const std::string choices[] = {archive_directory(archive), tmpdir ? tmpdir : "", root_tmp(),
-                                   "."};
+    const std::string choices[] = {archive_directory(archive), tmpdir ? tmpdir : "", root_tmp(), "."};
     for (const std::string &dir : choices)
         if (usable(dir))
             return dir;

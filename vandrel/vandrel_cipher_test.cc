@@ -15,21 +15,22 @@ using namespace rcs_testing::cipher_fixture;
 
 // Old form (ciphertext alone, plain or LZW-compressed) converted in place
 // by vandrel; the converted plain file is gzip-compressed as a third form.
-TEST_F(CipherArchive, OldFormConvertedByVandrelOpensWithThePassword) {
-  ASSERT_EQ(access(VANDREL_PATH, X_OK), 0) << "vandrel is not built at " << VANDREL_PATH;
+TEST_F(CipherArchive, OldFormConvertedByVandrelOpensWithThePassword)
+{
+    ASSERT_EQ(access(VANDREL_PATH, X_OK), 0) << "vandrel is not built at " << VANDREL_PATH;
 
-  Bytes old_form = encipher(ci_archive(), kPassword);
-  fs::path plain = put("old.txt", old_form);
-  fs::path lzw = put("oldz.txt", through(old_form, {"compress", "-f", "-c"}));
+    Bytes old_form = encipher(ci_archive(), kPassword);
+    fs::path plain = put("old.txt", old_form);
+    fs::path lzw = put("oldz.txt", through(old_form, {"compress", "-f", "-c"}));
 
-  int handle = 0;
-  ASSERT_EQ(open(plain, &handle), VC_NOT_VC_FILE);
-  ASSERT_EQ(rcs_testing::run_program({VANDREL_PATH, plain, lzw}).status, 0);
-  EXPECT_EQ(read_file(plain), concat(kMarkerBytes, old_form));
-  expect_password_rules(plain);
-  expect_password_rules(lzw);
+    int handle = 0;
+    ASSERT_EQ(open(plain, &handle), VC_NOT_VC_FILE);
+    ASSERT_EQ(rcs_testing::run_program({VANDREL_PATH, plain, lzw}).status, 0);
+    EXPECT_EQ(read_file(plain), concat(kMarkerBytes, old_form));
+    expect_password_rules(plain);
+    expect_password_rules(lzw);
 
-  expect_password_rules(put("oldgz.txt", through(read_file(plain), {"gzip", "-n", "-c"})));
+    expect_password_rules(put("oldgz.txt", through(read_file(plain), {"gzip", "-n", "-c"})));
 }
 
-}  // namespace
+} // namespace

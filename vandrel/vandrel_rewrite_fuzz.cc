@@ -24,61 +24,74 @@ namespace {
 const std::string kMarker = kEncryptMarker;
 
 // The three header bytes at least, as the rewriting asks.
-bool compress_stream(const std::string &bytes) {
-  return bytes.size() >= 3 &&
-         lzw_magic(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+bool compress_stream(const std::string &bytes)
+{
+    return bytes.size() >= 3 &&
+        lzw_magic(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
 }
 
 // The content of a compress stream, or nothing when it does not expand.
-bool expand_all(const std::string &bytes, std::string &out) {
-  fuzz::codec_input_reset(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), false);
-  if (lzw_expand_open(fuzz::codec_input_read, nullptr) != 1) {
-    lzw_expand_close(0);
-    return false;
-  }
-  fuzz::Drained d = fuzz::drain(lzw_expand_read, 4096, fuzz::kLargeCap);
-  lzw_expand_close(1);
-  out.assign(d.bytes.begin(), d.bytes.end());
-  return d.last == 0;
+bool expand_all(const std::string &bytes, std::string &out)
+{
+    fuzz::codec_input_reset(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), false);
+    if (lzw_expand_open(fuzz::codec_input_read, nullptr) != 1) {
+        lzw_expand_close(0);
+        return false;
+    }
+    fuzz::Drained d = fuzz::drain(lzw_expand_read, 4096, fuzz::kLargeCap);
+    lzw_expand_close(1);
+    out.assign(d.bytes.begin(), d.bytes.end());
+    return d.last == 0;
 }
 
-std::string read_all(const std::string &path) {
-  std::string text;
-  std::FILE *f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) __builtin_trap();
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
-  return text;
+std::string read_all(const std::string &path)
+{
+    std::string text;
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        __builtin_trap();
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    std::fclose(f);
+    return text;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  vc_set_program_name("vandrel");
-  std::string rcs = fuzz::work_dir() + "/rcs";
-  mkdir(rcs.c_str(), 0700);
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const std::string old(reinterpret_cast<const char *>(data), size);
-  std::string path = fuzz::write_file("rcs/old.c", data, size);
-  int status = rewrite_with_marker(path, 0600);
-  std::string now = read_all(path);
-  if (status != 0 && status != 1) __builtin_trap();
-  if (status == 1 || now == old) {
-    if (now != old) __builtin_trap();  // a failed rewrite changed the archive
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    vc_set_program_name("vandrel");
+    std::string rcs = fuzz::work_dir() + "/rcs";
+    mkdir(rcs.c_str(), 0700);
     return 0;
-  }
-  if (!compress_stream(old)) {
-    if (now != kMarker + old) __builtin_trap();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string old(reinterpret_cast<const char *>(data), size);
+    std::string path = fuzz::write_file("rcs/old.c", data, size);
+    int status = rewrite_with_marker(path, 0600);
+    std::string now = read_all(path);
+    if (status != 0 && status != 1)
+        __builtin_trap();
+    if (status == 1 || now == old) {
+        if (now != old)
+            __builtin_trap(); // a failed rewrite changed the archive
+        return 0;
+    }
+    if (!compress_stream(old)) {
+        if (now != kMarker + old)
+            __builtin_trap();
+        return 0;
+    }
+    std::string before, after;
+    if (!expand_all(old, before))
+        __builtin_trap(); // rewritten although it does not expand
+    if (!expand_all(now, after))
+        __builtin_trap();
+    if (before.size() < fuzz::kLargeCap && after != kMarker + before)
+        __builtin_trap();
     return 0;
-  }
-  std::string before, after;
-  if (!expand_all(old, before)) __builtin_trap();  // rewritten although it does not expand
-  if (!expand_all(now, after)) __builtin_trap();
-  if (before.size() < fuzz::kLargeCap && after != kMarker + before) __builtin_trap();
-  return 0;
 }

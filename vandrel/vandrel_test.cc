@@ -28,7 +28,7 @@ struct Outcome {
 };
 
 class Vandrel : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         NEEDS_TOOLS("ci", "compress");
@@ -47,7 +47,7 @@ class Vandrel : public ::testing::Test {
         o.dir = dir / cwd;
         o.env = rcs_testing::environment_without({"RCSPATH", "RCSWORK", "ROOTDIR", "TMPDIR"}, env);
         rcs_testing::run_result r = rcs_testing::run_program(argv, o);
-        return Outcome{r.status, r.err};
+        return Outcome {r.status, r.err};
     }
     std::string put(const std::string &name, const std::string &bytes)
     {
@@ -256,15 +256,17 @@ TEST_F(Vandrel, SameFileNamedTwice)
     put("rcs/a.c", old_form);
     Outcome r = vandrel({"rcs/a.c", "rcs/a.c"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n"
-                     "vandrel: rcs/a.c: Archive has new encryption format.\n");
+    EXPECT_EQ(r.err,
+              "vandrel: Converting encrypted archive rcs/a.c\n"
+              "vandrel: rcs/a.c: Archive has new encryption format.\n");
     EXPECT_EQ(get("rcs/a.c"), kEncryptMarker + old_form);
 
     put("rcs/p.c", plain);
     r = vandrel({"rcs/p.c", "./rcs/p.c", "rcs/p.c"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "vandrel: rcs/p.c: Archive is not encrypted.\n"
-                     "vandrel: rcs/p.c: Archive is not encrypted.\n");
+    EXPECT_EQ(r.err,
+              "vandrel: rcs/p.c: Archive is not encrypted.\n"
+              "vandrel: rcs/p.c: Archive is not encrypted.\n");
 
     // Names differing in case are two files; a name and the absolute name
     // of the same file are one.
@@ -273,10 +275,15 @@ TEST_F(Vandrel, SameFileNamedTwice)
     put("rcs/b.c", old_form);
     r = vandrel({"foo.c", "Foo.c", "rcs/b.c", dir.path() + "/rcs/b.c"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive " + dir.path() + "/rcs/foo.c\n"
-                     "vandrel: Converting encrypted archive " + dir.path() + "/rcs/Foo.c\n"
-                     "vandrel: Converting encrypted archive rcs/b.c\n"
-                     "vandrel: " + dir.path() + "/rcs/b.c: Archive has new encryption format.\n");
+    EXPECT_EQ(r.err,
+              "vandrel: Converting encrypted archive " + dir.path() +
+                  "/rcs/foo.c\n"
+                  "vandrel: Converting encrypted archive " +
+                  dir.path() +
+                  "/rcs/Foo.c\n"
+                  "vandrel: Converting encrypted archive rcs/b.c\n"
+                  "vandrel: " +
+                  dir.path() + "/rcs/b.c: Archive has new encryption format.\n");
     for (const char *name : {"rcs/foo.c", "rcs/Foo.c", "rcs/b.c"})
         EXPECT_EQ(get(name), kEncryptMarker + old_form) << name;
 }
@@ -290,8 +297,10 @@ TEST_F(Vandrel, MixedCaseNamesUnderAnRcsDirectory)
     const std::vector<std::string> env = {"RCSPATH=%v:%d/RCS/%f"};
     Outcome r = vandrel({"src/RCS/Foo.c", "src/Bar.c"}, env);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive src/RCS/Foo.c\n"
-                     "vandrel: Converting encrypted archive " + dir.path() + "/src/RCS/Bar.c\n");
+    EXPECT_EQ(r.err,
+              "vandrel: Converting encrypted archive src/RCS/Foo.c\n"
+              "vandrel: Converting encrypted archive " +
+                  dir.path() + "/src/RCS/Bar.c\n");
     EXPECT_EQ(get("src/RCS/Foo.c"), kEncryptMarker + old_form);
     EXPECT_EQ(get("src/RCS/Bar.c"), kEncryptMarker + old_form);
     EXPECT_TRUE(no_temp_files("src/RCS"));
@@ -304,9 +313,10 @@ TEST_F(Vandrel, ExitStatusIsTheOrOfTheResults)
     put("rcs/b.c", old_form);
     Outcome r = vandrel({"rcs/a.c", "rcs/p.c", "rcs/b.c"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n"
-                     "vandrel: rcs/p.c: Opening archive: PVCS archive\n"
-                     "vandrel: Converting encrypted archive rcs/b.c\n");
+    EXPECT_EQ(r.err,
+              "vandrel: Converting encrypted archive rcs/a.c\n"
+              "vandrel: rcs/p.c: Opening archive: PVCS archive\n"
+              "vandrel: Converting encrypted archive rcs/b.c\n");
     EXPECT_EQ(get("rcs/b.c"), kEncryptMarker + old_form);
 }
 
@@ -350,8 +360,7 @@ TEST_F(Vandrel, BadCompressedInputLeavesTheArchive)
         put(c.name, c.bytes);
         Outcome r = vandrel({c.name});
         EXPECT_EQ(r.status, 1) << c.name;
-        EXPECT_EQ(r.err, std::string("vandrel: Converting encrypted archive ") + c.name + "\n" +
-                             c.message);
+        EXPECT_EQ(r.err, std::string("vandrel: Converting encrypted archive ") + c.name + "\n" + c.message);
         EXPECT_EQ(get(c.name), c.bytes) << c.name;
         EXPECT_EQ(rcs_testing::file_mode(dir / c.name), 0644u) << c.name;
     }
@@ -428,7 +437,7 @@ TEST_F(Vandrel, ArchiveInTheCurrentDirectory)
 // Makes a directory unwritable for this process: by its mode, or for the
 // superuser by the immutable attribute.  Undone by the destructor.
 class LockedDir {
-  public:
+public:
     explicit LockedDir(std::string path) : path_(std::move(path))
     {
         if (geteuid() != 0)
@@ -445,7 +454,7 @@ class LockedDir {
     }
     bool locked() const { return locked_ && access(path_.c_str(), W_OK) != 0; }
 
-  private:
+private:
     std::string path_;
     bool locked_ = false;
 };
@@ -465,7 +474,8 @@ TEST_F(Vandrel, FailedRenameLeavesNoCopy)
             Outcome r = vandrel({"rcs/a.c"}, {"TMPDIR=" + (dir / "tmp")});
             EXPECT_EQ(r.status, 1);
             const std::string head = "vandrel: Converting encrypted archive rcs/a.c\n"
-                                     "vandrel: Unable to rename temporary file " + (dir / "tmp/fmt");
+                                     "vandrel: Unable to rename temporary file " +
+                (dir / "tmp/fmt");
             EXPECT_EQ(r.err.substr(0, head.size()), head) << r.err;
             std::size_t to = r.err.find(" to rcs/a.c: ");
             ASSERT_NE(to, std::string::npos) << r.err;
@@ -485,8 +495,9 @@ TEST_F(Vandrel, NoPlaceForTheTemporaryFile)
         GTEST_SKIP() << "no way to make a directory unwritable here";
     Outcome r = vandrel({"a.c"}, {"ROOTDIR=" + (dir / "none")}, "rcs");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive a.c\n"
-                     "vandrel: Unable to create temporary filename\n");
+    EXPECT_EQ(r.err,
+              "vandrel: Converting encrypted archive a.c\n"
+              "vandrel: Unable to create temporary filename\n");
     EXPECT_EQ(get("rcs/a.c"), old_form);
 }
 
@@ -528,8 +539,8 @@ TEST_F(Vandrel, WriteFailureLeavesTheArchive)
             std::string big = old_form;
             while (big.size() < 40000)
                 big += rcs_testing::encipher(big, "more");
-            std::string before = put(name, name == std::string("rcs/z")
-                                               ? rcs_testing::compress_bytes(big, 16) : big);
+            std::string before =
+                put(name, name == std::string("rcs/z") ? rcs_testing::compress_bytes(big, 16) : big);
             std::string err_file = dir / "err";
             pid_t pid = fork();
             if (pid == 0) {
@@ -624,11 +635,14 @@ TEST_F(Vandrel, PlantedLinksAreNotFollowed)
 
     Outcome r = vandrel({"rcs/a.c", "rcs/b.c", "sub/rcs/profile"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n"
-                     "vandrel: rcs/a.c" + kRefused +
-                     "vandrel: Converting encrypted archive rcs/b.c\n"
-                     "vandrel: Converting encrypted archive sub/rcs/profile\n"
-                     "vandrel: sub/rcs" + kRefused);
+    EXPECT_EQ(r.err,
+              "vandrel: Converting encrypted archive rcs/a.c\n"
+              "vandrel: rcs/a.c" +
+                  kRefused +
+                  "vandrel: Converting encrypted archive rcs/b.c\n"
+                  "vandrel: Converting encrypted archive sub/rcs/profile\n"
+                  "vandrel: sub/rcs" +
+                  kRefused);
     EXPECT_EQ(get("store/victim"), "a file of mine\n");
     EXPECT_EQ(get("etc/profile"), "another file of mine\n");
     EXPECT_EQ(get("store/theirs"), kEncryptMarker + old_form);
@@ -678,8 +692,9 @@ TEST_F(Vandrel, HardLinkedArchiveIsRefused)
     ASSERT_EQ(link((dir / "rcs/a.c").c_str(), (dir / "other").c_str()), 0);
     Outcome r = vandrel({"rcs/a.c"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n"
-                     "vandrel: rcs/a.c: Archive has other hard links; not converted\n");
+    EXPECT_EQ(r.err,
+              "vandrel: Converting encrypted archive rcs/a.c\n"
+              "vandrel: rcs/a.c: Archive has other hard links; not converted\n");
     EXPECT_EQ(get("rcs/a.c"), old_form);
     EXPECT_TRUE(no_temp_files());
 }
@@ -695,16 +710,20 @@ TEST_F(Vandrel, UntrustedConfigurationIsNotRead)
     ASSERT_EQ(chmod((dir / "rcs.rc").c_str(), 0666), 0);
     Outcome r = vandrel({"a.c"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "vandrel: configuration file \"rcs.rc\" not read: writable by others\n"
-                     "vandrel: Converting encrypted archive " + (dir / "rcs/a.c") + "\n");
+    EXPECT_EQ(r.err,
+              "vandrel: configuration file \"rcs.rc\" not read: writable by others\n"
+              "vandrel: Converting encrypted archive " +
+                  (dir / "rcs/a.c") + "\n");
     EXPECT_EQ(get("elsewhere/a.c"), old_form);
 
     ASSERT_EQ(unlink((dir / "rcs.rc").c_str()), 0);
     ASSERT_EQ(mkfifo((dir / "rcs.rc").c_str(), 0644), 0);
     r = vandrel({"a.c"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "vandrel: configuration file \"rcs.rc\" not read: not a regular file\n"
-                     "vandrel: " + (dir / "rcs/a.c") + ": Archive has new encryption format.\n");
+    EXPECT_EQ(r.err,
+              "vandrel: configuration file \"rcs.rc\" not read: not a regular file\n"
+              "vandrel: " +
+                  (dir / "rcs/a.c") + ": Archive has new encryption format.\n");
 }
 
 } // namespace

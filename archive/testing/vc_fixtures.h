@@ -40,9 +40,15 @@ inline std::string compress_bytes(const std::string &bytes, int bits)
     return through(bytes, {"compress", "-f", "-c", "-b", std::to_string(bits)});
 }
 
-inline std::string expand_bytes(const std::string &bytes) { return through(bytes, {"compress", "-d", "-c"}); }
+inline std::string expand_bytes(const std::string &bytes)
+{
+    return through(bytes, {"compress", "-d", "-c"});
+}
 
-inline std::string gzip_bytes(const std::string &bytes) { return through(bytes, {"gzip", "-c", "-n"}); }
+inline std::string gzip_bytes(const std::string &bytes)
+{
+    return through(bytes, {"gzip", "-c", "-n"});
+}
 
 // Archive text enciphered with the archive cipher: the old encrypted form.
 inline std::string encipher(const std::string &text, const char *password = "secret")

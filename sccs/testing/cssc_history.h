@@ -23,8 +23,8 @@ namespace rcs_testing {
 // Builds an SCCS history with the CSSC tools in a scratch directory.
 struct cssc_history {
     const scratch_dir &dir;
-    std::string name;                          // working-file name
-    std::vector<std::string> lines;            // content of the last edit
+    std::string name; // working-file name
+    std::vector<std::string> lines; // content of the last edit
 
     std::string sfile() const { return "s." + name; }
 

@@ -55,7 +55,7 @@ inline std::string with_checksum(std::string text)
 // tolmach run in dir with no configuration files (ROOTDIR names a
 // directory that is not there) and none of the variables that move archives.
 inline run_result run_tolmach(const std::string &dir, const std::vector<std::string> &args,
-                              int timeout_seconds = run_options{}.timeout_seconds)
+                              int timeout_seconds = run_options {}.timeout_seconds)
 {
     std::vector<std::string> argv = {TOLMACH_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -66,12 +66,15 @@ inline run_result run_tolmach(const std::string &dir, const std::vector<std::str
     return run_program(argv, o);
 }
 
-inline std::string cssc(const std::string &tool) { return std::string(CSSC_DIR) + "/" + tool; }
+inline std::string cssc(const std::string &tool)
+{
+    return std::string(CSSC_DIR) + "/" + tool;
+}
 
 // The tests that make SCCS files with the CSSC tools and read the archives
 // with the RCS tools.
-#define NEEDS_CSSC_AND_RCS()                                                                          \
-    NEEDS_TOOLS(rcs_testing::cssc("admin"), rcs_testing::cssc("delta"), rcs_testing::cssc("get"), "co", \
+#define NEEDS_CSSC_AND_RCS()                                                                                 \
+    NEEDS_TOOLS(rcs_testing::cssc("admin"), rcs_testing::cssc("delta"), rcs_testing::cssc("get"), "co",      \
                 "rlog")
 
 // Converts an SCCS text in memory, as the driver does after opening the
@@ -112,16 +115,16 @@ inline memory_result convert_memory(const std::string &sccs, const std::string &
 
 // The delta nodes of an archive in tolmach's layout.
 struct archive_node {
-    std::string text;                 // the node as written
+    std::string text; // the node as written
     std::string rev;
     std::vector<std::string> branches;
     std::string next;
 };
 
 struct split_archive {
-    std::string admin;                // up to the first node
+    std::string admin; // up to the first node
     std::vector<archive_node> nodes;
-    std::string rest;                 // from the description on
+    std::string rest; // from the description on
 };
 
 inline split_archive split_nodes(const std::string &archive)
@@ -187,7 +190,7 @@ inline std::string depth_first_copy(const std::string &archive)
 inline std::vector<std::string> sccs_sids(const std::string &sccs)
 {
     std::vector<std::string> sids;
-    std::regex d_re("\001d [A-QS-Z] ([0-9.]+) ");   // not the removed ones
+    std::regex d_re("\001d [A-QS-Z] ([0-9.]+) "); // not the removed ones
     for (std::sregex_iterator it(sccs.begin(), sccs.end(), d_re), end; it != end; ++it)
         sids.push_back((*it)[1]);
     return sids;
@@ -242,7 +245,8 @@ inline void expect_same_revisions(const scratch_dir &dir, const std::string &sfi
         EXPECT_EQ(g.status, 0) << g.err;
         EXPECT_EQ(c.status, 0) << sid << " -> " << revs[sid] << ": " << c.err;
         EXPECT_EQ(c.out, g.out) << "SCCS " << sid << " as archive revision " << revs[sid];
-        EXPECT_EQ(rebuilt[revs[sid]], g.out) << "SCCS " << sid << " rebuilt as archive revision " << revs[sid];
+        EXPECT_EQ(rebuilt[revs[sid]], g.out)
+            << "SCCS " << sid << " rebuilt as archive revision " << revs[sid];
     }
     std::remove(copy.c_str());
 }
