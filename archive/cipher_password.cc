@@ -63,12 +63,11 @@ int vc_attach_password(int handle, char *password)
 
 int vc_detach_password(int handle)
 {
-    VcInstance *inst = vc_find_caller();
-    if (!inst)
-        return VC_INVALID_CALLER;
-    VcArchive *rec = vc_record(*inst, handle);
+    VcInstance *inst = nullptr;
+    int status = 0;
+    VcArchive *rec = vc_caller_record(handle, &inst, &status);
     if (!rec)
-        return vc_set_status(inst, VC_INVALID_HANDLE);
+        return status;
     forget_key(*rec, handle);
     return vc_set_status(inst, VC_SUCCESS);
 }

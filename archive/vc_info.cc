@@ -14,12 +14,11 @@ constexpr unsigned kWriteBits = 0222;
 
 int vc_archive_info(int handle, int request, void *answer, std::size_t answer_size)
 {
-    VcInstance *inst = vc_find_caller();
-    if (!inst)
-        return VC_INVALID_CALLER;
-    VcArchive *rec = vc_record(*inst, handle);
+    VcInstance *inst = nullptr;
+    int status = 0;
+    VcArchive *rec = vc_caller_record(handle, &inst, &status);
     if (!rec)
-        return vc_set_status(inst, VC_INVALID_HANDLE);
+        return status;
     if (request != VC_INFO_FILE_MODE)
         return vc_set_status(inst, VC_INVALID_REQUEST);
     if (!answer || answer_size < sizeof(std::uint16_t))

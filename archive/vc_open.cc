@@ -301,11 +301,10 @@ int vc_open_archive(const char *name, int later_count, char *later[], char *arch
 
 int vc_close_archive(int handle)
 {
-    VcInstance *inst = vc_find_caller();
-    if (!inst)
-        return VC_INVALID_CALLER;
-    if (!vc_record(*inst, handle))
-        return vc_set_status(inst, VC_INVALID_HANDLE);
+    VcInstance *inst = nullptr;
+    int status = 0;
+    if (!vc_caller_record(handle, &inst, &status))
+        return status;
     vc_free_record(handle);
     return vc_set_status(inst, VC_SUCCESS);
 }

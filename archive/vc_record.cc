@@ -1,6 +1,7 @@
 #include "archive/vc_record.h"
 
 #include "archive/vc_handle_extras.h"
+#include "archive/vc_status.h"
 
 #include <array>
 
@@ -16,6 +17,19 @@ VcArchive *vc_record(const VcInstance &inst, int handle)
         return nullptr;
     VcArchive &rec = records[handle - 1];
     return rec.in_use && rec.owner == inst.owner ? &rec : nullptr;
+}
+
+VcArchive *vc_caller_record(int handle, VcInstance **inst, int *status)
+{
+    *inst = vc_find_caller();
+    if (!*inst) {
+        *status = VC_INVALID_CALLER;
+        return nullptr;
+    }
+    VcArchive *rec = vc_record(**inst, handle);
+    if (!rec)
+        *status = vc_set_status(*inst, VC_INVALID_HANDLE);
+    return rec;
 }
 
 int vc_store_record(VcArchive &&rec)

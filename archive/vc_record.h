@@ -30,6 +30,12 @@ struct VcArchive {
 // The caller's record for handle, or null when the handle is invalid.
 VcArchive *vc_record(const VcInstance &inst, int handle);
 
+// How every operation on a handle begins: the calling program's record for
+// handle, with *inst set to its instance; or null with *status the status
+// to return (VC_INVALID_CALLER, or VC_INVALID_HANDLE already set in the
+// instance).
+VcArchive *vc_caller_record(int handle, VcInstance **inst, int *status);
+
 // Stores rec in the first free entry; returns its handle, or 0 when all
 // entries are in use.
 int vc_store_record(VcArchive &&rec);
