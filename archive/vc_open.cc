@@ -48,10 +48,10 @@ Opened fail(int status, int system_error = 0)
 // regular file is refused: reading a pipe or a device could block.
 int open_shared(const char *path, int mode, int *fd_out)
 {
-    int flags = O_RDONLY | O_NONBLOCK | (creating_mode(mode) ? O_CREAT : 0);
+    int flags = O_RDONLY | (creating_mode(mode) ? O_CREAT : 0);
     host_share share = mode == VC_OPEN_READ ? HOST_DENY_WRITE : HOST_DENY_ALL;
     struct stat st;
-    int fd = host_keep_regular(host_open(path, flags, share), &st);
+    int fd = host_open_regular(path, flags, share, &st);
     if (fd < 0)
         return errno;
     *fd_out = fd;

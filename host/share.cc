@@ -20,6 +20,7 @@
 // with.
 #include "host/share.h"
 
+#include "host/file.h"
 #include "host/path.h"
 
 #include <cerrno>
@@ -270,4 +271,9 @@ int host_lock_query(int fd, off_t offset, off_t length)
     if (r > 0)
         errno = EBUSY;
     return r == 0 ? 0 : -1;
+}
+
+int host_open_regular(const char *name, int flags, host_share share, struct stat *st)
+{
+    return host_keep_regular(host_open(name, flags | O_NONBLOCK, share), st);
 }

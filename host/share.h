@@ -15,6 +15,7 @@
 #ifndef HOST_SHARE_H
 #define HOST_SHARE_H
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 enum host_share {
@@ -32,6 +33,12 @@ enum host_share {
 // another open already does.  O_TRUNC is applied only once the sharing
 // check has passed.  Returns the descriptor or -1.
 int host_open(const char *name, int flags, host_share share, mode_t mode = 0666);
+
+// As host_open, for a file that must be a regular file: the open does not
+// wait (a FIFO without a writer would hold it), and a directory (EISDIR)
+// or anything else that is no regular file (EINVAL) is refused, as
+// host_keep_regular says.  st receives the file's status.
+int host_open_regular(const char *name, int flags, host_share share, struct stat *st);
 
 // DOS byte-range locks: untyped and exclusive, and possible on a descriptor
 // open for reading only.  A range locked through one open cannot be locked
