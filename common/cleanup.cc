@@ -2,6 +2,7 @@
 
 #include "common/archpath.h"
 #include "common/diag.h"
+#include "host/file.h"
 #include "host/signals.h"
 
 #include <algorithm>
@@ -119,4 +120,11 @@ void cleanup_remove_registered()
     for (const std::string &path : registered)
         unlink(path.c_str());
     registered.clear();
+}
+
+void cleanup_discard(std::FILE *out, const std::string &path)
+{
+    std::fclose(out);
+    host_remove(path.c_str());
+    cleanup_forget(path);
 }

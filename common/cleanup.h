@@ -6,6 +6,7 @@
 #ifndef COMMON_CLEANUP_H
 #define COMMON_CLEANUP_H
 
+#include <cstdio>
 #include <string>
 
 // Installs the handler (the interactive interrupt only when it was not
@@ -21,6 +22,9 @@ int per_file_cleanup();
 void cleanup_register(const std::string &path);
 // Forgets a registered file (it is complete, or already removed).
 void cleanup_forget(const std::string &path);
+// Closes a partly written output, removes it and forgets it: a failed
+// conversion leaves no archive behind.
+void cleanup_discard(std::FILE *out, const std::string &path);
 // Removes every registered file now and forgets them all.
 void cleanup_remove_registered();
 

@@ -82,3 +82,18 @@ int host_create_exclusive(const char *name, mode_t mode, bool *refused)
     errno = saved;
     return fd;
 }
+
+std::FILE *host_fcreate_exclusive(const char *name, mode_t mode, bool *refused)
+{
+    int fd = host_create_exclusive(name, mode, refused);
+    if (fd < 0)
+        return nullptr;
+    std::FILE *f = fdopen(fd, "w");
+    if (!f) {
+        int saved = errno;
+        close(fd);
+        unlink(host_path(name).c_str());
+        errno = saved;
+    }
+    return f;
+}

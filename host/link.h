@@ -7,6 +7,7 @@
 #ifndef HOST_LINK_H
 #define HOST_LINK_H
 
+#include <cstdio>
 #include <sys/types.h>
 
 // Why a refused link is not followed; messages put the link's name first.
@@ -29,5 +30,9 @@ int host_open_following(const char *name, int flags, bool *refused);
 // swapped in after any earlier check is not followed either.  A refused
 // directory gives -1 with errno EACCES and *refused set.
 int host_create_exclusive(const char *name, mode_t mode, bool *refused);
+
+// The same as a stream for writing.  When no stream can be made of the
+// new file, it is removed again; nullptr with errno set on any failure.
+std::FILE *host_fcreate_exclusive(const char *name, mode_t mode, bool *refused);
 
 #endif

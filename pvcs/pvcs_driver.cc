@@ -51,33 +51,10 @@ struct open_files {
     {
         if (input)
             std::fclose(input);
-        if (output) {
-            // The conversion did not finish: its partial archive goes.
-            std::fclose(output);
-            host_remove(output_name.c_str());
-            cleanup_forget(output_name);
-        }
+        if (output)
+            cleanup_discard(output, output_name); // the conversion did not finish
     }
 };
-
-// Creates the output exclusively: find_archive found no archive there, and
-// nothing that appeared meanwhile is overwritten or followed, not even a
-// link put in the place of the archive directory.
-std::FILE *create_output(const std::string &name)
-{
-    bool refused = false;
-    int fd = host_create_exclusive(name.c_str(), 0666, &refused);
-    if (fd < 0)
-        return nullptr;
-    std::FILE *f = ::fdopen(fd, "wb");
-    if (!f) {
-        int saved = errno;
-        ::close(fd);
-        host_remove(name.c_str());
-        errno = saved;
-    }
-    return f;
-}
 
 // Names and creates the new archive once the PVCS archive is read.
 std::FILE *open_output(const pvcs_archive &archive, const std::string &input_name, open_files &files,
@@ -85,7 +62,11 @@ std::FILE *open_output(const pvcs_archive &archive, const std::string &input_nam
 {
     if (pvcs_output_name(archive, input_name, *output_name) != 0)
         return nullptr;
-    files.output = create_output(*output_name);
+    // Created exclusively: find_archive found no archive there, and nothing
+    // that appeared meanwhile is overwritten or followed, not even a link
+    // put in the place of the archive directory.
+    bool refused = false;
+    files.output = host_fcreate_exclusive(output_name->c_str(), 0666, &refused);
     if (!files.output) {
         diag_error(1, "cannot open output file \"%s\"", output_name->c_str());
         return nullptr;

@@ -171,13 +171,8 @@ bool open_output(sccs_context &ctx)
 {
     const char *path = ctx.output_path.c_str();
     bool refused = false;
-    int fd = host_create_exclusive(path, 0666, &refused);
-    ctx.out = fd < 0 ? nullptr : fdopen(fd, "w");
+    ctx.out = host_fcreate_exclusive(path, 0666, &refused);
     if (!ctx.out) {
-        if (fd >= 0) {
-            close(fd);
-            host_remove(path);
-        }
         if (refused)
             diag_error(0, "%s: %s", path, HOST_LINK_REFUSED);
         else if (errno == EEXIST || host_exists(path))
@@ -218,10 +213,8 @@ void close_output(sccs_context &ctx)
 // converts the file once it is mended.
 void discard_output(sccs_context &ctx)
 {
-    std::fclose(ctx.out);
+    cleanup_discard(ctx.out, ctx.output_path);
     ctx.out = nullptr;
-    host_remove(ctx.output_path.c_str());
-    cleanup_forget(ctx.output_path);
 }
 
 // True when everything written so far reached the file (reported if not).
