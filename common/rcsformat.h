@@ -17,6 +17,13 @@ inline constexpr const char rcs_state_exp[] = "Exp";
 // Longest word of the archive text.
 inline constexpr std::size_t rcs_max_word = 2048;
 
+// A byte that a word of the archive text (an author, an access-list name)
+// may hold: printable, no blank, none of , : ; @.
+inline constexpr bool rcs_is_word_char(char c)
+{
+    return c >= 0x21 && c <= 0x7e && c != ',' && c != ':' && c != ';' && c != '@';
+}
+
 // Edit-script commands: add k lines (or bytes) after line n; delete k
 // lines (or bytes) starting with line n.
 inline constexpr const char rcs_add_format[] = "a%ld %ld\n";
@@ -27,7 +34,7 @@ int rcs_write_add(std::FILE *out, long n, long k);
 int rcs_write_delete(std::FILE *out, long n, long k);
 
 // Ends the data of a byte-counted add command: a line feed of its own
-// when its last byte (EOF or '\n' for none) is none.
+// unless its last byte was a line feed or it had none (last is EOF).
 void rcs_end_added_bytes(std::FILE *out, int last);
 
 // The format entry of a binary-format archive, on its own line.

@@ -43,7 +43,7 @@ bool is_archive_word(std::string_view name)
     if (name.empty() || name.size() > rcs_max_word)
         return false;
     for (char c : name)
-        if (c < 0x21 || c > 0x7e || c == ',' || c == ':' || c == ';' || c == '@')
+        if (!rcs_is_word_char(c))
             return false;
     return true;
 }
@@ -140,7 +140,7 @@ bool clean_user(std::string &user)
     if (user.empty())
         user = NO_USER;
     for (char &c : user)
-        if (c < 0x21 || c > 0x7e || c == ',' || c == ':' || c == ';' || c == '@')
+        if (!rcs_is_word_char(c))
             c = '_';
     if (user.size() > rcs_max_word)
         user.resize(rcs_max_word);
@@ -205,15 +205,6 @@ d_line_result parse_d_line(std::string_view s, sccs_delta &d)
     return D_LINE_OK;
 }
 
-// True when the text after the key letter names at least one delta.
-bool names_deltas(std::string_view s)
-{
-    for (std::size_t i = 2; i < s.size(); ++i)
-        if (is_digit(s[i]))
-            return true;
-    return false;
-}
-
 // The serials that a list line names; anything but digits separates
 // them, and a number above 16 bits names no delta.
 void parse_serial_list(std::string_view s, std::vector<unsigned> &serials)
@@ -236,7 +227,7 @@ bool read_delta_list(sccs_context &ctx, char key, std::vector<unsigned> &serials
         return fault(ctx, missing);
     if (ctx.line.key() != key) {
         ctx.line.pushback = true;
-    } else if (names_deltas(ctx.line.text())) {
+    } else {
         parse_serial_list(ctx.line.text(), serials);
     }
     return true;
