@@ -21,6 +21,10 @@
 #include "sccs/sccs_weave.h"
 
 struct weave_state {
+    off_t pos = 0; // the body position the index was read from
+    bool damaged = false; // the body cannot give texts: every deltatext fails
+    body_index body; // the body's control lines and text runs
+    std::vector<std::uint32_t> run_lines; // lines of every run of an encoded history
     delta_graph graph;
     sccs_weave weave;
     std::vector<char> applied; // by serial
@@ -173,7 +177,7 @@ template <typename Put> bool read_run(sccs_context &ctx, std::size_t r, std::uin
 {
     sccs_input &in = ctx.in;
     sccs_line &line = ctx.line;
-    if (!input_seek(in, ctx.body.run_pos[r]))
+    if (!input_seek(in, ctx.weave->body.run_pos[r]))
         return false;
     line.pushback = false;
     for (std::uint32_t n = 0; n < lines; ++n) {
@@ -187,7 +191,7 @@ template <typename Put> bool read_run(sccs_context &ctx, std::size_t r, std::uin
 // The run's bytes as the text holds them: decoded in an encoded history.
 bool run_text(sccs_context &ctx, std::size_t r, std::string &out)
 {
-    return read_run(ctx, r, ctx.body_run_lines[r],
+    return read_run(ctx, r, ctx.weave->run_lines[r],
                     [&](const sccs_line &line) { decode_line(line.data, line.len, out); });
 }
 
@@ -303,10 +307,10 @@ void write_replacement(sccs_context &ctx, const std::string &base, const std::st
 // of its lines; false when a run holds more than a count can say.
 bool count_decoded_bytes(sccs_context &ctx, sccs_weave &weave)
 {
-    ctx.body_run_lines = weave.lines;
+    ctx.weave->run_lines = weave.lines;
     for (std::size_t r = 0; r < weave.lines.size(); ++r) {
         std::uint64_t bytes = 0;
-        if (!read_run(ctx, r, ctx.body_run_lines[r],
+        if (!read_run(ctx, r, ctx.weave->run_lines[r],
                       [&](const sccs_line &line) { bytes += decoded_size(line.data, line.len); }))
             return false;
         if (bytes > UINT32_MAX)
@@ -319,21 +323,19 @@ bool count_decoded_bytes(sccs_context &ctx, sccs_weave &weave)
 // The body index and the weave of this input, worked out on first use.
 bool ensure_weave(sccs_context &ctx)
 {
-    if (ctx.body_indexed && ctx.body_indexed_pos == ctx.body_pos)
-        return ctx.weave != nullptr;
-    ctx.body_indexed = false;
-    ctx.weave.reset();
-    if (!index_body(ctx.in, ctx.body_pos, ctx.body))
+    if (ctx.weave && ctx.weave->pos == ctx.body_pos)
+        return !ctx.weave->damaged;
+    ctx.weave.reset(new weave_state);
+    weave_state &st = *ctx.weave;
+    st.pos = ctx.body_pos;
+    if (!index_body(ctx.in, ctx.body_pos, st.body)) {
+        ctx.weave.reset(); // read again by the next deltatext, as before
         return false;
-    ctx.body_indexed = true;
-    ctx.body_indexed_pos = ctx.body_pos;
-    weave_state_ptr st(new weave_state);
-    st->graph = make_delta_graph(ctx.hist);
-    if (!build_weave(ctx.body, st->graph.known, st->weave) ||
-        (ctx.encoded && !count_decoded_bytes(ctx, st->weave)))
-        return false;
-    ctx.weave = std::move(st);
-    return true;
+    }
+    st.graph = make_delta_graph(ctx.hist);
+    st.damaged = !build_weave(st.body, st.graph.known, st.weave) ||
+                 (ctx.encoded && !count_decoded_bytes(ctx, st.weave));
+    return !st.damaged;
 }
 
 } // namespace
@@ -345,26 +347,26 @@ bool build_delta_text(sccs_context &ctx, std::size_t d, std::size_t p, bool head
     weave_state &st = *ctx.weave;
     unsigned target = ctx.hist.deltas[d].serial;
     if (head) {
-        reset_state(ctx.body, st, target);
+        reset_state(st.body, st, target);
         return write_full_text(ctx);
     }
     // The script applies to the text of p: the state goes there first.
     unsigned base = ctx.hist.deltas[p].serial;
     if (st.current == 0)
-        reset_state(ctx.body, st, base);
-    find_changed_runs(ctx.body, st, base);
+        reset_state(st.body, st, base);
+    find_changed_runs(st.body, st, base);
     commit_changed_runs(st);
     if (ctx.encoded && ctx.rcscompat) {
         std::string base, text;
         bool ok = state_text(ctx, base);
-        find_changed_runs(ctx.body, st, target);
+        find_changed_runs(st.body, st, target);
         commit_changed_runs(st);
         ok = ok && state_text(ctx, text);
         if (ok)
             write_replacement(ctx, base, text);
         return ok;
     }
-    find_changed_runs(ctx.body, st, target);
+    find_changed_runs(st.body, st, target);
     bool ok = write_script(ctx);
     commit_changed_runs(st);
     return ok;

@@ -75,15 +75,10 @@ struct sccs_context {
     bool encoded = false; // the e flag with value 1: texts are encoded
     sccs_history hist;
 
-    // The body's control lines and text runs, read by the first deltatext
-    // from body_indexed_pos and walked by the others.
-    body_index body;
-    bool body_indexed = false;
-    off_t body_indexed_pos = 0;
-    // The weave's runs and the text of the revision written last, kept
-    // from one deltatext to the next (null when the body is damaged).
+    // The body's index, the weave's runs and the text of the revision
+    // written last: made by the first deltatext from body_pos, kept from
+    // one deltatext to the next; the deltatext builder's own business.
     weave_state_ptr weave;
-    std::vector<std::uint32_t> body_run_lines; // lines of every run of an encoded history
 
     // Run-wide settings that the numbering and writing read.
     bool verbose = false;
