@@ -107,6 +107,9 @@ void root_path_reset();
 
 // The option list of a configuration string ("-v -Fa" gives F(a), v).
 option_list parse_option_string(const char *text);
+// One option of such a list as a command line writes it after "-": the
+// letter, then its value ("Fa").
+std::string option_group(const config_option &opt);
 
 // The key words of the program table (index 0 to 8; none for 9).
 const char *config_program_key(int program);

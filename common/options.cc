@@ -64,3 +64,11 @@ option_list parse_option_string(const char *text)
             list.front().value = word;
     }
 }
+
+std::string option_group(const config_option &opt)
+{
+    std::string group(1, opt.letter);
+    if (opt.value)
+        group += *opt.value;
+    return group;
+}

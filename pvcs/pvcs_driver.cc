@@ -68,7 +68,10 @@ std::FILE *open_output(const pvcs_archive &archive, const std::string &input_nam
     bool refused = false;
     files.output = host_fcreate_exclusive(output_name->c_str(), 0666, &refused);
     if (!files.output) {
-        diag_error(1, "cannot open output file \"%s\"", output_name->c_str());
+        if (refused)
+            diag_error(0, "%s: %s", output_name->c_str(), HOST_LINK_REFUSED);
+        else
+            diag_error(1, "cannot open output file \"%s\"", output_name->c_str());
         return nullptr;
     }
     files.output_name = *output_name;
@@ -176,9 +179,7 @@ std::vector<std::string> pvcs_parse_options(pvcs_settings &settings, const optio
     // the command line's.
     if (configured)
         for (const config_option &opt : *configured) {
-            std::string group(1, opt.letter);
-            if (opt.value)
-                group += *opt.value;
+            std::string group = option_group(opt);
             std::string shown = "-" + group;
             apply_option_group(settings, lists, group.c_str(), shown.c_str());
         }

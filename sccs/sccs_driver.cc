@@ -274,12 +274,8 @@ int tolmach_run(int argc, char **argv)
 
     run_state run;
     if (defaults)
-        for (const config_option &opt : *defaults) {
-            std::string text(1, opt.letter);
-            if (opt.value)
-                text += *opt.value;
-            apply_group(run, text.c_str());
-        }
+        for (const config_option &opt : *defaults)
+            apply_group(run, option_group(opt).c_str());
 
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
