@@ -19,21 +19,12 @@ namespace {
 // one stream may be open at a time.
 std::FILE *active_file = nullptr;
 
-// Reads the archive file given as the context.
-int file_read(void *context, void *buffer, int count)
-{
-    auto *file = static_cast<std::FILE *>(context);
-    std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(count), file);
-    if (n == 0 && std::ferror(file))
-        return -1;
-    return static_cast<int>(n);
-}
-
 // Undeciphered bytes, expanded when the archive is compressed.
 long raw_read(ArchiveTextStream &stream, unsigned char *buffer, std::size_t size)
 {
     int count = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
-    return stream.expanding ? lzw_expand_read(buffer, count) : file_read(stream.rec->stream, buffer, count);
+    return stream.expanding ? lzw_expand_read(buffer, count)
+                            : codec_read_file(stream.rec->stream, buffer, count);
 }
 
 long text_read(void *context, unsigned char *buffer, std::size_t size)
@@ -81,7 +72,7 @@ int archive_text_open(VcArchive &rec, int handle, ArchiveTextStream &stream)
     stream.rec = &rec;
     stream.open = true;
     if (rec.compression != 0) {
-        if (lzw_expand_open(file_read, rec.stream) != 1) {
+        if (lzw_expand_open(codec_read_file, rec.stream) != 1) {
             active_file = nullptr;
             stream = ArchiveTextStream();
             return VC_DECOMPRESS_ERROR;

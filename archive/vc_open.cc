@@ -70,26 +70,15 @@ int region_lock_test(int fd)
     return errno;
 }
 
-std::FILE *peek_stream = nullptr;
-
-int peek_read(void * /*context*/, void *buffer, int count)
-{
-    std::size_t n = std::fread(buffer, 1, std::size_t(count), peek_stream);
-    if (n == 0 && std::ferror(peek_stream))
-        return -1;
-    return int(n);
-}
-
 // Classifies the first bytes of a gzip stream's inflated text: 0 for a
 // plain archive, 19 for a marked one, 78 for anything else.
 int look_inside_gzip(std::FILE *f, const unsigned char first[3])
 {
     if (std::fseek(f, 3, SEEK_SET) != 0)
         return VC_GZIPPED_ARCHIVE;
-    peek_stream = f;
     unsigned char text[kClassifyBytes] = {};
     int have = 0;
-    if (gz_open(peek_read, nullptr, first) == 1) {
+    if (gz_open(codec_read_file, f, first) == 1) {
         while (have < int(kClassifyBytes)) {
             int n = gz_read(text + have, int(kClassifyBytes) - have);
             if (n <= 0)
@@ -98,7 +87,6 @@ int look_inside_gzip(std::FILE *f, const unsigned char first[3])
         }
         gz_close(0);
     }
-    peek_stream = nullptr;
     if (have == 0)
         return VC_GZIPPED_ARCHIVE;
     int kind = vc_classify(text);

@@ -20,14 +20,6 @@
 
 namespace {
 
-int read_stdin(void * /*context*/, void *buffer, int count)
-{
-    std::size_t got = std::fread(buffer, 1, std::size_t(count), stdin);
-    if (got == 0 && std::ferror(stdin))
-        return -1;
-    return int(got);
-}
-
 int write_stdout(void * /*context*/, const void *buffer, int count)
 {
     return int(std::fwrite(buffer, 1, std::size_t(count), stdout));
@@ -88,7 +80,7 @@ int drain(int (*read)(void *, int), const char *(*error)(), std::vector<char> &b
 
 int expand(std::vector<char> &buffer)
 {
-    if (lzw_expand_open(read_stdin, nullptr) != 1) {
+    if (lzw_expand_open(codec_read_file, stdin) != 1) {
         std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
         return 1;
     }
@@ -99,7 +91,7 @@ int expand(std::vector<char> &buffer)
 
 int recompress(int bits)
 {
-    if (lzw_expand_open(read_stdin, nullptr) != 1) {
+    if (lzw_expand_open(codec_read_file, stdin) != 1) {
         std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
         return 1;
     }
@@ -121,7 +113,7 @@ int recompress(int bits)
 int gunzip(std::vector<char> &buffer)
 {
     unsigned char first[3] = {0, 0, 0};
-    if (std::fread(first, 1, 3, stdin) != 3 || gz_open(read_stdin, nullptr, first) != 1) {
+    if (std::fread(first, 1, 3, stdin) != 3 || gz_open(codec_read_file, stdin, first) != 1) {
         std::fprintf(stderr, "codec_pipe: %s\n", gz_error());
         return 1;
     }

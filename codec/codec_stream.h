@@ -16,4 +16,8 @@ using codec_read_fn = int (*)(void *context, void *buffer, int count);
 // checks its own output stream for failures.
 using codec_write_fn = int (*)(void *context, const void *buffer, int count);
 
+// A read function over a stdio stream, given as the context (a
+// std::FILE *): fails only when the stream has its error set.
+int codec_read_file(void *context, void *buffer, int count);
+
 #endif
