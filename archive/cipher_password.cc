@@ -41,21 +41,25 @@ int check_admin(VcArchive &rec, int handle)
 
 int vc_attach_password(int handle, char *password)
 {
-    VcInstance *inst = vc_find_caller();
-    if (!password)
-        return inst ? vc_set_status(inst, VC_INVALID_ARGUMENT) : VC_INVALID_CALLER;
-    VcArchive *rec = inst ? vc_record(*inst, handle) : nullptr;
+    if (!password) {
+        VcInstance *caller = vc_find_caller();
+        return caller ? vc_set_status(caller, VC_INVALID_ARGUMENT) : VC_INVALID_CALLER;
+    }
+    VcInstance *inst = nullptr;
+    int status = 0;
+    VcArchive *rec = vc_caller_record(handle, &inst, &status);
     if (!rec) {
         cipher_wipe(password, std::strlen(password));
-        return inst ? vc_set_status(inst, VC_INVALID_HANDLE) : VC_INVALID_CALLER;
+        return status;
     }
     forget_key(*rec, handle);
-    if (int status = crypt_key_make(handle, password))
+    status = crypt_key_make(handle, password);
+    if (status != VC_SUCCESS)
         return vc_set_status(inst, status);
     rec->key_present = true;
     if (!rec->encrypted)
         return vc_set_status(inst, VC_SUCCESS);
-    int status = check_admin(*rec, handle);
+    status = check_admin(*rec, handle);
     if (status != VC_SUCCESS)
         forget_key(*rec, handle);
     return vc_set_status(inst, status);

@@ -197,7 +197,7 @@ int config_read_file(VcInstance &inst, const char *file, unsigned extra_flags)
     if (!in) {
         int err = errno;
         if (!why.empty())
-            vc_report(0, "configuration file \"%s\" not read: %s", file, why.c_str());
+            vc_report(0, HOST_CONFIG_NOT_READ, file, why.c_str());
         return vc_set_status(&inst, VC_CANNOT_OPEN_CONFIG, err);
     }
 

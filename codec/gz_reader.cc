@@ -209,7 +209,7 @@ int gz_open_prefix(codec_read_fn read, void *context, const unsigned char *first
         expand_set_error(kGzUnexpectedEof);
         return -1;
     }
-    if (first[1] != 0x8B && first[1] != 0x9E) {
+    if (first[1] != kGzipMagic1 && first[1] != 0x9E) {
         expand_set_error(kGzBadMethod);
         return -1;
     }

@@ -189,7 +189,7 @@ void read_file(const char *path, host_config_kind kind)
     std::FILE *in = host_open_config(path, kind, &why);
     if (!in) {
         if (!why.empty())
-            diag_config_warning("configuration file \"%s\" not read: %s", path, why.c_str());
+            diag_config_warning(HOST_CONFIG_NOT_READ, path, why.c_str());
         else if (errno != ENOENT)
             diag_system("cannot open file \"%s\"", path);
         return;

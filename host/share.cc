@@ -45,7 +45,9 @@ bool locks_unsupported(int err)
 }
 
 // The gate around a check-and-hold.  Where flock is not kept at all the
-// check goes on without it, as sharing is advisory.
+// check goes on without it, as sharing is advisory; so it does where flock
+// is emulated by a whole-file lock that a read-only descriptor cannot
+// take (EBADF, as NFS clients do).
 class Gate {
 public:
     explicit Gate(int fd) : fd_(fd)
@@ -57,7 +59,7 @@ public:
                 return;
             }
             if (errno != EWOULDBLOCK && errno != EINTR) {
-                open_ = locks_unsupported(errno);
+                open_ = locks_unsupported(errno) || errno == EBADF;
                 return;
             }
             nanosleep(&pause, nullptr);

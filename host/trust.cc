@@ -1,5 +1,6 @@
 #include "host/trust.h"
 
+#include "host/file.h"
 #include "host/link.h"
 #include "host/path.h"
 
@@ -10,11 +11,9 @@
 
 namespace {
 
-// Why the open file may not steer the run, or nullptr when it may.
+// Why the regular file may not steer the run, or nullptr when it may.
 const char *distrust(const struct stat &st, host_config_kind kind)
 {
-    if (!S_ISREG(st.st_mode))
-        return "not a regular file";
     if (kind == host_config_kind::system)
         return nullptr;
     if (st.st_uid != geteuid() && st.st_uid != 0)
@@ -39,21 +38,22 @@ std::FILE *host_open_config(const char *name, host_config_kind kind, std::string
     if (fd < 0)
         return nullptr;
     struct stat st;
-    bool examined = fstat(fd, &st) == 0;
-    if (examined && S_ISDIR(st.st_mode)) {
-        close(fd);
-        errno = EISDIR; // refused as DOS refuses to open a directory
+    fd = host_keep_regular(fd, &st);
+    if (fd < 0) {
+        // A directory is refused as DOS refuses to open one (EISDIR).
+        if (errno != EISDIR) {
+            *why = errno == EINVAL ? "not a regular file" : "cannot be examined";
+            errno = EACCES;
+        }
         return nullptr;
     }
-    const char *reason = examined ? distrust(st, kind) : "cannot be examined";
-    std::FILE *in = nullptr;
-    if (reason)
-        *why = reason;
-    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
-        in = fdopen(fd, "r");
+    const char *reason = distrust(st, kind);
+    std::FILE *in = reason ? nullptr : fdopen(fd, "r");
     if (!in) {
         int saved = errno;
         close(fd);
+        if (reason)
+            *why = reason;
         errno = reason ? EACCES : saved;
     }
     return in;

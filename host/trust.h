@@ -18,4 +18,7 @@ enum class host_config_kind { system, local };
 // the reason (empty otherwise, for example for a missing file: ENOENT).
 std::FILE *host_open_config(const char *name, host_config_kind kind, std::string *why);
 
+// The warning for a configuration file passed over: its name, then why.
+constexpr char HOST_CONFIG_NOT_READ[] = "configuration file \"%s\" not read: %s";
+
 #endif
