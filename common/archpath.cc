@@ -98,11 +98,7 @@ bool denied(int err)
 // it is no symbolic link that another user planted (reported when it is).
 bool archive_dir_may_follow(const char *path)
 {
-    std::string dir = path;
-    size_t sep = dir.find_last_of("/\\");
-    if (sep == std::string::npos || sep == 0)
-        return true;
-    dir.erase(sep);
+    std::string dir = host_directory_of(path);
     if (host_may_follow(dir.c_str()))
         return true;
     diag_error(0, "%s: %s", dir.c_str(), HOST_LINK_REFUSED);

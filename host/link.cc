@@ -70,8 +70,8 @@ int host_open_following(const char *name, int flags, bool *refused)
 int host_create_exclusive(const char *name, mode_t mode, bool *refused)
 {
     std::string path = host_path(name);
+    std::string dir = host_directory_of(path);
     std::size_t sep = path.find_last_of('/');
-    std::string dir = sep == std::string::npos ? "." : sep == 0 ? "/" : path.substr(0, sep);
     std::string base = sep == std::string::npos ? path : path.substr(sep + 1);
     int dir_fd = host_open_following(dir.c_str(), O_RDONLY | O_DIRECTORY, refused);
     if (dir_fd < 0)

@@ -45,3 +45,13 @@ std::size_t host_final_component(std::string_view name)
         return sep + 1;
     return host_has_drive(name) ? 2 : 0;
 }
+
+std::string host_directory_of(std::string_view name)
+{
+    for (std::size_t i = name.size(); i-- > 1;)
+        if (host_is_separator(name[i]))
+            return std::string(name.substr(0, i));
+    if (!name.empty() && host_is_separator(name[0]))
+        return "/";
+    return ".";
+}

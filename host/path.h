@@ -26,6 +26,10 @@ bool host_has_drive(std::string_view name);
 // else after a drive prefix, else at the start.
 std::size_t host_final_component(std::string_view name);
 
+// The directory a name is in: the name without its final separator and
+// component; "/" for a name in the root directory, "." for a bare name.
+std::string host_directory_of(std::string_view name);
+
 // Turns backslashes into slashes in place.
 void host_path_fold(char *name);
 

@@ -282,7 +282,7 @@ int drop_temp(Rewrite &r, const std::string &temp, int result)
 // it is in.  Empty, after reporting, when the rule refuses it.
 std::string target_of(const std::string &archive)
 {
-    for (const std::string &name : {archive_directory(archive), archive}) {
+    for (const std::string &name : {host_directory_of(archive), archive}) {
         if (!host_may_follow(name.c_str())) {
             vc_report(0, "%s: %s", name.c_str(), HOST_LINK_REFUSED);
             return "";

@@ -7,11 +7,6 @@
 
 namespace {
 
-bool is_sep(char c)
-{
-    return c == '/' || c == '\\';
-}
-
 bool usable(const std::string &dir)
 {
     return !dir.empty() && host_is_dir(dir.c_str()) &&
@@ -25,20 +20,10 @@ std::string root_tmp()
 
 } // namespace
 
-std::string archive_directory(const std::string &archive)
-{
-    for (std::size_t i = archive.size(); i-- > 1;)
-        if (is_sep(archive[i]))
-            return archive.substr(0, i);
-    if (!archive.empty() && is_sep(archive[0]))
-        return "/";
-    return ".";
-}
-
 std::string temp_directory(const std::string &archive)
 {
     const char *tmpdir = std::getenv("TMPDIR");
-    const std::string choices[] = {archive_directory(archive), tmpdir ? tmpdir : "", root_tmp(), "."};
+    const std::string choices[] = {host_directory_of(archive), tmpdir ? tmpdir : "", root_tmp(), "."};
     for (const std::string &dir : choices)
         if (usable(dir))
             return dir;

@@ -7,11 +7,6 @@
 
 #include <string>
 
-// The directory part of an archive name: the text before its last slash
-// or backslash; "/" when the only separator is the first character; "."
-// when there is none.
-std::string archive_directory(const std::string &archive);
-
 // The first usable directory for the temporary file, or the empty text
 // when none qualifies.
 std::string temp_directory(const std::string &archive);
