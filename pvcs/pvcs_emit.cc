@@ -64,16 +64,6 @@ bool write_entries(emit_context &ctx, const std::vector<name_entry> &list, const
     return !first;
 }
 
-// The branch nodes of a list and of every list below it.
-void collect_branches(const revision_list &list, std::vector<const pvcs_revision *> &out)
-{
-    for (const auto &rev : list)
-        for (const auto &branch : rev->children) {
-            out.push_back(branch.get());
-            collect_branches(branch->children, out);
-        }
-}
-
 // A branch's number as PVCS shows it: every field after the first one
 // less than in the archive number ("1.3.2" is PVCS branch 1.2.1).
 std::string pvcs_number(const std::string &number)
@@ -94,15 +84,14 @@ std::string pvcs_number(const std::string &number)
 // number and never after a label.
 void write_branch_symbols(emit_context &ctx, bool after_labels)
 {
-    std::vector<const pvcs_revision *> branches;
-    collect_branches(ctx.archive.revisions, branches);
-    std::sort(branches.begin(), branches.end(), [](const pvcs_revision *a, const pvcs_revision *b) {
-        return compare_version_fields(a->number, b->number) < 0;
-    });
     branch_names names;
     for (const name_entry &label : ctx.archive.labels)
         names.reserve(one_identifier(label.name));
-    for (const pvcs_revision *branch : branches) {
+    // The node index holds every number in ascending order; the first
+    // node of a branch has an odd number of fields.
+    for (const auto &[fields, branch] : ctx.archive.nodes) {
+        if (fields.size() % 2 == 0)
+            continue;
         std::string name = names.claim(dotted_name("pvcs", pvcs_number(branch->number)));
         std::fprintf(ctx.out, "%s%s:%s", after_labels ? " " : "", name.c_str(),
                      branch_tag_number(branch->number).c_str());
