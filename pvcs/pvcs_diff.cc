@@ -22,15 +22,15 @@ std::string program_or(const std::optional<std::string> &path, const char *fallb
 // later file could be compared either; one that ran and ended with a
 // status other than 0 or 1 (a signal included) fails this file only.
 int run_program(const std::vector<std::string> &argv, const std::string &out_file, const char *fatal_text,
-                const diff_subject &subject)
+                const pvcs_input &in, const pvcs_revision &rev)
 {
     int status = host_run_redirected(argv, out_file.c_str());
     if (status < 0)
         diag_fatal(1, 1, "%s", fatal_text);
     if (status == 0 || status == 1)
         return status;
-    diag_error(0, "%s: \"%s\" failed on rev %s with status %d", subject.input_name.c_str(), argv[0].c_str(),
-               subject.rev_number.c_str(), status);
+    diag_error(0, "%s: \"%s\" failed on rev %s with status %d", in.name.c_str(), argv[0].c_str(),
+               rev.number.c_str(), status);
     return -1;
 }
 
@@ -38,7 +38,7 @@ int run_program(const std::vector<std::string> &argv, const std::string &out_fil
 // checking it as a script between the two texts.  Returns 0, or -1 after
 // reporting.
 int copy_script(std::FILE *f, bool binary, const pvcs_revision &base, const pvcs_revision &rev,
-                const std::string &program, const diff_subject &subject, std::FILE *out)
+                const std::string &program, const pvcs_input &in, std::FILE *out)
 {
     script_check check(binary, binary ? base.text_bytes : base.text_lines,
                        binary ? rev.text_bytes : rev.text_lines, rev.text_bytes);
@@ -48,33 +48,18 @@ int copy_script(std::FILE *f, bool binary, const pvcs_revision &base, const pvcs
         rcs_put_quoted(out, c);
     }
     if (good && std::ferror(f)) {
-        diag_error(1, "%s: reading the output of \"%s\" for rev %s", subject.input_name.c_str(),
-                   program.c_str(), rev.number.c_str());
+        diag_error(1, "%s: reading the output of \"%s\" for rev %s", in.name.c_str(), program.c_str(),
+                   rev.number.c_str());
         return -1;
     }
     if (good && check.finish())
         return 0;
-    diag_error(0, "%s: \"%s\" wrote no edit script for rev %s: %s", subject.input_name.c_str(),
-               program.c_str(), rev.number.c_str(), check.fault().c_str());
+    diag_error(0, "%s: \"%s\" wrote no edit script for rev %s: %s", in.name.c_str(), program.c_str(),
+               rev.number.c_str(), check.fault().c_str());
     return -1;
 }
 
 } // namespace
-
-int run_diff(const std::string &options, const std::string &base_file, const std::string &rev_file,
-             const std::string &out_file, const std::optional<std::string> &path, const diff_subject &subject)
-{
-    return run_program({program_or(path, "diff"), options, "--", base_file, rev_file}, out_file,
-                       "\"diff\" command interrupted or failed", subject);
-}
-
-int run_diffb(const std::string &options, const std::string &base_file, const std::string &rev_file,
-              const std::string &out_file, const std::optional<std::string> &path,
-              const diff_subject &subject)
-{
-    return run_program({program_or(path, "diffb"), options, base_file, rev_file}, out_file,
-                       "\"diffb\" command interrupted or failed", subject);
-}
 
 int diff_step(const pvcs_input &in, const pvcs_archive &archive, const pvcs_revision &base,
               const pvcs_revision &rev, std::FILE *out)
@@ -85,12 +70,15 @@ int diff_step(const pvcs_input &in, const pvcs_archive &archive, const pvcs_revi
         return -1;
     }
     const pvcs_settings &settings = *in.settings;
-    const diff_subject subject {in.name, rev.number};
-    int status = archive.binary
-        ? run_diffb("-n", base.temp_name, rev.temp_name, out_file, settings.diffbpath, subject)
-        : run_diff(settings.diff_options, base.temp_name, rev.temp_name, out_file, settings.diffpath,
-                   subject);
-    if (status < 0) {
+    // The binary program takes no "--".
+    const std::string program =
+        archive.binary ? program_or(settings.diffbpath, "diffb") : program_or(settings.diffpath, "diff");
+    const std::vector<std::string> argv = archive.binary
+        ? std::vector<std::string> {program, "-n", base.temp_name, rev.temp_name}
+        : std::vector<std::string> {program, settings.diff_options, "--", base.temp_name, rev.temp_name};
+    const char *fatal_text =
+        archive.binary ? "\"diffb\" command interrupted or failed" : "\"diff\" command interrupted or failed";
+    if (run_program(argv, out_file, fatal_text, in, rev) < 0) {
         pvcs_temp_remove(out_file);
         return -1;
     }
@@ -100,9 +88,7 @@ int diff_step(const pvcs_input &in, const pvcs_archive &archive, const pvcs_revi
         pvcs_temp_remove(out_file);
         return -1;
     }
-    std::string program =
-        archive.binary ? program_or(settings.diffbpath, "diffb") : program_or(settings.diffpath, "diff");
-    int result = copy_script(f, archive.binary, base, rev, program, subject, out);
+    int result = copy_script(f, archive.binary, base, rev, program, in, out);
     std::fclose(f);
     pvcs_temp_remove(out_file);
     return result;

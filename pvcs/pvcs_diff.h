@@ -17,23 +17,6 @@
 #include "pvcs/pvcs_archive.h"
 #include "pvcs/pvcs_input.h"
 
-// What the messages of a failed comparison name.
-struct diff_subject {
-    const std::string &input_name;
-    const std::string &rev_number;
-};
-
-// Runs the text program on the two files.  Returns its exit status (0 or
-// 1), or -1 after reporting any other outcome.
-int run_diff(const std::string &options, const std::string &base_file, const std::string &rev_file,
-             const std::string &out_file, const std::optional<std::string> &path,
-             const diff_subject &subject);
-
-// As run_diff for the binary program, without "--".
-int run_diffb(const std::string &options, const std::string &base_file, const std::string &rev_file,
-              const std::string &out_file, const std::optional<std::string> &path,
-              const diff_subject &subject);
-
 // The difference step of a revision and its base, both in temporary files:
 // runs the program that fits the archive and copies its output into the
 // deltatext with every "@" doubled, checking it as it goes (see
