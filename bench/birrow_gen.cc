@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pvcs/testing/pvcs_fixture.h"
+#include "testing/files.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ int ordered(const std::string &order, const char *out, int revisions)
     w.work_name("big.txt").comment_leader(" * ").description("benchmark text\n").flags(false, false);
     for (int k : sequence)
         w.raw(revision_records(k, revisions));
-    return pvcs_fixture::write_file(out, w.bytes) ? 0 : 1;
+    return rcs_testing::write_file(out, w.bytes) ? 0 : 1;
 }
 
 } // namespace
@@ -162,7 +163,7 @@ int ordered(const std::string &order, const char *out, int revisions)
 int main(int argc, char **argv)
 {
     if (argc >= 3 && std::string(argv[1]) == "sample")
-        return pvcs_fixture::write_file(argv[2], pvcs_fixture::write_history(sample())) ? 0 : 1;
+        return rcs_testing::write_file(argv[2], pvcs_fixture::write_history(sample())) ? 0 : 1;
     if (argc >= 4 && std::string(argv[1]) == "order") {
         int revisions = argc > 4 ? std::atoi(argv[4]) : 80000;
         int result = revisions >= 1 ? ordered(argv[2], argv[3], revisions) : 2;
@@ -187,8 +188,8 @@ int main(int argc, char **argv)
         v.log = "revision " + std::to_string(r) + "\n";
         v.date = {1990 + r / 365, 1 + (r / 28) % 12, 1 + r % 28, 10, 0, 0};
         h.revisions.push_back(v);
-        if (!pvcs_fixture::write_file(std::string(argv[3]) + "/1." + std::to_string(r), v.text))
+        if (!rcs_testing::write_file(std::string(argv[3]) + "/1." + std::to_string(r), v.text))
             return 1;
     }
-    return pvcs_fixture::write_file(argv[2], pvcs_fixture::write_history(h)) ? 0 : 1;
+    return rcs_testing::write_file(argv[2], pvcs_fixture::write_history(h)) ? 0 : 1;
 }

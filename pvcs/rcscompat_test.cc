@@ -201,7 +201,7 @@ TEST_F(BirrowRcsCompat, AdminSectionNamesEveryBranch)
         r.text = text += number + std::string("\n");
         h.revisions.push_back(r);
     }
-    ASSERT_TRUE(pvcs_fixture::write_file(dir / "t.arc", pvcs_fixture::write_history(h)));
+    ASSERT_TRUE(rcs_testing::write_file(dir / "t.arc", pvcs_fixture::write_history(h)));
     std::string compat = convert("rcscompat\n"), plain = convert("");
     const std::string labels = "rel_1:1.3 pvcs_1_1_1:1.2.2.2";
     EXPECT_EQ(compat.substr(0, compat.find("\nlocks")),

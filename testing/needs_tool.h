@@ -15,25 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include "host/process.h"
+
 namespace needs_tool {
 
-// A path names itself; a bare name is looked for along PATH.
+// A path names itself; a bare name is looked for along PATH, as the
+// programs look for the ones they run.
 inline bool installed(const std::string &tool)
 {
-    if (tool.find('/') != std::string::npos)
-        return access(tool.c_str(), X_OK) == 0;
-    const char *path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (std::size_t at = 0; at <= dirs.size();) {
-        std::size_t end = dirs.find(':', at);
-        if (end == std::string::npos)
-            end = dirs.size();
-        std::string dir = end == at ? "." : dirs.substr(at, end - at);
-        if (access((dir + "/" + tool).c_str(), X_OK) == 0)
-            return true;
-        at = end + 1;
-    }
-    return false;
+    return !host_find_program(tool.c_str()).empty();
 }
 
 // Where a missing tool comes from, by its name.

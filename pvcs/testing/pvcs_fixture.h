@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -378,15 +377,6 @@ inline std::string write_history(const history &h)
             w.full_text(r.text);
     }
     return w.bytes;
-}
-
-// For the benchmark, which does without the test library (the tests use
-// testing/files.h).
-inline bool write_file(const std::string &path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
 }
 
 } // namespace pvcs_fixture
