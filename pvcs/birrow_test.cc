@@ -498,6 +498,33 @@ TEST_F(Birrow, NamesKeepTheirCaseFromTheCommandLineAndListFiles)
     EXPECT_FALSE(file_exists(dir / "sub"));
 }
 
+// A directory stands for every PVCS archive in it, found by its contents
+// whatever its name; other files and directories are passed over, and an
+// empty directory is no error.
+TEST_F(Birrow, DirectoryNamesItsArchives)
+{
+    ::mkdir((dir / "Sub").c_str(), 0755);
+    ::mkdir((dir / "Sub/deeper").c_str(), 0755);
+    ::mkdir((dir / "empty").c_str(), 0755);
+    history h;
+    h.revisions = {rev("1.1", "a\n")};
+    h.work_name = "Main.C";
+    write("Sub/main.c_v", pvcs_fixture::write_history(h));
+    h.work_name = "readme";
+    write("Sub/README.ARC", pvcs_fixture::write_history(h));
+    h.work_name = "low.c";
+    write("Sub/deeper/low.arc", pvcs_fixture::write_history(h));
+    write("Sub/notes.txt", "Hello, this is no archive\n");
+    write("Sub/s.c", "\001h00000\n");
+    run_result r = birrow({"Sub", "empty"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(file_exists(dir / "Sub/rcs/Main.C"));
+    EXPECT_TRUE(file_exists(dir / "Sub/rcs/readme"));
+    EXPECT_FALSE(file_exists(dir / "Sub/rcs/low.c"));
+    EXPECT_FALSE(file_exists(dir / "Sub/deeper/rcs"));
+}
+
 struct failing_run {
     const char *label;
     std::vector<std::string> args;

@@ -13,6 +13,7 @@
 #include "common/cleanup.h"
 #include "common/config.h"
 #include "common/diag.h"
+#include "common/dirinput.h"
 #include "common/inputlist.h"
 #include "host/file.h"
 #include "host/link.h"
@@ -22,6 +23,7 @@
 #include "pvcs/pvcs_input.h"
 #include "pvcs/pvcs_reader.h"
 #include "pvcs/pvcs_settings.h"
+#include "pvcs/pvcs_sniff.h"
 
 namespace {
 
@@ -255,6 +257,10 @@ int birrow_main(int argc, char **argv)
         diag_error(0, "no input file");
         pvcs_usage();
     }
+    // A directory stands for the PVCS archives in it, whatever their names.
+    expand_directories(
+        inputs, [](const std::string &path, const std::string &) { return pvcs_is_archive(path); },
+        [](const std::string &dir) { diag_error(1, "input file \"%s\"", dir.c_str()); });
     for (const std::string &name : inputs) {
         pvcs_convert_file(settings, name);
         per_file_cleanup();

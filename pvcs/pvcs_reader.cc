@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kAtRecordSize = 11; // body of an '@' record, which has no length field
 constexpr size_t kReadChunk = 64 * 1024; // long bodies grow in pieces, never by a trusted length
 constexpr size_t kWordLimit = 30; // characters kept of a cleaned word or identifier
 constexpr int kBinaryLine = 2048; // a line this long makes the content binary
@@ -243,12 +242,6 @@ int handle_record(reading &r, char type, int64_t noted, uint32_t length)
     }
 }
 
-// A NUL byte is no type letter (strchr would find the terminator).
-bool known_type(int type)
-{
-    return (type != 0 && std::strchr("BDEFGHIOPRSTV", type) != nullptr) || is_skipped_type(type);
-}
-
 // Every revision that will be written needs a date and a text, and the head
 // has no base to take a delta from.
 int check_revision_list(pvcs_input &in, pvcs_archive &archive,
@@ -280,6 +273,12 @@ int check_revision_list(pvcs_input &in, pvcs_archive &archive,
 }
 
 } // namespace
+
+// A NUL byte is no type letter (strchr would find the terminator).
+bool known_type(int type)
+{
+    return (type != 0 && std::strchr("BDEFGHIOPRSTV", type) != nullptr) || is_skipped_type(type);
+}
 
 int read_length(pvcs_input &in, char type, uint32_t &length)
 {

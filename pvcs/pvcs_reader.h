@@ -13,6 +13,12 @@
 // can be written.  Returns 0, or -1 after reporting.
 int read_pvcs_archive(pvcs_input &in, pvcs_archive &archive);
 
+// A record type that the reader takes, read or skipped.
+bool known_type(int type);
+
+// Size of the body of an '@' record, which has no length field.
+inline constexpr uint32_t kAtRecordSize = 11;
+
 // A length field (2 bytes, or 4 when the top bit of the first is set).
 // Returns 0, or -1 after reporting a short read of a record of that type.
 int read_length(pvcs_input &in, char type, uint32_t &length);

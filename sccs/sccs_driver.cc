@@ -15,6 +15,7 @@
 #include "common/cleanup.h"
 #include "common/config.h"
 #include "common/diag.h"
+#include "common/dirinput.h"
 #include "common/inputlist.h"
 #include "host/file.h"
 #include "host/link.h"
@@ -264,6 +265,19 @@ void convert_file(const run_state &run, const std::string &name)
         discard_output(ctx);
 }
 
+// A file in a directory named as input is converted when it is named as
+// an SCCS history and begins as one; any other is passed over in silence,
+// as the SCCS commands do.
+bool is_sccs_history(const std::string &path, const std::string &base)
+{
+    return base.compare(0, 2, "s.") == 0 && input_leading_bytes(path, 2) == "\001h";
+}
+
+void report_unreadable_dir(const std::string &dir)
+{
+    diag_error(1, "unable to open input file %s", dir.c_str());
+}
+
 } // namespace
 
 int tolmach_run(int argc, char **argv)
@@ -294,6 +308,7 @@ int tolmach_run(int argc, char **argv)
         diag_error(0, "No input file.");
         usage_exit();
     }
+    expand_directories(inputs, is_sccs_history, report_unreadable_dir);
     for (const std::string &name : inputs) {
         convert_file(run, name);
         per_file_cleanup();

@@ -8,6 +8,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "sccs/testing/tolmach_tools.h"
 #include "testing/files.h"
@@ -224,6 +225,41 @@ TEST(TolmachCli, SccsDirectoryFallback)
         << r.err;
     EXPECT_TRUE(file_exists(dir / "rcs/a"));
     EXPECT_TRUE(file_exists(dir / "rcs/b"));
+}
+
+// A directory stands for the SCCS histories in it; other files in it, a
+// history that cannot be read and the directories below are passed over
+// without a word, and an empty directory is no error.
+TEST(TolmachCli, DirectoryNamesItsHistories)
+{
+    scratch_dir dir;
+    ASSERT_EQ(run_program({"mkdir", "-p", "src/SCCS", "src/sub", "empty"}, in_dir(dir.path())).status, 0);
+    write_file(dir / "src/s.One.c", GOOD);
+    write_file(dir / "src/s.two", GOOD);
+    write_file(dir / "src/s.notes", "plain text\n");
+    write_file(dir / "src/other", GOOD);
+    write_file(dir / "src/SCCS/s.below", GOOD);
+    write_file(dir / "src/sub/s.deeper", GOOD);
+    write_file(dir / "src/s.shut", GOOD);
+    ::chmod((dir / "src/s.shut").c_str(), 0);
+    bool shut_readable = ::access((dir / "src/s.shut").c_str(), R_OK) == 0; // root reads it all the same
+    run_result r = run_tolmach(dir.path(), {"-v", "src", "empty/"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string expected =
+        "Creating directory \"./rcs\"\ninput file is src/s.One.c\noutput file is ./rcs/One.c\n"
+        "SCCS revision numbers preserved in RCS file\n";
+    if (shut_readable)
+        expected += "input file is src/s.shut\noutput file is ./rcs/shut\n"
+                    "SCCS revision numbers preserved in RCS file\n";
+    expected +=
+        "input file is src/s.two\noutput file is ./rcs/two\nSCCS revision numbers preserved in RCS file\n";
+    EXPECT_EQ(r.err, expected);
+    for (const char *absent : {"rcs/notes", "rcs/other", "rcs/below", "rcs/deeper"})
+        EXPECT_FALSE(file_exists(dir / absent)) << absent;
+
+    run_result empty = run_tolmach(dir.path(), {"empty"});
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(empty.err, "");
 }
 
 TEST(TolmachCli, SecondConversionFindsTheArchiveAndProtectionIsSet)

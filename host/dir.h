@@ -1,0 +1,12 @@
+// Directory listings.
+#ifndef HOST_DIR_H
+#define HOST_DIR_H
+
+#include <string>
+#include <vector>
+
+// The names in a directory, "." and ".." left out, in byte order.  false
+// (errno set) when the directory cannot be read.
+bool host_dir_entries(const char *dir, std::vector<std::string> &names);
+
+#endif
