@@ -654,7 +654,8 @@ TEST_F(Birrow, EveryBadFileGetsItsMessageAndTheRunGoesOn)
     write("late.arc", pvcs_fixture::write_history(late));
     write("junk.arc", std::string("\x1f\x9d\x90junk", 7));
     write("empty.arc", "");
-    ::mkdir((dir / "adir").c_str(), 0755);
+    ::mkdir((dir / "adir").c_str(), 0755); // holds no archive: passed over without a word
+    write("adir/junk", "no archive\n");
     ASSERT_EQ(::mkfifo((dir / "pipe.arc").c_str(), 0644), 0); // no writer: opening it must not wait
     run_result r = birrow({"missing.arc", "dots.arc", "past.arc", "late.arc", "junk.arc", "empty.arc", "adir",
                            "pipe.arc", "good.arc"});
@@ -666,7 +667,6 @@ TEST_F(Birrow, EveryBadFileGetsItsMessageAndTheRunGoesOn)
               "birrow: late.arc: rev 1.1.1.1 copies past the end of its base\n"
               "birrow: junk.arc: unknown record type '\\037'; compressed?\n"
               "birrow: empty.arc: no revisions!?\n"
-              "birrow: input file \"adir\": Is a directory\n"
               "birrow: input file \"pipe.arc\": Invalid argument\n");
     // Failed conversions leave nothing behind; the good one is complete.
     EXPECT_EQ(list_dir(dir / "rcs"), std::vector<std::string> {"hello.c"});

@@ -424,9 +424,11 @@ TEST(TolmachCli, BadInputNeverStopsTheRun)
     write_file(dir / "s.good", GOOD);
     std::vector<std::string> args = {TOLMACH_PATH, "-O"};
     args.insert(args.end(), names.begin(), names.end());
-    // A named pipe nobody writes to and a directory are no histories.
+    // A named pipe nobody writes to is no history; a directory stands for
+    // the histories in it, and a pipe in it is passed over without a wait.
     ASSERT_EQ(mkfifo((dir / "s.pipe").c_str(), 0600), 0);
     ASSERT_EQ(mkdir((dir / "s.dir").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((dir / "s.dir/s.pipe").c_str(), 0600), 0);
     args.insert(args.end(), {"s.pipe", "s.dir", "s.good"});
     run_options o = with_root(dir);
     o.timeout_seconds = 60;
@@ -437,8 +439,7 @@ TEST(TolmachCli, BadInputNeverStopsTheRun)
     EXPECT_EQ(read_file(dir / "rcs/good").find("head     1.2;\n"), 0u);
     EXPECT_NE(r.err.find("tolmach: unable to open input file s.pipe: Invalid argument\n"), std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("tolmach: unable to open input file s.dir: Is a directory\n"), std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.err.find("s.dir"), std::string::npos) << r.err;
     // Each bad file is named in a message, or (a cut that happens to
     // leave a whole history) converted completely.
     for (const std::string &n : names) {
