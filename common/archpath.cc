@@ -7,11 +7,9 @@
 #include "host/share.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
-char archive_path[archive_path_size];
 std::FILE *archive_input = nullptr;
 
 namespace {
@@ -55,31 +53,10 @@ path_entry parse_entry(const std::string &text, const char *source)
     return entry;
 }
 
-// The path being built in a caller's buffer, with the length check: a
-// piece that does not fit is left out and marks the path too long.
-struct PathBuilder {
-    char *buf;
-    size_t size;
-    size_t len = 0;
-    bool too_long = false;
-
-    void append(const std::string &piece)
-    {
-        if (too_long || len + piece.size() + 1 > size) {
-            too_long = true;
-            return;
-        }
-        std::memcpy(buf + len, piece.data(), piece.size());
-        len += piece.size();
-        buf[len] = '\0';
-    }
-};
-
-// The error of a path that does not fit the buffer: it fails the working
-// file's conversion only.
+// The error of a path that the host cannot take (errno says why): it fails
+// the working file's conversion only.
 int report_too_long()
 {
-    errno = ENAMETOOLONG;
     diag_error(1, "Path to RCS directory too long");
     return -1;
 }
@@ -176,7 +153,7 @@ void close_archive_input()
     }
 }
 
-int build_archive_path(const path_entry &entry, const char *work_name, char *buf, size_t size, int create)
+int build_archive_path(const path_entry &entry, const char *work_name, std::string *path, int create)
 {
     std::string work = work_name ? work_name : "";
     size_t base = host_final_component(work);
@@ -184,32 +161,25 @@ int build_archive_path(const path_entry &entry, const char *work_name, char *buf
     std::string dir = work.substr(0, base);
     if (!dir.empty() && host_is_separator(dir.back()))
         dir.pop_back();
-    PathBuilder path {buf, size};
-    if (size > 0)
-        buf[0] = '\0';
-    path.append(entry.dir_prefix);
+    *path = entry.dir_prefix;
     if (entry.dir_code)
-        path.append(base == 0 ? "." : dir);
-    path.append(entry.dir_suffix);
-    if (path.too_long)
+        *path += base == 0 ? "." : dir;
+    *path += entry.dir_suffix;
+    std::string dir_path = *path;
+    *path += entry.file_prefix;
+    if (entry.file_code)
+        *path += work.substr(base);
+    *path += entry.file_suffix;
+    if (!host_path_fits(*path))
         return report_too_long();
 
-    int result = 1;
-    if (create) {
-        if (path.len == 0) {
-            result = 0;
-        } else {
-            std::string dir_path(buf, path.len);
-            if (dir_path.size() > 1 && dir_path.back() == '/')
-                dir_path.pop_back();
-            result = writable_dir(dir_path.c_str()) || make_archive_dir(dir_path.c_str());
-        }
-    }
-    path.append(entry.file_prefix);
-    if (entry.file_code)
-        path.append(work.substr(base));
-    path.append(entry.file_suffix);
-    return path.too_long ? report_too_long() : result;
+    if (!create)
+        return 1;
+    if (dir_path.empty())
+        return 0;
+    if (dir_path.size() > 1 && dir_path.back() == '/')
+        dir_path.pop_back();
+    return writable_dir(dir_path.c_str()) || make_archive_dir(dir_path.c_str());
 }
 
 int make_archive_dir(const char *dir)
@@ -221,21 +191,20 @@ int make_archive_dir(const char *dir)
     return 1;
 }
 
-archive_search find_archive(archive_need need, archive_lock lock, const char *work_name)
+archive_search find_archive(archive_need need, archive_lock lock, const char *work_name, std::string *path)
 {
     close_archive_input();
     for (const path_entry &entry : run_list) {
-        if (build_archive_path(entry, work_name, archive_path, archive_path_size, 0) < 0 ||
-            !archive_dir_may_follow(archive_path))
+        if (build_archive_path(entry, work_name, path, 0) < 0 || !archive_dir_may_follow(path->c_str()))
             return archive_search::failed;
-        switch (open_existing(archive_path, lock == archive_lock::hold)) {
+        switch (open_existing(path->c_str(), lock == archive_lock::hold)) {
         case Existing::opened:
             return archive_search::exists;
         case Existing::unopenable:
-            diag_error(1, "Can't open existing %s", archive_path);
+            diag_error(1, "Can't open existing %s", path->c_str());
             return archive_search::failed;
         case Existing::in_use:
-            diag_error(0, "Can't open existing %s: in use by another program", archive_path);
+            diag_error(0, "Can't open existing %s: in use by another program", path->c_str());
             return archive_search::failed;
         case Existing::none:
             break;
@@ -246,7 +215,7 @@ archive_search find_archive(archive_need need, archive_lock lock, const char *wo
         return archive_search::failed;
     }
     for (const path_entry &entry : run_list)
-        switch (build_archive_path(entry, work_name, archive_path, archive_path_size, 1)) {
+        switch (build_archive_path(entry, work_name, path, 1)) {
         case 1:
             return archive_search::creatable;
         case -1:

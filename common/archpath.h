@@ -1,7 +1,7 @@
 // Where archives live: the archive path list parsed from rcspath values,
 // the search for an existing archive of a working file or a directory that
-// can take a new one (created when missing), the archive path buffer that
-// receives the chosen path, and the comment leader of a new archive.
+// can take a new one (created when missing), which hands the chosen path
+// to the caller, and the comment leader of a new archive.
 #ifndef COMMON_ARCHPATH_H
 #define COMMON_ARCHPATH_H
 
@@ -31,21 +31,17 @@ path_list path_list_parse(const char *source, const char *value);
 const path_list &archive_path_list();
 void set_archive_path_list(path_list list);
 
-// The archive path buffer: 78 bytes, so a path has at most 77 characters.
-inline constexpr std::size_t archive_path_size = 78;
-extern char archive_path[archive_path_size];
-
 // The library input stream: an existing archive left open by find_archive,
 // closed by the per-file clean-up (close_archive_input).
 extern std::FILE *archive_input;
 void close_archive_input();
 
-// Builds the path for one entry into buf.  With create, returns 1 only when
-// the entry's directory allows writing (making it when missing); without,
-// 1.  A path of more than size - 1 characters gives the error "Path to RCS
-// directory too long" and -1 (no directory is made for it).
-int build_archive_path(const path_entry &entry, const char *work_name, char *buf, std::size_t size,
-                       int create);
+// Builds the path for one entry into path.  With create, returns 1 only
+// when the entry's directory allows writing (making it when missing);
+// without, 1.  A path that the host cannot take (host_path_fits) gives the
+// error "Path to RCS directory too long" and -1 (no directory is made for
+// it).
+int build_archive_path(const path_entry &entry, const char *work_name, std::string *path, int create);
 
 // Creates one directory level; 1 when it now exists and allows writing
 // (with the note "Creating directory \"%s\""), else 0.
@@ -54,14 +50,15 @@ int make_archive_dir(const char *dir);
 // What find_archive found for a working file.
 enum class archive_search {
     failed, // neither an archive nor a place for one (reported, a path
-    // too long for the buffer included)
-    exists, // an archive: path in archive_path, open on archive_input
-    creatable, // no archive: a new one can be created at archive_path
+    // too long for the host included)
+    exists, // an archive: its path in *path, open on archive_input
+    creatable, // no archive: a new one can be created at *path
 };
 enum class archive_need { may_be_new, must_exist };
 // hold: an existing archive is held with deny-all sharing and a byte lock.
 enum class archive_lock { none, hold };
 
-archive_search find_archive(archive_need need, archive_lock lock, const char *work_name);
+// path receives the path of the archive looked at last.
+archive_search find_archive(archive_need need, archive_lock lock, const char *work_name, std::string *path);
 
 #endif

@@ -4,6 +4,7 @@
 #include "common/diag.h"
 #include "testing/scoped_env.h"
 #include "testing/scratch_dir.h"
+#include "host/path.h"
 #include "host/share.h"
 
 #include <cstring>
@@ -97,40 +98,61 @@ TEST(BuildArchivePath, WithoutCreate)
         {"%f", "a/foo.c", "foo.c"},
         {"/fixed", "a/foo.c", "/fixed"},
     };
-    char buf[archive_path_size];
+    std::string path;
     for (const auto &c : cases) {
         path_list list = path_list_parse("t", c.entry);
         ASSERT_EQ(list.size(), 1u);
-        EXPECT_EQ(build_archive_path(list[0], c.work, buf, sizeof buf, 0), 1);
-        EXPECT_STREQ(buf, c.expected) << c.entry << " " << c.work;
+        EXPECT_EQ(build_archive_path(list[0], c.work, &path, 0), 1);
+        EXPECT_EQ(path, c.expected) << c.entry << " " << c.work;
     }
 }
 
-TEST(BuildArchivePath, SeventySevenCharactersAndNoMore)
+TEST(BuildArchivePath, OnlyTheHostLimitsTheLength)
 {
     diag_set_program("tolmach");
     path_list list = path_list_parse("t", "/arch/%f");
-    std::string name77(77 - 6, 'n'); // "/arch/" is 6 characters
-    char buf[archive_path_size];
-    EXPECT_EQ(build_archive_path(list[0], name77.c_str(), buf, sizeof buf, 0), 1);
-    EXPECT_EQ(std::strlen(buf), 77u);
-    // Longer: an error that fails this name only.
+    const std::string component(host_name_max, 'n');
+    std::string longest = "/arch/";
+    while (longest.size() + 1 + component.size() <= host_path_max)
+        longest += component + "/";
+    longest += std::string(host_path_max - longest.size(), 'n');
+    struct {
+        std::string work, expected;
+    } fits[] = {
+        {std::string(100, 'n'), "/arch/" + std::string(100, 'n')},
+        {"deep/" + component, "/arch/" + component},
+    };
+    std::string path;
+    for (const auto &c : fits) {
+        EXPECT_EQ(build_archive_path(list[0], c.work.c_str(), &path, 0), 1);
+        EXPECT_EQ(path, c.expected);
+    }
+    path_list whole = path_list_parse("t", "%d/%f");
+    ASSERT_EQ(build_archive_path(whole[0], longest.c_str(), &path, 0), 1);
+    EXPECT_EQ(path.size(), host_path_max);
+
+    // Past either limit: an error with the host's reason that fails this
+    // name only, and a directory that is not made.
     const std::string too_long = "tolmach: Path to RCS directory too long: File name too long\n";
-    std::string name78 = name77 + "n";
-    int errors = diag_error_count();
-    CaptureStderr();
-    EXPECT_EQ(build_archive_path(list[0], name78.c_str(), buf, sizeof buf, 0), -1);
-    EXPECT_EQ(GetCapturedStderr(), too_long);
-    EXPECT_EQ(diag_error_count(), errors + 1);
-    // A directory too long is not made.
     rcs_testing::scratch_dir dir;
-    std::string dir78 = dir.path() + "/" + std::string(80, 'd') + "/";
-    path_list long_dir = path_list_parse("t", (dir78 + "%f").c_str());
-    CaptureStderr();
-    EXPECT_EQ(build_archive_path(long_dir[0], "a", buf, sizeof buf, 1), -1);
-    EXPECT_EQ(GetCapturedStderr(), too_long);
+    const std::string long_dir = dir.path() + "/" + std::string(host_name_max + 1, 'd');
+    struct {
+        path_list entry;
+        std::string work;
+    } refused[] = {
+        {list, component + "n"},
+        {whole, longest + "n"},
+        {path_list_parse("t", (long_dir + "/%f").c_str()), "a"},
+    };
+    for (const auto &c : refused) {
+        int errors = diag_error_count();
+        CaptureStderr();
+        EXPECT_EQ(build_archive_path(c.entry[0], c.work.c_str(), &path, 1), -1);
+        EXPECT_EQ(GetCapturedStderr(), too_long);
+        EXPECT_EQ(diag_error_count(), errors + 1);
+    }
     struct stat st;
-    EXPECT_NE(stat(dir78.c_str(), &st), 0);
+    EXPECT_NE(stat(long_dir.c_str(), &st), 0);
 }
 
 class FindArchiveTest : public ::testing::Test {
@@ -147,13 +169,14 @@ protected:
     archive_search find(archive_need need, archive_lock lock, const char *work, std::string *err)
     {
         CaptureStderr();
-        archive_search r = find_archive(need, lock, work);
+        archive_search r = find_archive(need, lock, work, &path_);
         *err = GetCapturedStderr();
         return r;
     }
 
     rcs_testing::scratch_dir dir_;
     rcs_testing::scoped_cwd cwd_;
+    std::string path_;
 };
 
 TEST_F(FindArchiveTest, DefaultListCreatesTheDirectoryWithANote)
@@ -162,7 +185,7 @@ TEST_F(FindArchiveTest, DefaultListCreatesTheDirectoryWithANote)
     std::string err;
     EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "foo.c", &err), archive_search::creatable);
     EXPECT_EQ(err, "Creating directory \"./rcs\"\n");
-    EXPECT_STREQ(archive_path, "./rcs/foo.c");
+    EXPECT_EQ(path_, "./rcs/foo.c");
     EXPECT_TRUE(S_ISDIR([] {
         struct stat st = {};
         stat("rcs", &st);
@@ -179,7 +202,7 @@ TEST_F(FindArchiveTest, DefaultListCreatesTheDirectoryWithANote)
     EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "src/bar.c", &err),
               archive_search::creatable);
     EXPECT_EQ(err, "") << "the note is quiet under the quiet switch";
-    EXPECT_STREQ(archive_path, "src/rcs/bar.c");
+    EXPECT_EQ(path_, "src/rcs/bar.c");
     diag_set_quiet(false);
 }
 
@@ -190,16 +213,16 @@ TEST_F(FindArchiveTest, NamesKeepTheirCase)
     EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "Makefile", &err),
               archive_search::creatable);
     EXPECT_EQ(err, "Creating directory \"./RCS\"\n");
-    EXPECT_STREQ(archive_path, "./RCS/Makefile,v");
+    EXPECT_EQ(path_, "./RCS/Makefile,v");
     EXPECT_NE(access("rcs", F_OK), 0);
     dir_.write("RCS/Makefile,v", "head;\n");
     EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "Makefile", &err), archive_search::exists);
-    EXPECT_STREQ(archive_path, "./RCS/Makefile,v");
+    EXPECT_EQ(path_, "./RCS/Makefile,v");
     per_file_cleanup();
     EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "makefile", &err), archive_search::creatable)
         << "another case is another file";
     EXPECT_EQ(err, "");
-    EXPECT_STREQ(archive_path, "./RCS/makefile,v");
+    EXPECT_EQ(path_, "./RCS/makefile,v");
 }
 
 TEST_F(FindArchiveTest, ExistingArchiveUnderALaterEntryWins)
@@ -211,7 +234,7 @@ TEST_F(FindArchiveTest, ExistingArchiveUnderALaterEntryWins)
     std::string err;
     EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::exists);
     EXPECT_EQ(err, "");
-    EXPECT_STREQ(archive_path, "second/foo.c");
+    EXPECT_EQ(path_, "second/foo.c");
     ASSERT_NE(archive_input, nullptr);
     char word[5] = {};
     EXPECT_EQ(std::fread(word, 1, 4, archive_input), 4u);
@@ -220,7 +243,7 @@ TEST_F(FindArchiveTest, ExistingArchiveUnderALaterEntryWins)
     EXPECT_EQ(archive_input, nullptr);
 
     EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "bar.c", &err), archive_search::creatable);
-    EXPECT_STREQ(archive_path, "first/bar.c") << "a new archive goes under the first entry";
+    EXPECT_EQ(path_, "first/bar.c") << "a new archive goes under the first entry";
 }
 
 TEST_F(FindArchiveTest, EntryWithoutDirectoryNeverTakesANewArchive)
@@ -241,7 +264,7 @@ TEST_F(FindArchiveTest, MissingParentIsPassedOver)
     use("nowhere/deeper/%f;%d/rcs/%f");
     std::string err;
     EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::creatable);
-    EXPECT_STREQ(archive_path, "./rcs/foo.c");
+    EXPECT_EQ(path_, "./rcs/foo.c");
     EXPECT_NE(access("nowhere", F_OK), 0);
 }
 
@@ -251,7 +274,7 @@ TEST_F(FindArchiveTest, FileInPlaceOfTheDirectoryIsNotUsed)
     use("%d/rcs/%f;%d/arch/%f");
     std::string err;
     EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::creatable);
-    EXPECT_STREQ(archive_path, "./arch/foo.c");
+    EXPECT_EQ(path_, "./arch/foo.c");
 }
 
 TEST_F(FindArchiveTest, LockedArchiveCannotBeOpened)
@@ -306,7 +329,7 @@ TEST_F(FindArchiveTest, UnwritableDirectoryIsPassedOver)
     use("ro/%f;%d/rcs/%f");
     std::string err;
     EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::creatable);
-    EXPECT_STREQ(archive_path, "./rcs/foo.c");
+    EXPECT_EQ(path_, "./rcs/foo.c");
 }
 
 TEST(MakeArchiveDir, OneLevel)

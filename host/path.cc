@@ -1,5 +1,6 @@
 #include "host/path.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 std::string host_path(const char *name)
@@ -54,4 +55,19 @@ std::string host_directory_of(std::string_view name)
     if (!name.empty() && host_is_separator(name[0]))
         return "/";
     return ".";
+}
+
+bool host_path_fits(std::string_view name)
+{
+    bool fits = name.size() <= host_path_max;
+    for (std::size_t start = 0; fits && start < name.size();) {
+        std::size_t end = start;
+        while (end < name.size() && !host_is_separator(name[end]))
+            ++end;
+        fits = end - start <= host_name_max;
+        start = end + 1;
+    }
+    if (!fits)
+        errno = ENAMETOOLONG;
+    return fits;
 }

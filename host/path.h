@@ -4,6 +4,7 @@
 #ifndef HOST_PATH_H
 #define HOST_PATH_H
 
+#include <climits>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -32,5 +33,16 @@ std::string host_directory_of(std::string_view name);
 
 // Turns backslashes into slashes in place.
 void host_path_fold(char *name);
+
+// The host's limits on a name, the only ones it has: a component of at
+// most host_name_max bytes, a whole path of at most host_path_max bytes
+// (PATH_MAX counts the terminating NUL).
+inline constexpr std::size_t host_name_max = NAME_MAX;
+inline constexpr std::size_t host_path_max = PATH_MAX - 1;
+
+// True when the host can take the name as a path: no component longer
+// than host_name_max and the whole no longer than host_path_max; false
+// with errno set to ENAMETOOLONG ("File name too long") otherwise.
+bool host_path_fits(std::string_view name);
 
 #endif

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/path.h"
 #include "pvcs/testing/pvcs_fixture.h"
 #include "testing/archive_check.h"
 #include "testing/files.h"
@@ -72,6 +73,17 @@ protected:
     void write(const std::string &name, const std::string &bytes)
     {
         ASSERT_TRUE(rcs_testing::write_file(dir / name, bytes));
+    }
+
+    // A relative directory of about length characters, made in the scratch
+    // directory: components of 100 characters.
+    std::string deep_dir(std::size_t length)
+    {
+        std::string path;
+        while (path.size() + 101 <= length)
+            path += (path.empty() ? "" : "/") + std::string(100, char('a' + path.size() / 101 % 26));
+        EXPECT_EQ(rcs_testing::run_program({"mkdir", "-p", path}, rcs_testing::in_dir(dir.path())).status, 0);
+        return path;
     }
 
     // Converts one history written as "t.arc"; the archive's text.
@@ -555,16 +567,16 @@ TEST_F(Birrow, UsageErrors)
 TEST_F(Birrow, OptionEndsAndLongNames)
 {
     history h;
-    h.work_name = std::string(80, 'w') + ".c";
+    // A working name that makes the path longer than a path may be.
+    h.work_name = std::string(200, 'w') + ".c";
     h.revisions = {rev("1.1", "a\n")};
-    write("long.arc", pvcs_fixture::write_history(h));
+    const std::string deep = deep_dir(host_path_max - 100) + "/long.arc";
+    write(deep, pvcs_fixture::write_history(h));
+    const std::string deep_err = "birrow: constructing RCS file name for " + deep + ": File name too long\n";
     const failing_run cases[] = {
         {"double dash", {"--", "-x.arc"}, 1, "birrow: input file \"-x.arc\": No such file or directory\n"},
         {"lone dash", {"-v", "-"}, 1, "birrow: input file \"-\": No such file or directory\n"},
-        {"long working name",
-         {"long.arc"},
-         1,
-         "birrow: constructing RCS file name for long.arc: File name too long\n"},
+        {"long working name", {deep}, 1, deep_err.c_str()},
     };
     for (const failing_run &c : cases) {
         run_result r = birrow(c.args);
@@ -573,32 +585,42 @@ TEST_F(Birrow, OptionEndsAndLongNames)
     }
 }
 
-// Working-file names of 72 to 74 characters pass the name check but not
-// into the archive path: that file fails, the ones around it convert.
+// Only the host limits a name: a working name of a whole component
+// converts; one longer, or one that the archive path list makes longer,
+// fails that file only, with the host's reason, and the files around it
+// convert.
 TEST_F(Birrow, LongWorkingNameFailsOnlyItsFile)
 {
     history h;
     h.revisions = {rev("1.1", "a\n")};
-    h.work_name = "one.c";
-    write("one.arc", pvcs_fixture::write_history(h));
-    h.work_name = "two.c";
-    write("two.arc", pvcs_fixture::write_history(h));
-    std::vector<std::string> args {"one.arc"};
-    std::string expected;
-    for (int length : {72, 73, 74}) {
-        h.work_name = std::string(length, 'w');
-        std::string name = "long" + std::to_string(length) + ".arc";
-        write(name, pvcs_fixture::write_history(h));
-        args.push_back(name);
-        expected += "birrow: Path to RCS directory too long: File name too long\n";
+    const std::string longest(254, 'w'); // as long as a PVCS archive holds it
+    struct {
+        const char *rcspath;
+        std::string work, err;
+    } cases[] = {
+        {"", longest, ""},
+        {"%d/RCS/%f,v", longest.substr(1), ""},
+        {"%d/RCS/%f,v", longest, "birrow: Path to RCS directory too long: File name too long\n"},
+    };
+    for (const auto &c : cases) {
+        extra_env.clear();
+        if (*c.rcspath)
+            extra_env.push_back(std::string("RCSPATH=") + c.rcspath);
+        h.work_name = "one.c";
+        write("one.arc", pvcs_fixture::write_history(h));
+        h.work_name = c.work;
+        write("long.arc", pvcs_fixture::write_history(h));
+        h.work_name = "two.c";
+        write("two.arc", pvcs_fixture::write_history(h));
+        run_result r = birrow({"one.arc", "long.arc", "two.arc"});
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << c.work.size();
+        EXPECT_EQ(r.err, c.err) << c.work.size();
+        std::string archives = *c.rcspath ? "RCS/" : "rcs/", suffix = *c.rcspath ? ",v" : "";
+        EXPECT_TRUE(file_exists(dir / (archives + "one.c" + suffix)));
+        EXPECT_TRUE(file_exists(dir / (archives + "two.c" + suffix)));
+        EXPECT_EQ(file_exists(dir / (archives + c.work + suffix)), c.err.empty()) << c.work.size();
+        ASSERT_EQ(rcs_testing::run_program({"rm", "-rf", dir / "rcs", dir / "RCS"}).status, 0);
     }
-    args.push_back("two.arc");
-    run_result r = birrow(args);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, expected);
-    EXPECT_EQ(list_dir(dir / "rcs").size(), 2u);
-    EXPECT_TRUE(file_exists(dir / "rcs/one.c"));
-    EXPECT_TRUE(file_exists(dir / "rcs/two.c"));
 }
 
 // Each delta copies its whole base twice: the texts would double down to

@@ -27,10 +27,6 @@
 
 namespace {
 
-// Longest directory and base name that still leave room in the archive
-// path buffer for the separators and codes of the default path list.
-constexpr size_t kWorkPathMax = 75;
-
 // The directory part of a name without its final separator; "." when there
 // is none; a root (or a drive and a root) keeps its separator.
 std::string directory_of(const std::string &name)
@@ -210,24 +206,21 @@ int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name,
         diag_error(0, "%s: unusable working file name \"%s\"", input_name.c_str(), work.c_str());
         return -1;
     }
-    if (dir.size() + base.size() > kWorkPathMax) {
-        errno = ENAMETOOLONG;
-        diag_error(1, "constructing RCS file name for %s", input_name.c_str());
-        return -1;
-    }
     std::string work_path = dir;
     if (!host_is_separator(dir.back()) && dir.back() != ':')
         work_path += '/';
     work_path += base;
-    archive_search found = find_archive(archive_need::may_be_new, archive_lock::none, work_path.c_str());
-    if (found == archive_search::exists) {
-        diag_error(0, "%s: file exists already", archive_path);
+    if (!host_path_fits(work_path)) {
+        diag_error(1, "constructing RCS file name for %s", input_name.c_str());
         return -1;
     }
-    if (found == archive_search::failed)
+    archive_search found =
+        find_archive(archive_need::may_be_new, archive_lock::none, work_path.c_str(), &output_name);
+    if (found == archive_search::exists) {
+        diag_error(0, "%s: file exists already", output_name.c_str());
         return -1;
-    output_name = archive_path;
-    return 0;
+    }
+    return found == archive_search::failed ? -1 : 0;
 }
 
 void pvcs_make_read_only(const pvcs_archive &archive, std::FILE *output, const std::string &output_name)

@@ -110,6 +110,10 @@ std::FILE *open_read(const std::string &name, bool *refused)
 bool open_sccs_input(sccs_context &ctx)
 {
     const std::string listed = ctx.input_name;
+    if (!host_path_fits(listed)) {
+        diag_error(1, "unable to open input file %s", listed.c_str());
+        return false;
+    }
     std::size_t base = host_final_component(listed);
     std::string dir = listed.substr(0, base);
     // The history's directory need only exist: the archive's directory is
@@ -153,7 +157,8 @@ bool name_output(sccs_context &ctx)
     if (base.compare(0, 2, "s.") == 0)
         base.erase(0, 2);
     ctx.working_name = base;
-    switch (find_archive(archive_need::may_be_new, archive_lock::hold, ctx.working_name.c_str())) {
+    switch (find_archive(archive_need::may_be_new, archive_lock::hold, ctx.working_name.c_str(),
+                         &ctx.output_path)) {
     case archive_search::exists:
         diag_error(0, "file %s exists already", ctx.working_name.c_str());
         return false;
@@ -163,7 +168,6 @@ bool name_output(sccs_context &ctx)
     case archive_search::creatable:
         break;
     }
-    ctx.output_path = archive_path;
     return true;
 }
 

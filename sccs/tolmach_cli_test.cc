@@ -187,22 +187,28 @@ TEST(TolmachCli, HistoryInReadOnlyDirectory)
     EXPECT_EQ(r.err, "tolmach: directory ../none does not exist\n");
 }
 
+// Only the host limits a name: a component that the archive path list
+// makes longer than the host allows, or an input name with such a
+// component, fails that file with the host's reason; the others convert.
 TEST(TolmachCli, LongWorkingNameFailsOnlyItsFile)
 {
     scratch_dir dir;
-    std::string long_name = "s." + std::string(72, 'w');
-    write_file(dir / long_name, GOOD);
+    const std::string longest(255, 'w'); // a history not named s.*
+    const std::string deep = std::string(256, 'd') + "/s.c";
+    write_file(dir / "rcs.rc", "rcspath = %d/RCS/%f,v\n");
+    write_file(dir / longest, GOOD);
     write_file(dir / "s.a", GOOD);
     write_file(dir / "s.b", GOOD);
-    run_result r = run_tolmach(dir.path(), split_words("s.a " + long_name + " s.b"));
+    run_result r = run_tolmach(dir.path(), {"s.a", longest, deep, "s.b"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "Creating directory \"./rcs\"\n"
+              "Creating directory \"./RCS\"\n"
               "tolmach: Path to RCS directory too long: File name too long\n"
               "tolmach: unable to open output file " +
-                  long_name.substr(2) + ": File name too long\n");
-    EXPECT_TRUE(file_exists(dir / "rcs/a"));
-    EXPECT_TRUE(file_exists(dir / "rcs/b"));
+                  longest + ": File name too long\n" + "tolmach: unable to open input file " + deep +
+                  ": File name too long\n");
+    EXPECT_TRUE(file_exists(dir / "RCS/a,v"));
+    EXPECT_TRUE(file_exists(dir / "RCS/b,v"));
 }
 
 TEST(TolmachCli, SccsDirectoryFallback)
