@@ -9,22 +9,24 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <memory>
 
+#include "archive/vc_instance.h"
 #include "archive/vc_status.h"
-#include "codec/lzw_expand.h"
 
 namespace {
 
-// The file of the one open stream: the expander has a single state, so only
-// one stream may be open at a time.
-std::FILE *active_file = nullptr;
-
-// Undeciphered bytes, expanded when the archive is compressed.
+// Undeciphered bytes, expanded when the archive is compressed.  A failure
+// of the expander leaves its text with the caller.
 long raw_read(ArchiveTextStream &stream, unsigned char *buffer, std::size_t size)
 {
     int count = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
-    return stream.expanding ? lzw_expand_read(buffer, count)
-                            : codec_read_file(stream.rec->stream, buffer, count);
+    if (!stream.expander)
+        return codec_read_file(stream.rec->stream, buffer, count);
+    int got = lzw_expand_read(*stream.expander, buffer, count);
+    if (got < 0)
+        vc_note_codec_error(VC_DECOMPRESS_ERROR, lzw_expand_error(*stream.expander));
+    return got;
 }
 
 long text_read(void *context, unsigned char *buffer, std::size_t size)
@@ -45,7 +47,7 @@ int skip_marker(ArchiveTextStream &stream)
     while (got < kEncryptMarkerLength) {
         long n = raw_read(stream, marker + got, kEncryptMarkerLength - got);
         if (n < 0)
-            return stream.expanding ? VC_DECOMPRESS_ERROR : VC_ARCHIVE_READ_ERROR;
+            return stream.expander ? VC_DECOMPRESS_ERROR : VC_ARCHIVE_READ_ERROR;
         if (n == 0)
             return VC_UNEXPECTED_EOF;
         got += static_cast<std::size_t>(n);
@@ -58,8 +60,6 @@ int skip_marker(ArchiveTextStream &stream)
 int archive_text_open(VcArchive &rec, int handle, ArchiveTextStream &stream)
 {
     stream = ArchiveTextStream();
-    if (active_file)
-        return VC_INVALID_ARGUMENT;
     CryptKey *key = nullptr;
     if (rec.encrypted) {
         key = crypt_key_find(handle);
@@ -68,16 +68,16 @@ int archive_text_open(VcArchive &rec, int handle, ArchiveTextStream &stream)
     }
     if (!rec.stream || std::fseek(rec.stream, 0, SEEK_SET) != 0)
         return VC_ARCHIVE_SEEK_ERROR;
-    active_file = rec.stream;
     stream.rec = &rec;
     stream.open = true;
     if (rec.compression != 0) {
-        if (lzw_expand_open(codec_read_file, rec.stream) != 1) {
-            active_file = nullptr;
+        auto expander = std::make_unique<LzwExpander>();
+        if (lzw_expand_open(*expander, codec_read_file, rec.stream) != 1) {
+            vc_note_codec_error(VC_DECOMPRESS_ERROR, lzw_expand_error(*expander));
             stream = ArchiveTextStream();
             return VC_DECOMPRESS_ERROR;
         }
-        stream.expanding = true;
+        stream.expander = std::move(expander);
     }
     if (rec.encrypted) {
         if (int status = skip_marker(stream)) {
@@ -95,7 +95,7 @@ ArchiveTextSource archive_text_source(ArchiveTextStream &stream)
     ArchiveTextSource source;
     source.read = text_read;
     source.context = &stream;
-    source.failure_status = stream.expanding ? VC_DECOMPRESS_ERROR : VC_ARCHIVE_READ_ERROR;
+    source.failure_status = stream.expander ? VC_DECOMPRESS_ERROR : VC_ARCHIVE_READ_ERROR;
     return source;
 }
 
@@ -103,9 +103,8 @@ void archive_text_close(ArchiveTextStream &stream)
 {
     if (!stream.open)
         return;
-    if (stream.expanding)
-        lzw_expand_close(0);
-    active_file = nullptr;
+    if (stream.expander)
+        lzw_expand_close(*stream.expander, 0);
     stream = ArchiveTextStream();
 }
 

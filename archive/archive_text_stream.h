@@ -1,32 +1,34 @@
 // The archive text of an open archive, from its first byte: expanded when
 // the archive is LZW- or gzip-compressed, and for an encrypted archive
 // read past the marker line and deciphered from counter 0 with the
-// handle's key record.
-//
-// The expander is one for the whole program, so one text stream is open
-// at a time.
+// handle's key record.  Each stream holds its own expander, so any number
+// may be open at once.
 #ifndef ARCHIVE_ARCHIVE_TEXT_STREAM_H
 #define ARCHIVE_ARCHIVE_TEXT_STREAM_H
+
+#include <memory>
 
 #include "archive/archive_text.h"
 #include "archive/crypt_key.h"
 #include "archive/vc_record.h"
+#include "codec/lzw_expand.h"
 
 struct ArchiveTextStream {
     VcArchive *rec = nullptr;
     CryptKey *key = nullptr; // deciphering with this record's working copy
-    bool expanding = false; // reading through the expander
+    std::unique_ptr<LzwExpander> expander; // set when reading through it
     bool open = false;
 };
 
 // Starts reading the text of the archive of handle (rec is its record).
 // Returns 0; 21 for an encrypted archive without a key record; 22 when the
 // expander cannot start; 211 when the file cannot be rewound; 218 when the
-// text ends inside the marker line; 56 when another text stream is open.
+// text ends inside the marker line.
 int archive_text_open(VcArchive &rec, int handle, ArchiveTextStream &stream);
 
 // The source for an ArchiveScanner over an open text stream.  Its read
-// fails with status 22 (expander) or 212 (file).
+// fails with status 22 (expander, whose text the caller's instance then
+// keeps) or 212 (file).
 ArchiveTextSource archive_text_source(ArchiveTextStream &stream);
 
 // Ends the stream (and the expander); nothing when it is not open.

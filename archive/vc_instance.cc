@@ -1,4 +1,5 @@
 #include "archive/vc_instance.h"
+#include "archive/vc_status.h"
 
 #include <array>
 #include <unistd.h>
@@ -66,4 +67,31 @@ int vc_caller_system_error()
 {
     VcInstance *inst = vc_find_caller();
     return inst ? inst->system_error : 0;
+}
+
+namespace {
+
+std::string *codec_error_of(VcInstance *inst, int code)
+{
+    if (!inst)
+        return nullptr;
+    if (code == VC_DECOMPRESS_ERROR)
+        return &inst->decompress_error;
+    if (code == VC_COMPRESS_ERROR)
+        return &inst->compress_error;
+    return nullptr;
+}
+
+} // namespace
+
+void vc_note_codec_error(int code, const char *text)
+{
+    if (std::string *kept = codec_error_of(vc_find_caller(), code))
+        *kept = text ? text : "";
+}
+
+const char *vc_caller_codec_error(int code)
+{
+    std::string *kept = codec_error_of(vc_find_caller(), code);
+    return kept ? kept->c_str() : "";
 }

@@ -47,6 +47,9 @@ struct VcInstance {
     std::vector<VcMapping> mappings; // newest first
     std::string cwd; // absolute, fixed at registration
     std::string user;
+    // Texts of the last expander and compressor failures (status 22, 23).
+    std::string decompress_error;
+    std::string compress_error;
 };
 
 // The identity of the calling program: the process id, unless a caller
@@ -70,5 +73,13 @@ int vc_set_status(VcInstance *inst, int status, int system_error = 0);
 void vc_note_system_error(int errnum);
 // The system error number kept for the caller, 0 when none.
 int vc_caller_system_error();
+
+// Keeps the error text of the codec stream whose failure gave code (22
+// for the expander, 23 for the compressor) in the caller's instance, so
+// that the next report of code carries it.  No effect for a caller that is
+// not registered or another code.
+void vc_note_codec_error(int code, const char *text);
+// The codec error text kept for the caller and code, empty when none.
+const char *vc_caller_codec_error(int code);
 
 #endif

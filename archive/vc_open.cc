@@ -78,14 +78,15 @@ int look_inside_gzip(std::FILE *f, const unsigned char first[3])
         return VC_GZIPPED_ARCHIVE;
     unsigned char text[kClassifyBytes] = {};
     int have = 0;
-    if (gz_open(codec_read_file, f, first) == 1) {
+    GzReader reader;
+    if (gz_open(reader, codec_read_file, f, first) == 1) {
         while (have < int(kClassifyBytes)) {
-            int n = gz_read(text + have, int(kClassifyBytes) - have);
+            int n = gz_read(reader, text + have, int(kClassifyBytes) - have);
             if (n <= 0)
                 break;
             have += n;
         }
-        gz_close(0);
+        gz_close(reader, 0);
     }
     if (have == 0)
         return VC_GZIPPED_ARCHIVE;

@@ -1,7 +1,6 @@
 #include "archive/vc_status.h"
 
-#include "codec/lzw_compress.h"
-#include "codec/lzw_expand.h"
+#include "archive/vc_instance.h"
 
 #include <cstring>
 #include <iterator>
@@ -15,7 +14,8 @@ struct StatusText {
 
 constexpr const char *kUnknownStatus = "Total catastrophe..";
 
-// Codes 22 and 23 are absent: their texts come from the codecs.
+// Codes 22 and 23 are absent: their texts are those of the codec stream
+// that failed, kept in the caller's instance.
 constexpr StatusText kTexts[] = {
     {0, "Success"},
     {1, "Files have differences"},
@@ -129,17 +129,10 @@ constexpr StatusText kTexts[] = {
     {232, "Total catastrophe.."},
 };
 
-const char *codec_text(const char *text)
-{
-    return text ? text : "";
-}
-
 const char *text_of(int code)
 {
-    if (code == VC_DECOMPRESS_ERROR)
-        return codec_text(lzw_expand_error());
-    if (code == VC_COMPRESS_ERROR)
-        return codec_text(lzw_compress_error());
+    if (code == VC_DECOMPRESS_ERROR || code == VC_COMPRESS_ERROR)
+        return vc_caller_codec_error(code);
     for (const StatusText &entry : kTexts)
         if (entry.code == code)
             return entry.text;

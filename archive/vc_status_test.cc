@@ -71,13 +71,22 @@ int discard_write(void * /*context*/, const void *, int count)
     return count;
 }
 
-TEST(VcStatusText, CodecCodesCarryTheCodecsTexts)
+TEST(VcStatusText, CodecCodesCarryTheTextsOfTheStreamsThatFailed)
 {
-    ASSERT_EQ(lzw_compress_open(discard_write, nullptr, 17), -1);
+    vc_set_caller_identity(4243);
+    VcInstance *inst = vc_take_slot();
+    ASSERT_NE(inst, nullptr);
+    LzwCompressor failed, working;
+    ASSERT_EQ(lzw_compress_open(failed, discard_write, nullptr, 17), -1);
+    vc_note_codec_error(VC_COMPRESS_ERROR, lzw_compress_error(failed));
+    ASSERT_EQ(lzw_compress_open(working, discard_write, nullptr, 12), 0);
     EXPECT_EQ(text(VC_COMPRESS_ERROR), "bits must be from 9 to 16");
-    ASSERT_EQ(lzw_compress_open(discard_write, nullptr, 12), 0);
-    lzw_compress_close(0);
+    EXPECT_EQ(text(VC_DECOMPRESS_ERROR), "");
+    lzw_compress_close(working, 0);
+    vc_note_codec_error(VC_COMPRESS_ERROR, lzw_compress_error(working));
     EXPECT_EQ(text(VC_COMPRESS_ERROR), "");
+    vc_release_slot(inst);
+    vc_set_caller_identity(0);
 }
 
 class VcReport : public ::testing::Test {

@@ -35,28 +35,31 @@ int usage()
 // bytes a call.
 int compress(int bits, std::vector<char> &buffer)
 {
-    if (lzw_compress_open(write_stdout, nullptr, bits) != 0) {
-        std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error());
+    LzwCompressor compressor;
+    if (lzw_compress_open(compressor, write_stdout, nullptr, bits) != 0) {
+        std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error(compressor));
         return 1;
     }
     std::vector<char> in(std::max<std::size_t>(buffer.size(), 1 << 16));
     std::size_t got;
     while ((got = std::fread(in.data(), 1, in.size(), stdin)) > 0) {
         for (std::size_t at = 0; at < got; at += buffer.size())
-            lzw_compress_write(in.data() + at, int(std::min(buffer.size(), got - at)));
+            lzw_compress_write(compressor, in.data() + at, int(std::min(buffer.size(), got - at)));
     }
-    lzw_compress_close(0);
+    lzw_compress_close(compressor, 0);
     return std::ferror(stdin) || std::fflush(stdout) != 0 ? 1 : 0;
 }
 
 // Reads the codec's output SIZE bytes a call and writes it in pieces of
 // 64 KB, so that small calls measure the codec rather than the writes.
-int drain(int (*read)(void *, int), const char *(*error)(), std::vector<char> &buffer)
+template <typename Stream>
+int drain(Stream &stream, int (*read)(Stream &, void *, int), const char *(*error)(Stream &),
+          std::vector<char> &buffer)
 {
     std::vector<char> out(1 << 16);
     std::size_t used = 0;
     int got;
-    while ((got = read(buffer.data(), int(buffer.size()))) > 0) {
+    while ((got = read(stream, buffer.data(), int(buffer.size()))) > 0) {
         if (used + std::size_t(got) > out.size()) {
             std::fwrite(out.data(), 1, used, stdout);
             used = 0;
@@ -72,7 +75,7 @@ int drain(int (*read)(void *, int), const char *(*error)(), std::vector<char> &b
     }
     std::fwrite(out.data(), 1, used, stdout);
     if (got < 0) {
-        std::fprintf(stderr, "codec_pipe: %s\n", error());
+        std::fprintf(stderr, "codec_pipe: %s\n", error(stream));
         return 1;
     }
     return std::fflush(stdout) != 0 ? 1 : 0;
@@ -80,45 +83,49 @@ int drain(int (*read)(void *, int), const char *(*error)(), std::vector<char> &b
 
 int expand(std::vector<char> &buffer)
 {
-    if (lzw_expand_open(codec_read_file, stdin) != 1) {
-        std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
+    LzwExpander expander;
+    if (lzw_expand_open(expander, codec_read_file, stdin) != 1) {
+        std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error(expander));
         return 1;
     }
-    int status = drain(lzw_expand_read, lzw_expand_error, buffer);
-    lzw_expand_close(0);
+    int status = drain(expander, lzw_expand_read, lzw_expand_error, buffer);
+    lzw_expand_close(expander, 0);
     return status;
 }
 
 int recompress(int bits)
 {
-    if (lzw_expand_open(codec_read_file, stdin) != 1) {
-        std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
+    LzwExpander expander;
+    if (lzw_expand_open(expander, codec_read_file, stdin) != 1) {
+        std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error(expander));
         return 1;
     }
-    if (lzw_compress_open(write_stdout, nullptr, bits) != 0) {
-        std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error());
+    LzwCompressor compressor;
+    if (lzw_compress_open(compressor, write_stdout, nullptr, bits) != 0) {
+        std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error(compressor));
         return 1;
     }
     unsigned char byte;
     int got;
-    while ((got = lzw_expand_read(&byte, 1)) > 0)
-        lzw_compress_write(&byte, 1);
-    lzw_compress_close(0);
+    while ((got = lzw_expand_read(expander, &byte, 1)) > 0)
+        lzw_compress_write(compressor, &byte, 1);
+    lzw_compress_close(compressor, 0);
     if (got < 0)
-        std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error());
-    lzw_expand_close(0);
+        std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error(expander));
+    lzw_expand_close(expander, 0);
     return got < 0 || std::fflush(stdout) != 0 ? 1 : 0;
 }
 
 int gunzip(std::vector<char> &buffer)
 {
+    GzReader reader;
     unsigned char first[3] = {0, 0, 0};
-    if (std::fread(first, 1, 3, stdin) != 3 || gz_open(codec_read_file, stdin, first) != 1) {
-        std::fprintf(stderr, "codec_pipe: %s\n", gz_error());
+    if (std::fread(first, 1, 3, stdin) != 3 || gz_open(reader, codec_read_file, stdin, first) != 1) {
+        std::fprintf(stderr, "codec_pipe: %s\n", gz_error(reader));
         return 1;
     }
-    int status = drain(gz_read, gz_error, buffer);
-    gz_close(0);
+    int status = drain(reader, gz_read, gz_error, buffer);
+    gz_close(reader, 0);
     return status;
 }
 

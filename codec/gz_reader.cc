@@ -28,7 +28,9 @@ constexpr int kMethodDeflate = 8;
 // Modification time (4), extra flags (1) and operating system (1).
 constexpr int kFixedHeaderRest = 6;
 
-struct Reader {
+} // namespace
+
+struct GzReaderState {
     codec_read_fn read = nullptr;
     void *context = nullptr;
     bool open = false;
@@ -42,56 +44,68 @@ struct Reader {
     std::size_t win_end = 0;
     z_stream zs {};
     bool zs_ready = false;
+    ExpandError error;
+    char message[kCodecMessageSize] = {};
 };
 
-Reader g;
-
-void release()
+GzReader::GzReader() : state_(std::make_unique<GzReaderState>())
 {
-    if (g.zs_ready)
-        inflateEnd(&g.zs);
-    g.zs_ready = false;
-    std::vector<unsigned char>().swap(g.input);
-    std::vector<unsigned char>().swap(g.window);
+}
+
+GzReader::~GzReader()
+{
+    if (state_->zs_ready)
+        inflateEnd(&state_->zs);
+}
+
+namespace {
+
+void release(GzReaderState &st)
+{
+    if (st.zs_ready)
+        inflateEnd(&st.zs);
+    st.zs_ready = false;
+    std::vector<unsigned char>().swap(st.input);
+    std::vector<unsigned char>().swap(st.window);
 }
 
 // Refills the empty input buffer.  Returns false when nothing came.
-bool refill()
+bool refill(GzReaderState &st)
 {
-    if (g.input_end)
+    if (st.input_end)
         return false;
-    int got = g.read(g.context, g.input.data(), kGzInputSize);
+    int got = st.read(st.context, st.input.data(), kGzInputSize);
     if (got <= 0) {
-        g.input_end = true;
-        g.input_failed = got < 0;
+        st.input_end = true;
+        st.input_failed = got < 0;
         return false;
     }
-    g.zs.next_in = g.input.data();
-    g.zs.avail_in = unsigned(std::min(got, kGzInputSize));
+    st.zs.next_in = st.input.data();
+    st.zs.avail_in = unsigned(std::min(got, kGzInputSize));
     return true;
 }
 
 // Next header byte, -1 when the input has ended.
-int header_byte()
+int header_byte(GzReaderState &st)
 {
-    if (g.zs.avail_in == 0 && !refill())
+    if (st.zs.avail_in == 0 && !refill(st))
         return -1;
-    --g.zs.avail_in;
-    return *g.zs.next_in++;
+    --st.zs.avail_in;
+    return *st.zs.next_in++;
 }
 
-bool skip_bytes(long count)
+bool skip_bytes(GzReaderState &st, long count)
 {
     for (; count > 0; --count)
-        if (header_byte() < 0)
+        if (header_byte(st) < 0)
             return false;
     return true;
 }
 
-bool skip_text()
+bool skip_text(GzReaderState &st)
 {
     for (;;) {
-        int c = header_byte();
+        int c = header_byte(st);
         if (c < 0)
             return false;
         if (c == 0)
@@ -101,34 +115,34 @@ bool skip_text()
 
 // Reads the rest of the header after the method byte.  Returns 0 or an
 // error number.
-int parse_header()
+int parse_header(GzReaderState &st)
 {
-    int flags = header_byte();
+    int flags = header_byte(st);
     if (flags < 0)
         return kGzUnexpectedEof;
     if (flags & (kFlagHeaderCrc | kFlagsReserved))
         return kGzBadMethod;
-    if (!skip_bytes(kFixedHeaderRest))
+    if (!skip_bytes(st, kFixedHeaderRest))
         return kGzUnexpectedEof;
     if (flags & kFlagExtra) {
-        int low = header_byte();
-        int high = header_byte();
+        int low = header_byte(st);
+        int high = header_byte(st);
         if (high < 0)
             return kGzUnexpectedEof;
-        if (!skip_bytes(low | (high << 8)))
+        if (!skip_bytes(st, low | (high << 8)))
             return kGzUnexpectedEof;
     }
-    if ((flags & kFlagName) && !skip_text())
+    if ((flags & kFlagName) && !skip_text(st))
         return kGzUnexpectedEof;
-    if ((flags & kFlagComment) && !skip_text())
+    if ((flags & kFlagComment) && !skip_text(st))
         return kGzUnexpectedEof;
     return 0;
 }
 
-int refuse(int error)
+int refuse(GzReaderState &st, int error)
 {
-    release();
-    expand_set_error(error);
+    release(st);
+    expand_set_error(st.error, error);
     return -1;
 }
 
@@ -160,143 +174,152 @@ int data_error(const char *msg)
     return kGzIncompleteHuffman;
 }
 
-int fail(int error)
+int fail(GzReaderState &st, int error)
 {
-    g.failed = true;
-    expand_set_error(error);
+    st.failed = true;
+    expand_set_error(st.error, error);
     return -1;
 }
 
 // Inflates into the empty window until it is full or the last block ends.
 // Returns 0 or -1.
-int fill_window()
+int fill_window(GzReaderState &st)
 {
-    g.zs.next_out = g.window.data();
-    g.zs.avail_out = kGzWindowSize;
-    while (g.zs.avail_out > 0) {
-        if (g.zs.avail_in == 0)
-            refill();
-        int ret = inflate(&g.zs, Z_NO_FLUSH);
+    st.zs.next_out = st.window.data();
+    st.zs.avail_out = kGzWindowSize;
+    while (st.zs.avail_out > 0) {
+        if (st.zs.avail_in == 0)
+            refill(st);
+        int ret = inflate(&st.zs, Z_NO_FLUSH);
         if (ret == Z_STREAM_END) {
-            g.ended = true;
+            st.ended = true;
             break;
         }
-        if (ret == Z_BUF_ERROR && g.zs.avail_in == 0 && g.input_end)
-            return fail(kGzUnexpectedEof);
+        if (ret == Z_BUF_ERROR && st.zs.avail_in == 0 && st.input_end)
+            return fail(st, kGzUnexpectedEof);
         if (ret == Z_MEM_ERROR)
-            return fail(kExpandNoMemory);
+            return fail(st, kExpandNoMemory);
         if (ret != Z_OK && ret != Z_BUF_ERROR)
-            return fail(data_error(g.zs.msg));
+            return fail(st, data_error(st.zs.msg));
     }
-    g.win_pos = 0;
-    g.win_end = kGzWindowSize - g.zs.avail_out;
+    st.win_pos = 0;
+    st.win_end = kGzWindowSize - st.zs.avail_out;
     return 0;
 }
 
 } // namespace
 
-int gz_open_prefix(codec_read_fn read, void *context, const unsigned char *first, int count)
+int gz_open_prefix(GzReader &reader, codec_read_fn read, void *context, const unsigned char *first, int count)
 {
-    if (g.open) {
-        expand_set_error(kExpandNotClosed);
+    GzReaderState &st = reader.state();
+    if (st.open) {
+        expand_set_error(st.error, kExpandNotClosed);
         return -1;
     }
     if (count < 1 || first[0] != kGzipMagic0) {
-        expand_set_error(kExpandNotCompressed);
+        expand_set_error(st.error, kExpandNotCompressed);
         return 0;
     }
     if (count < 2) {
-        expand_set_error(kGzUnexpectedEof);
+        expand_set_error(st.error, kGzUnexpectedEof);
         return -1;
     }
     if (first[1] != kGzipMagic1 && first[1] != 0x9E) {
-        expand_set_error(kGzBadMethod);
+        expand_set_error(st.error, kGzBadMethod);
         return -1;
     }
     if (read == nullptr) {
-        expand_set_error(kExpandNotOpen);
+        expand_set_error(st.error, kExpandNotOpen);
         return -1;
     }
     try {
-        g.input.resize(kGzInputSize);
-        g.window.resize(kGzWindowSize);
+        st.input.resize(kGzInputSize);
+        st.window.resize(kGzWindowSize);
     } catch (const std::bad_alloc &) {
-        return refuse(kExpandNoMemory);
+        return refuse(st, kExpandNoMemory);
     }
     if (count < 3)
-        return refuse(kGzUnexpectedEof);
+        return refuse(st, kGzUnexpectedEof);
     if (first[2] != kMethodDeflate)
-        return refuse(kGzBadMethod);
+        return refuse(st, kGzBadMethod);
 
-    g.read = read;
-    g.context = context;
-    g.zs = z_stream {};
-    g.input_end = false;
-    g.input_failed = false;
-    int error = parse_header();
+    st.read = read;
+    st.context = context;
+    st.zs = z_stream {};
+    st.input_end = false;
+    st.input_failed = false;
+    int error = parse_header(st);
     if (error != 0)
-        return refuse(error);
+        return refuse(st, error);
     // The header bytes left in the input buffer are the start of the data.
-    Bytef *next_in = g.zs.next_in;
-    uInt avail_in = g.zs.avail_in;
-    g.zs = z_stream {};
-    if (inflateInit2(&g.zs, -MAX_WBITS) != Z_OK)
-        return refuse(kExpandNoMemory);
-    g.zs_ready = true;
-    g.zs.next_in = next_in;
-    g.zs.avail_in = avail_in;
-    g.win_pos = g.win_end = 0;
-    g.ended = false;
-    g.failed = false;
-    g.open = true;
-    expand_set_error(kExpandOk);
+    Bytef *next_in = st.zs.next_in;
+    uInt avail_in = st.zs.avail_in;
+    st.zs = z_stream {};
+    if (inflateInit2(&st.zs, -MAX_WBITS) != Z_OK)
+        return refuse(st, kExpandNoMemory);
+    st.zs_ready = true;
+    st.zs.next_in = next_in;
+    st.zs.avail_in = avail_in;
+    st.win_pos = st.win_end = 0;
+    st.ended = false;
+    st.failed = false;
+    st.open = true;
+    expand_set_error(st.error, kExpandOk);
     return 1;
 }
 
-int gz_open(codec_read_fn read, void *context, const unsigned char first[3])
+int gz_open(GzReader &reader, codec_read_fn read, void *context, const unsigned char first[3])
 {
-    return gz_open_prefix(read, context, first, 3);
+    return gz_open_prefix(reader, read, context, first, 3);
 }
 
-int gz_read(void *buffer, int count)
+int gz_read(GzReader &reader, void *buffer, int count)
 {
-    if (!g.open) {
-        expand_set_error(kExpandNotOpen);
+    GzReaderState &st = reader.state();
+    if (!st.open) {
+        expand_set_error(st.error, kExpandNotOpen);
         return -1;
     }
-    if (g.failed)
+    if (st.failed)
         return -1;
     if (count <= 0)
         return 0;
-    if (g.win_pos == g.win_end) {
-        if (g.ended)
+    if (st.win_pos == st.win_end) {
+        if (st.ended)
             return 0;
-        if (fill_window() < 0)
+        if (fill_window(st) < 0)
             return -1;
-        if (g.win_pos == g.win_end)
+        if (st.win_pos == st.win_end)
             return 0;
     }
-    std::size_t n = std::min<std::size_t>(std::size_t(count), g.win_end - g.win_pos);
-    std::memcpy(buffer, g.window.data() + g.win_pos, n);
-    g.win_pos += n;
+    std::size_t n = std::min<std::size_t>(std::size_t(count), st.win_end - st.win_pos);
+    std::memcpy(buffer, st.window.data() + st.win_pos, n);
+    st.win_pos += n;
     return int(n);
 }
 
-int gz_close(int /*keep*/)
+int gz_close(GzReader &reader, int /*keep*/)
 {
-    if (!g.open) {
-        expand_set_error(kExpandNotOpen);
+    GzReaderState &st = reader.state();
+    if (!st.open) {
+        expand_set_error(st.error, kExpandNotOpen);
         return -1;
     }
-    release();
-    g.open = false;
-    g.read = nullptr;
-    g.context = nullptr;
-    expand_set_error(kExpandOk);
+    release(st);
+    st.open = false;
+    st.read = nullptr;
+    st.context = nullptr;
+    expand_set_error(st.error, kExpandOk);
     return 0;
 }
 
-const char *gz_error()
+const char *gz_error(GzReader &reader)
 {
-    return expand_error_text();
+    GzReaderState &st = reader.state();
+    return expand_error_text(st.error, st.message);
+}
+
+const ExpandError &gz_error_record(const GzReader &reader)
+{
+    return reader.state().error;
 }

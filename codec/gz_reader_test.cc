@@ -71,24 +71,25 @@ Inflated inflate_stream(const Bytes &stream, int read_size)
     Inflated r;
     Bytes first(stream.begin(), stream.begin() + long(std::min<std::size_t>(3, stream.size())));
     first.resize(3, 0);
-    codec_test::set_source(
+    codec_test::Source source(
         Bytes(stream.begin() + long(std::min<std::size_t>(3, stream.size())), stream.end()));
-    r.opened = gz_open(codec_test::read_source, nullptr, first.data());
+    GzReader reader;
+    r.opened = gz_open(reader, codec_test::byte_source_read, &source, first.data());
     if (r.opened != 1) {
-        r.error = gz_error();
+        r.error = gz_error(reader);
         return r;
     }
     std::vector<unsigned char> buffer(static_cast<std::size_t>(read_size));
     for (;;) {
-        int got = gz_read(buffer.data(), read_size);
+        int got = gz_read(reader, buffer.data(), read_size);
         if (got <= 0) {
             r.last = got;
             break;
         }
         r.data.insert(r.data.end(), buffer.begin(), buffer.begin() + got);
     }
-    r.error = gz_error();
-    EXPECT_EQ(gz_close(1), 0);
+    r.error = gz_error(reader);
+    EXPECT_EQ(gz_close(reader, 1), 0);
     return r;
 }
 
@@ -230,35 +231,83 @@ TEST(GzReader, DamagedDataFails)
 TEST(GzReader, ReadFailureIsUnexpectedEnd)
 {
     Bytes stream = gzip_stream(codec_test::random_bytes(100000, 27));
-    codec_test::set_source(Bytes(stream.begin() + 3, stream.end()));
-    codec_test::source().fail_at = 40000;
-    ASSERT_EQ(gz_open(codec_test::read_source, nullptr, stream.data()), 1);
+    codec_test::Source source(Bytes(stream.begin() + 3, stream.end()));
+    source.fail_at = 40000;
+    GzReader reader;
+    ASSERT_EQ(gz_open(reader, codec_test::byte_source_read, &source, stream.data()), 1);
     std::vector<unsigned char> buffer(4096);
     int got;
-    while ((got = gz_read(buffer.data(), 4096)) > 0) {
+    while ((got = gz_read(reader, buffer.data(), 4096)) > 0) {
     }
     EXPECT_EQ(got, -1);
-    EXPECT_STREQ(gz_error(), "unexpected end of file");
-    EXPECT_EQ(gz_close(0), 0);
+    EXPECT_STREQ(gz_error(reader), "unexpected end of file");
+    EXPECT_EQ(gz_close(reader, 0), 0);
+}
+
+TEST(GzReader, StreamsOpenAtOnceKeepTheirOwnState)
+{
+    // Two readers and an expander holding a gzip stream, read in turn: the
+    // second reader's stream is cut inside a block.
+    Bytes one = codec_test::text_bytes(90000, 28);
+    Bytes two = codec_test::mixed_bytes(120000, 29);
+    Bytes three = codec_test::text_bytes(70000, 30);
+    Bytes first_stream = gzip_stream(one), second_stream = gzip_stream(two),
+          third_stream = gzip_stream(three);
+    second_stream.resize(second_stream.size() / 2);
+    codec_test::Source first(Bytes(first_stream.begin() + 3, first_stream.end()));
+    codec_test::Source second(Bytes(second_stream.begin() + 3, second_stream.end()));
+    codec_test::Source third(third_stream, 7);
+    GzReader a, b;
+    LzwExpander c;
+    ASSERT_EQ(gz_open(a, codec_test::byte_source_read, &first, first_stream.data()), 1);
+    ASSERT_EQ(gz_open(b, codec_test::byte_source_read, &second, second_stream.data()), 1);
+    ASSERT_EQ(lzw_expand_open(c, codec_test::byte_source_read, &third), 1);
+    Bytes from_a, from_b, from_c;
+    unsigned char buffer[1500];
+    int got_a = 1, got_b = 1, got_c = 1;
+    while (got_a > 0 || got_b > 0 || got_c > 0) {
+        if (got_a > 0 && (got_a = gz_read(a, buffer, 1500)) > 0)
+            from_a.insert(from_a.end(), buffer, buffer + got_a);
+        if (got_b > 0 && (got_b = gz_read(b, buffer, 700)) > 0)
+            from_b.insert(from_b.end(), buffer, buffer + got_b);
+        if (got_c > 0 && (got_c = lzw_expand_read(c, buffer, 31)) > 0)
+            from_c.insert(from_c.end(), buffer, buffer + got_c);
+    }
+    EXPECT_EQ(got_a, 0);
+    EXPECT_EQ(from_a, one);
+    EXPECT_STREQ(gz_error(a), "");
+    EXPECT_EQ(got_b, -1);
+    EXPECT_TRUE(from_b.size() < two.size() && std::equal(from_b.begin(), from_b.end(), two.begin()));
+    EXPECT_STREQ(gz_error(b), "unexpected end of file");
+    EXPECT_EQ(got_c, 0);
+    EXPECT_EQ(from_c, three);
+    EXPECT_STREQ(lzw_expand_error(c), "");
+    EXPECT_EQ(gz_close(a, 0), 0);
+    EXPECT_EQ(gz_close(b, 0), 0);
+    EXPECT_EQ(lzw_expand_close(c, 0), 0);
 }
 
 TEST(GzReader, StateErrors)
 {
+    GzReader reader;
     unsigned char buffer[4];
-    EXPECT_EQ(gz_read(buffer, 4), -1);
-    EXPECT_STREQ(gz_error(), "not initialized");
-    EXPECT_EQ(gz_close(0), -1);
+    EXPECT_EQ(gz_read(reader, buffer, 4), -1);
+    EXPECT_STREQ(gz_error(reader), "not initialized");
+    EXPECT_EQ(gz_close(reader, 0), -1);
     Bytes stream = gzip_stream(bytes_of("abc"));
-    codec_test::set_source(Bytes(stream.begin() + 3, stream.end()));
-    ASSERT_EQ(gz_open(codec_test::read_source, nullptr, stream.data()), 1);
-    EXPECT_EQ(gz_open(codec_test::read_source, nullptr, stream.data()), -1);
-    EXPECT_STREQ(gz_error(), "not closed");
-    // The expander cannot hand a second stream to the open reader either.
-    codec_test::set_source(stream);
-    EXPECT_EQ(lzw_expand_open(codec_test::read_source, nullptr), -1);
-    EXPECT_STREQ(lzw_expand_error(), "not closed");
-    EXPECT_EQ(gz_close(0), 0);
-    EXPECT_EQ(gz_close(0), -1);
+    codec_test::Source source(Bytes(stream.begin() + 3, stream.end()));
+    ASSERT_EQ(gz_open(reader, codec_test::byte_source_read, &source, stream.data()), 1);
+    EXPECT_EQ(gz_open(reader, codec_test::byte_source_read, &source, stream.data()), -1);
+    EXPECT_STREQ(gz_error(reader), "not closed");
+    // An expander that reads a gzip stream cannot be opened again either.
+    codec_test::Source whole(stream);
+    LzwExpander expander;
+    ASSERT_EQ(lzw_expand_open(expander, codec_test::byte_source_read, &whole), 1);
+    EXPECT_EQ(lzw_expand_open(expander, codec_test::byte_source_read, &whole), -1);
+    EXPECT_STREQ(lzw_expand_error(expander), "not closed");
+    EXPECT_EQ(lzw_expand_close(expander, 0), 0);
+    EXPECT_EQ(gz_close(reader, 0), 0);
+    EXPECT_EQ(gz_close(reader, 0), -1);
 }
 
 } // namespace

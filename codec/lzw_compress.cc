@@ -26,6 +26,7 @@
 // buffer is handed to the write function when it is full and at close.
 #include "codec/magic.h"
 #include "codec/lzw_compress.h"
+#include "codec/lzw_error.h"
 
 #include <algorithm>
 #include <bit>
@@ -67,7 +68,9 @@ constexpr int kOutputSpare = 16;
 
 using Accumulator = unsigned __int128;
 
-struct Compressor {
+} // namespace
+
+struct LzwCompressorState {
     codec_write_fn write = nullptr;
     void *context = nullptr;
     bool open = false;
@@ -90,11 +93,17 @@ struct Compressor {
     int used = 0; // bytes of output waiting in the buffer
     std::int64_t bytes_in = 0;
     std::int64_t bytes_out = 0;
-    char message[80] = {};
+    char message[kCodecMessageSize] = {};
     unsigned char output[kOutputBytes + kOutputSpare] = {};
 };
 
-Compressor g;
+LzwCompressor::LzwCompressor() : state_(std::make_unique<LzwCompressorState>())
+{
+}
+
+LzwCompressor::~LzwCompressor() = default;
+
+namespace {
 
 std::uint32_t hash_size(int maxbits)
 {
@@ -106,39 +115,39 @@ std::uint32_t dictionary_limit(int maxbits)
     return maxbits == kLzwMaxBits ? std::uint32_t(kLzwMaxCode16) : 1u << maxbits;
 }
 
-void free_tables()
+void free_tables(LzwCompressorState &st)
 {
-    std::vector<std::uint32_t>().swap(g.slots);
-    std::vector<std::uint64_t>().swap(g.spill);
+    std::vector<std::uint32_t>().swap(st.slots);
+    std::vector<std::uint64_t>().swap(st.spill);
 }
 
 // Tables that are already large enough are reused.
 // The spill table has hsize / 2 slots, more than the dictionary's strings,
 // so some always stay empty.
-bool obtain_tables(std::uint32_t hsize)
+bool obtain_tables(LzwCompressorState &st, std::uint32_t hsize)
 {
-    if (g.slots.size() >= hsize + kOneByteSlots && g.spill.size() >= hsize / 2)
+    if (st.slots.size() >= hsize + kOneByteSlots && st.spill.size() >= hsize / 2)
         return true;
-    free_tables();
+    free_tables(st);
     try {
-        g.slots.resize(hsize + kOneByteSlots);
-        g.spill.resize(hsize / 2);
+        st.slots.resize(hsize + kOneByteSlots);
+        st.spill.resize(hsize / 2);
     } catch (const std::bad_alloc &) {
-        free_tables();
+        free_tables(st);
         return false;
     }
-    g.spilled = false;
+    st.spilled = false;
     return true;
 }
 
-void reset_hash()
+void reset_hash(LzwCompressorState &st)
 {
-    std::memset(g.slots.data(), 0, sizeof(std::uint32_t) * g.hsize);
+    std::memset(st.slots.data(), 0, sizeof(std::uint32_t) * st.hsize);
     for (std::uint32_t c = 0; c < kOneByteSlots; ++c)
-        g.slots[g.hsize + c] = c;
-    if (g.spilled)
-        std::memset(g.spill.data(), 0, sizeof(std::uint64_t) * g.spill.size());
-    g.spilled = false;
+        st.slots[st.hsize + c] = c;
+    if (st.spilled)
+        std::memset(st.spill.data(), 0, sizeof(std::uint64_t) * st.spill.size());
+    st.spilled = false;
 }
 
 inline std::uint32_t mix(std::uint32_t key, std::uint32_t keymask)
@@ -148,22 +157,22 @@ inline std::uint32_t mix(std::uint32_t key, std::uint32_t keymask)
 }
 
 // The code of the string at a place.
-inline std::uint32_t code_at(std::uint32_t place)
+inline std::uint32_t code_at(const LzwCompressorState &st, std::uint32_t place)
 {
-    if (place < g.hsize + kOneByteSlots)
-        return g.slots[place] & kCodeMask;
-    return std::uint32_t(g.spill[place - g.hsize - kOneByteSlots] & kCodeMask);
+    if (place < st.hsize + kOneByteSlots)
+        return st.slots[place] & kCodeMask;
+    return std::uint32_t(st.spill[place - st.hsize - kOneByteSlots] & kCodeMask);
 }
 
 // Looks the key up in the spill table: true with its slot, or false with
 // the empty slot where it goes.
-bool spill_find(std::uint32_t key, std::uint32_t &slot)
+bool spill_find(const LzwCompressorState &st, std::uint32_t key, std::uint32_t &slot)
 {
     std::uint64_t want = kSpillTag | key;
-    const std::uint32_t mask = g.hsize / 2 - 1;
-    std::uint32_t i = (mix(key, g.keymask) >> kLowBits) & mask;
-    while (g.spill[i] != 0) {
-        if ((g.spill[i] >> kCodeBits) == want) {
+    const std::uint32_t mask = st.hsize / 2 - 1;
+    std::uint32_t i = (mix(key, st.keymask) >> kLowBits) & mask;
+    while (st.spill[i] != 0) {
+        if ((st.spill[i] >> kCodeBits) == want) {
             slot = i;
             return true;
         }
@@ -173,95 +182,95 @@ bool spill_find(std::uint32_t key, std::uint32_t &slot)
     return false;
 }
 
-void flush_output()
+void flush_output(LzwCompressorState &st)
 {
-    if (g.used == 0)
+    if (st.used == 0)
         return;
-    g.write(g.context, g.output, g.used);
-    g.used = 0;
+    st.write(st.context, st.output, st.used);
+    st.used = 0;
 }
 
 // Stores the first bytes of the group in the output buffer and starts a new
 // group; the bits past the codes are zero, so a partial group comes out
 // padded with zero codes.
-void store_group(int bytes)
+void store_group(LzwCompressorState &st, int bytes)
 {
-    std::memcpy(g.output + g.used, &g.group, sizeof g.group);
-    g.used += bytes;
-    g.bytes_out += bytes;
-    g.group = 0;
-    g.offset = 0;
-    if (g.used >= kOutputBytes)
-        flush_output();
+    std::memcpy(st.output + st.used, &st.group, sizeof st.group);
+    st.used += bytes;
+    st.bytes_out += bytes;
+    st.group = 0;
+    st.offset = 0;
+    if (st.used >= kOutputBytes)
+        flush_output(st);
 }
 
 // Adds a code to the group, least significant bit first; a full group goes
 // to the output buffer.
-inline void put_code(std::uint32_t code)
+inline void put_code(LzwCompressorState &st, std::uint32_t code)
 {
-    g.group |= Accumulator(code) << g.offset;
-    g.offset += g.n_bits;
-    if (g.offset == g.n_bits * 8)
-        store_group(g.n_bits);
+    st.group |= Accumulator(code) << st.offset;
+    st.offset += st.n_bits;
+    if (st.offset == st.n_bits * 8)
+        store_group(st, st.n_bits);
 }
 
 // Zero codes up to the end of the group.
-void pad_group()
+void pad_group(LzwCompressorState &st)
 {
-    if (g.offset != 0)
-        store_group(g.n_bits);
+    if (st.offset != 0)
+        store_group(st, st.n_bits);
 }
 
-void widen()
+void widen(LzwCompressorState &st)
 {
-    pad_group();
-    ++g.n_bits;
-    g.maxcode = g.n_bits == g.maxbits ? g.maxmaxcode : (1u << g.n_bits) - 1;
+    pad_group(st);
+    ++st.n_bits;
+    st.maxcode = st.n_bits == st.maxbits ? st.maxmaxcode : (1u << st.n_bits) - 1;
 }
 
-void clear_dictionary()
+void clear_dictionary(LzwCompressorState &st)
 {
-    if (g.maxbits == kLzwMinBits)
-        g.n_bits = kLzwMinBits + 1;
-    put_code(kClearCode);
-    pad_group();
-    reset_hash();
-    g.free_ent = kFirstFree;
-    g.n_bits = kLzwMinBits;
-    g.maxcode = (1u << kLzwMinBits) - 1;
+    if (st.maxbits == kLzwMinBits)
+        st.n_bits = kLzwMinBits + 1;
+    put_code(st, kClearCode);
+    pad_group(st);
+    reset_hash(st);
+    st.free_ent = kFirstFree;
+    st.n_bits = kLzwMinBits;
+    st.maxcode = (1u << kLzwMinBits) - 1;
 }
 
 // The string ent + c is not in the dictionary: emit ent and enter the new
 // string (its slot's tag, in its free slot), or clear a full dictionary.
-void add_string(std::uint32_t ent, std::uint32_t *where, std::uint32_t tag)
+void add_string(LzwCompressorState &st, std::uint32_t ent, std::uint32_t *where, std::uint32_t tag)
 {
-    put_code(code_at(ent));
-    if (g.free_ent < g.maxmaxcode) {
-        std::uint32_t code = g.free_ent++;
+    put_code(st, code_at(st, ent));
+    if (st.free_ent < st.maxmaxcode) {
+        std::uint32_t code = st.free_ent++;
         *where = tag | code;
-        if (code > g.maxcode)
-            widen();
+        if (code > st.maxcode)
+            widen(st);
     } else {
-        clear_dictionary();
+        clear_dictionary(st);
     }
 }
 
 // No free slot near the key's first one: the spill table has it or takes
 // it.  Returns the place of the string found, or 0 when it was added.
-std::uint32_t spill_string(std::uint32_t ent, std::uint32_t key)
+std::uint32_t spill_string(LzwCompressorState &st, std::uint32_t ent, std::uint32_t key)
 {
     std::uint32_t slot = 0;
-    if (spill_find(key, slot))
-        return g.hsize + kOneByteSlots + slot;
-    put_code(code_at(ent));
-    if (g.free_ent < g.maxmaxcode) {
-        std::uint32_t code = g.free_ent++;
-        g.spill[slot] = ((kSpillTag | key) << kCodeBits) | code;
-        g.spilled = true;
-        if (code > g.maxcode)
-            widen();
+    if (spill_find(st, key, slot))
+        return st.hsize + kOneByteSlots + slot;
+    put_code(st, code_at(st, ent));
+    if (st.free_ent < st.maxmaxcode) {
+        std::uint32_t code = st.free_ent++;
+        st.spill[slot] = ((kSpillTag | key) << kCodeBits) | code;
+        st.spilled = true;
+        if (code > st.maxcode)
+            widen(st);
     } else {
-        clear_dictionary();
+        clear_dictionary(st);
     }
     return 0;
 }
@@ -276,74 +285,76 @@ int saved_space(std::int64_t in, std::int64_t out)
 
 } // namespace
 
-int lzw_compress_open(codec_write_fn write, void *context, int maxbits)
+int lzw_compress_open(LzwCompressor &compressor, codec_write_fn write, void *context, int maxbits)
 {
-    if (g.open) {
-        g.error = kLzwCompressNotClosed;
+    LzwCompressorState &st = compressor.state();
+    if (st.open) {
+        st.error = kLzwCompressNotClosed;
         return -1;
     }
     if (write == nullptr) {
-        g.error = kLzwCompressNotOpen;
+        st.error = kLzwCompressNotOpen;
         return -1;
     }
     if (maxbits < kLzwMinBits || maxbits > kLzwMaxBits) {
-        g.error = kLzwCompressBadBits;
+        st.error = kLzwCompressBadBits;
         return -1;
     }
-    g.maxbits = maxbits;
-    g.maxmaxcode = dictionary_limit(maxbits);
-    g.hsize = hash_size(maxbits);
-    g.hmask = g.hsize - 1;
-    g.keymask = (1u << (std::countr_zero(g.hsize) + kLowBits)) - 1;
-    if (!obtain_tables(g.hsize)) {
-        g.error = kLzwCompressNoMemory;
+    st.maxbits = maxbits;
+    st.maxmaxcode = dictionary_limit(maxbits);
+    st.hsize = hash_size(maxbits);
+    st.hmask = st.hsize - 1;
+    st.keymask = (1u << (std::countr_zero(st.hsize) + kLowBits)) - 1;
+    if (!obtain_tables(st, st.hsize)) {
+        st.error = kLzwCompressNoMemory;
         return -1;
     }
-    g.write = write;
-    g.context = context;
+    st.write = write;
+    st.context = context;
     const unsigned char header[3] = {kLzwMagic0, kLzwMagic1,
                                      static_cast<unsigned char>(kLzwBlockMode | maxbits)};
     write(context, header, 3);
 
-    g.bytes_in = 0;
-    g.bytes_out = 3;
-    g.n_bits = kLzwMinBits;
-    g.maxcode = (1u << kLzwMinBits) - 1;
-    g.group = 0;
-    g.offset = 0;
-    g.used = 0;
-    g.free_ent = kFirstFree;
-    g.have_ent = false;
-    reset_hash();
-    g.open = true;
-    g.error = kLzwCompressOk;
+    st.bytes_in = 0;
+    st.bytes_out = 3;
+    st.n_bits = kLzwMinBits;
+    st.maxcode = (1u << kLzwMinBits) - 1;
+    st.group = 0;
+    st.offset = 0;
+    st.used = 0;
+    st.free_ent = kFirstFree;
+    st.have_ent = false;
+    reset_hash(st);
+    st.open = true;
+    st.error = kLzwCompressOk;
     return 0;
 }
 
-int lzw_compress_write(const void *buffer, int count)
+int lzw_compress_write(LzwCompressor &compressor, const void *buffer, int count)
 {
-    if (!g.open) {
-        g.error = kLzwCompressNotOpen;
+    LzwCompressorState &st = compressor.state();
+    if (!st.open) {
+        st.error = kLzwCompressNotOpen;
         return -1;
     }
-    g.error = kLzwCompressOk;
+    st.error = kLzwCompressOk;
     if (count <= 0)
         return 0;
     const unsigned char *p = static_cast<const unsigned char *>(buffer);
     const unsigned char *end = p + count;
-    if (!g.have_ent) {
-        g.ent = g.hsize + *p++;
-        g.have_ent = true;
+    if (!st.have_ent) {
+        st.ent = st.hsize + *p++;
+        st.have_ent = true;
     }
-    g.bytes_in += count;
+    st.bytes_in += count;
 
     // The tables do not move while the compressor is open.
-    std::uint32_t *const slots = g.slots.data();
-    const std::uint32_t keymask = g.keymask;
-    const std::uint32_t hmask = g.hmask;
-    const int byteshift = std::countr_zero(g.hsize) + 1;
-    const std::uint32_t one_byte = g.hsize;
-    std::uint32_t ent = g.ent;
+    std::uint32_t *const slots = st.slots.data();
+    const std::uint32_t keymask = st.keymask;
+    const std::uint32_t hmask = st.hmask;
+    const int byteshift = std::countr_zero(st.hsize) + 1;
+    const std::uint32_t one_byte = st.hsize;
+    std::uint32_t ent = st.ent;
     while (p < end) {
         std::uint32_t c = *p++;
         std::uint32_t key = (c << byteshift) | ent;
@@ -359,7 +370,7 @@ int lzw_compress_write(const void *buffer, int count)
         for (std::uint32_t distance = 0;; ++distance) {
             std::uint32_t slot = slots[i];
             if (slot == 0) {
-                add_string(ent, slots + i, tag);
+                add_string(st, ent, slots + i, tag);
                 ent = one_byte + c;
                 break;
             }
@@ -368,7 +379,7 @@ int lzw_compress_write(const void *buffer, int count)
                 break;
             }
             if (distance == kMaxDistance) {
-                std::uint32_t place = spill_string(ent, key);
+                std::uint32_t place = spill_string(st, ent, key);
                 ent = place != 0 ? place : one_byte + c;
                 break;
             }
@@ -376,55 +387,57 @@ int lzw_compress_write(const void *buffer, int count)
             i = (i + 1) & hmask;
         }
     }
-    g.ent = ent;
+    st.ent = ent;
     return 0;
 }
 
-int lzw_compress_close(int keep)
+int lzw_compress_close(LzwCompressor &compressor, int keep)
 {
-    if (!g.open) {
-        g.error = kLzwCompressNotOpen;
+    LzwCompressorState &st = compressor.state();
+    if (!st.open) {
+        st.error = kLzwCompressNotOpen;
         return 0;
     }
-    std::int64_t in = g.bytes_in;
-    if (g.have_ent) {
-        put_code(code_at(g.ent));
-        int tail = (g.offset + 7) / 8;
+    std::int64_t in = st.bytes_in;
+    if (st.have_ent) {
+        put_code(st, code_at(st, st.ent));
+        int tail = (st.offset + 7) / 8;
         if (tail > 0)
-            store_group(tail);
+            store_group(st, tail);
     } else {
         in = 1;
     }
-    flush_output();
+    flush_output(st);
     if (keep == 0)
-        free_tables();
-    g.open = false;
-    g.write = nullptr;
-    g.context = nullptr;
-    g.error = kLzwCompressOk;
-    return saved_space(in, g.bytes_out);
+        free_tables(st);
+    st.open = false;
+    st.write = nullptr;
+    st.context = nullptr;
+    st.error = kLzwCompressOk;
+    return saved_space(in, st.bytes_out);
 }
 
-const char *lzw_compress_error()
+const char *lzw_compress_error(LzwCompressor &compressor)
 {
-    switch (g.error) {
+    LzwCompressorState &st = compressor.state();
+    switch (st.error) {
     case kLzwCompressOk:
         return "";
     case kLzwCompressNotOpen:
-        std::snprintf(g.message, sizeof g.message, "compress not initialized");
+        std::snprintf(st.message, sizeof st.message, "compress not initialized");
         break;
     case kLzwCompressBadBits:
-        std::snprintf(g.message, sizeof g.message, "bits must be from %d to %d", kLzwMinBits, kLzwMaxBits);
+        std::snprintf(st.message, sizeof st.message, "bits must be from %d to %d", kLzwMinBits, kLzwMaxBits);
         break;
     case kLzwCompressNoMemory:
-        std::snprintf(g.message, sizeof g.message, "no space for compression tables");
+        std::snprintf(st.message, sizeof st.message, "no space for compression tables");
         break;
     case kLzwCompressNotClosed:
-        std::snprintf(g.message, sizeof g.message, "compression not closed");
+        std::snprintf(st.message, sizeof st.message, "compression not closed");
         break;
     default:
-        std::snprintf(g.message, sizeof g.message, "compress: unknown error");
+        std::snprintf(st.message, sizeof st.message, "compress: unknown error");
         break;
     }
-    return g.message;
+    return st.message;
 }

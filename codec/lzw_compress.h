@@ -3,9 +3,10 @@
 // n_bits bytes, with the block-mode clear code 256).  Push model: the caller
 // opens it with a write function, feeds bytes in any pieces and closes it.
 //
-// One compressor exists for the whole program; its hash tables are kept
-// between uses (close with keep != 0) and reused by a later open whose width
-// fits, reallocated otherwise.
+// Each stream has a compressor record of its own (LzwCompressor), passed
+// to every call; any number may be open at once, each with its own error.
+// A record's hash tables are kept between its uses (close with keep != 0)
+// and reused by a later open whose width fits, reallocated otherwise.
 //
 // The dictionary is cleared as soon as it is full: after 2^maxbits codes for
 // widths 9 to 15, after 61440 codes at 16 bits.  At 9 bits the clear code is
@@ -27,6 +28,8 @@
 #ifndef CODEC_LZW_COMPRESS_H
 #define CODEC_LZW_COMPRESS_H
 
+#include <memory>
+
 #include "codec/codec_stream.h"
 
 // Range of the maximum code width.
@@ -45,22 +48,39 @@ enum LzwCompressError {
     kLzwCompressNotClosed = 4, // "compression not closed"
 };
 
+struct LzwCompressorState;
+
+// The record of one compression stream: closed when made, reusable after
+// lzw_compress_close.
+class LzwCompressor {
+public:
+    LzwCompressor();
+    ~LzwCompressor();
+    LzwCompressor(const LzwCompressor &) = delete;
+    LzwCompressor &operator=(const LzwCompressor &) = delete;
+    LzwCompressorState &state() { return *state_; }
+
+private:
+    std::unique_ptr<LzwCompressorState> state_;
+};
+
 // Starts the compressor and writes the header 0x1F 0x9D (0x80 | maxbits)
 // through write.  Returns 0, or -1 with the error set.
-int lzw_compress_open(codec_write_fn write, void *context, int maxbits);
+int lzw_compress_open(LzwCompressor &compressor, codec_write_fn write, void *context, int maxbits);
 
 // Compresses count bytes.  Returns 0, or -1 when the compressor is not open.
 // A count of 0 (or below) does nothing.
-int lzw_compress_write(const void *buffer, int count);
+int lzw_compress_write(LzwCompressor &compressor, const void *buffer, int count);
 
 // Writes the last code and the used part of the last group, closes the
 // compressor and frees its tables when keep is 0.  Returns the space saved
 // in hundredths of a percent (10000 = all of it; negative when the output
 // is larger than the input), or 0 when the compressor was not open.
-int lzw_compress_close(int keep);
+int lzw_compress_close(LzwCompressor &compressor, int keep);
 
-// Text of the last error (at most 79 characters); an empty text when the
-// last operation succeeded.  The text stays valid until the next call.
-const char *lzw_compress_error();
+// Text of the compressor's last error (at most 79 characters); an empty
+// text when its last operation succeeded.  The text stays valid until the
+// compressor's next call.
+const char *lzw_compress_error(LzwCompressor &compressor);
 
 #endif

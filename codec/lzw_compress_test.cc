@@ -9,16 +9,16 @@ namespace {
 using codec_test::Bytes;
 using codec_test::bytes_of;
 using codec_test::compress;
-using codec_test::sink;
 using codec_test::write_sink;
 
 TEST(LzwCompress, WidthOutsideNineToSixteenFailsAndWritesNothing)
 {
     for (int bits : {0, 8, 17, 31}) {
-        sink().clear();
-        EXPECT_EQ(lzw_compress_open(write_sink, nullptr, bits), -1) << bits;
-        EXPECT_STREQ(lzw_compress_error(), "bits must be from 9 to 16");
-        EXPECT_TRUE(sink().empty());
+        LzwCompressor compressor;
+        Bytes sink;
+        EXPECT_EQ(lzw_compress_open(compressor, write_sink, &sink, bits), -1) << bits;
+        EXPECT_STREQ(lzw_compress_error(compressor), "bits must be from 9 to 16");
+        EXPECT_TRUE(sink.empty());
     }
 }
 
@@ -38,8 +38,9 @@ TEST(LzwCompress, FixedOutputOfSmallInputs)
         {"aaaa", 12, {0x1F, 0x9D, 0x8C, 0x61, 0x02, 0x86, 0x01}},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(compress(bytes_of(c.input), c.bits), c.expected) << c.input << " " << c.bits;
-        EXPECT_STREQ(lzw_compress_error(), "");
+        LzwCompressor compressor;
+        EXPECT_EQ(compress(compressor, bytes_of(c.input), c.bits), c.expected) << c.input << " " << c.bits;
+        EXPECT_STREQ(lzw_compress_error(compressor), "");
     }
 }
 
@@ -105,34 +106,62 @@ TEST(LzwCompress, FullDictionaryClearsAndPadsTheGroup)
 
 TEST(LzwCompress, StateErrors)
 {
-    sink().clear();
-    EXPECT_EQ(lzw_compress_write("x", 1), -1);
-    EXPECT_STREQ(lzw_compress_error(), "compress not initialized");
-    EXPECT_EQ(lzw_compress_close(0), 0);
-    EXPECT_STREQ(lzw_compress_error(), "compress not initialized");
+    LzwCompressor c;
+    Bytes sink;
+    EXPECT_EQ(lzw_compress_write(c, "x", 1), -1);
+    EXPECT_STREQ(lzw_compress_error(c), "compress not initialized");
+    EXPECT_EQ(lzw_compress_close(c, 0), 0);
+    EXPECT_STREQ(lzw_compress_error(c), "compress not initialized");
 
-    ASSERT_EQ(lzw_compress_open(write_sink, nullptr, 12), 0);
-    EXPECT_EQ(lzw_compress_open(write_sink, nullptr, 12), -1);
-    EXPECT_STREQ(lzw_compress_error(), "compression not closed");
-    EXPECT_EQ(lzw_compress_write("abc", 0), 0);
-    EXPECT_EQ(lzw_compress_write("abc", 3), 0);
-    EXPECT_STREQ(lzw_compress_error(), "");
-    lzw_compress_close(0);
-    EXPECT_EQ(sink(), compress(bytes_of("abc"), 12));
+    ASSERT_EQ(lzw_compress_open(c, write_sink, &sink, 12), 0);
+    EXPECT_EQ(lzw_compress_open(c, write_sink, &sink, 12), -1);
+    EXPECT_STREQ(lzw_compress_error(c), "compression not closed");
+    EXPECT_EQ(lzw_compress_write(c, "abc", 0), 0);
+    EXPECT_EQ(lzw_compress_write(c, "abc", 3), 0);
+    EXPECT_STREQ(lzw_compress_error(c), "");
+    lzw_compress_close(c, 0);
+    EXPECT_EQ(sink, compress(bytes_of("abc"), 12));
+}
+
+TEST(LzwCompress, StreamsOpenAtOnceKeepTheirOwnState)
+{
+    // Two streams fed in turn give what each gives alone; a failed open of
+    // one record leaves the other's error empty.
+    Bytes text = codec_test::text_bytes(200000, 5);
+    Bytes mixed = codec_test::mixed_bytes(180000, 6);
+    LzwCompressor a, b;
+    Bytes out_a, out_b;
+    ASSERT_EQ(lzw_compress_open(a, write_sink, &out_a, 9), 0);
+    ASSERT_EQ(lzw_compress_open(b, write_sink, &out_b, 16), 0);
+    for (std::size_t at = 0; at < std::max(text.size(), mixed.size()); at += 1000) {
+        if (at < text.size())
+            lzw_compress_write(a, text.data() + at, int(std::min<std::size_t>(1000, text.size() - at)));
+        if (at < mixed.size())
+            lzw_compress_write(b, mixed.data() + at, int(std::min<std::size_t>(1000, mixed.size() - at)));
+    }
+    EXPECT_EQ(lzw_compress_open(b, write_sink, &out_b, 12), -1);
+    EXPECT_STREQ(lzw_compress_error(b), "compression not closed");
+    EXPECT_STREQ(lzw_compress_error(a), "");
+    lzw_compress_close(a, 0);
+    lzw_compress_close(b, 0);
+    EXPECT_EQ(out_a, compress(text, 9));
+    EXPECT_EQ(out_b, compress(mixed, 16));
 }
 
 TEST(LzwCompress, TablesKeptForAnyLaterWidth)
 {
     Bytes data = codec_test::mixed_bytes(200000, 4);
+    LzwCompressor compressor;
     for (int bits : {16, 9, 13, 16, 10}) {
-        Bytes out = compress(data, bits); // closes with keep = 1
+        Bytes out = compress(compressor, data, bits); // closes with keep = 1
         codec_test::Expanded e = codec_test::expand(out, 4096);
         EXPECT_EQ(e.data, data) << bits;
     }
     // keep = 0 frees the tables; the next open allocates them again.
-    ASSERT_EQ(lzw_compress_open(write_sink, nullptr, 16), 0);
-    lzw_compress_close(0);
-    EXPECT_EQ(codec_test::expand(compress(data, 14), 100).data, data);
+    Bytes sink;
+    ASSERT_EQ(lzw_compress_open(compressor, write_sink, &sink, 16), 0);
+    lzw_compress_close(compressor, 0);
+    EXPECT_EQ(codec_test::expand(compress(compressor, data, 14), 100).data, data);
 }
 
 } // namespace

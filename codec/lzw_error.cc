@@ -7,10 +7,6 @@
 
 namespace {
 
-int error_number = kExpandOk;
-int header_bits = 0;
-char message[80];
-
 const char *fixed_text(int number)
 {
     switch (number) {
@@ -45,29 +41,24 @@ const char *fixed_text(int number)
 
 } // namespace
 
-void expand_set_error(int number)
+void expand_set_error(ExpandError &error, int number)
 {
-    error_number = number;
+    error.number = number;
 }
 
-void expand_set_bits_error(int bits)
+void expand_set_bits_error(ExpandError &error, int bits)
 {
-    error_number = kExpandBadBits;
-    header_bits = bits;
+    error.number = kExpandBadBits;
+    error.header_bits = bits;
 }
 
-int expand_error_number()
+const char *expand_error_text(const ExpandError &error, char (&message)[kCodecMessageSize])
 {
-    return error_number;
-}
-
-const char *expand_error_text()
-{
-    if (error_number == kExpandBadBits) {
+    if (error.number == kExpandBadBits) {
         std::snprintf(message, sizeof message, "compressed with %d bits, can only handle %d bits",
-                      header_bits, kLzwMaxBits);
+                      error.header_bits, kLzwMaxBits);
     } else {
-        std::snprintf(message, sizeof message, "%s", fixed_text(error_number));
+        std::snprintf(message, sizeof message, "%s", fixed_text(error.number));
     }
     return message;
 }

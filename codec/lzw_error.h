@@ -1,18 +1,26 @@
-// The error number shared by the LZW expander and the gzip reader, and its
-// texts.  Internal to the codecs: callers use lzw_expand_error and gz_error.
+// The error of an expansion stream, shared by the LZW expander and the gzip
+// reader, and its texts.  Internal to the codecs: callers use
+// lzw_expand_error and gz_error.
 #ifndef CODEC_LZW_ERROR_H
 #define CODEC_LZW_ERROR_H
 
-// Sets the shared error number (an LzwExpandError value).
-void expand_set_error(int number);
+// Size of an error text buffer (79 characters and the NUL).
+constexpr int kCodecMessageSize = 80;
+
+// An LzwExpandError number and, for error 3, the width that the stream's
+// header asked for.  Each stream keeps its own.
+struct ExpandError {
+    int number = 0;
+    int header_bits = 0;
+};
+
+void expand_set_error(ExpandError &error, int number);
 
 // Sets error 3 with the width that the stream's header asked for.
-void expand_set_bits_error(int bits);
+void expand_set_bits_error(ExpandError &error, int bits);
 
-int expand_error_number();
-
-// Text of the shared error number: empty for 0, the expander's texts for 1
-// to 6, the gzip reader's for 9 to 14, "unknown error" for any other.
-const char *expand_error_text();
+// Text of the error number in message: empty for 0, the expander's texts
+// for 1 to 6, the gzip reader's for 9 to 14, "unknown error" for any other.
+const char *expand_error_text(const ExpandError &error, char (&message)[kCodecMessageSize]);
 
 #endif

@@ -47,7 +47,9 @@ enum class Mode { kClosed, kLzw, kGzip };
 constexpr int kNoCode = -1; // end of input (or a short group, see below)
 constexpr int kReadFailed = -2;
 
-struct Expander {
+} // namespace
+
+struct LzwExpanderState {
     codec_read_fn read = nullptr;
     void *context = nullptr;
     Mode mode = Mode::kClosed;
@@ -82,47 +84,57 @@ struct Expander {
 
     std::uint32_t oldcode = 0;
     std::uint32_t finchar = 0;
+
+    GzReader gz; // reads a stream without the LZW magic
+    ExpandError error;
+    char message[kCodecMessageSize] = {};
 };
 
-Expander g;
-
-void free_tables()
+LzwExpander::LzwExpander() : state_(std::make_unique<LzwExpanderState>())
 {
-    std::vector<std::uint64_t>().swap(g.tail);
-    std::vector<std::uint16_t>().swap(g.head);
-    std::vector<std::uint16_t>().swap(g.length);
-    std::vector<std::uint8_t>().swap(g.stack);
 }
 
-bool obtain_tables()
+LzwExpander::~LzwExpander() = default;
+
+namespace {
+
+void free_tables(LzwExpanderState &st)
+{
+    std::vector<std::uint64_t>().swap(st.tail);
+    std::vector<std::uint16_t>().swap(st.head);
+    std::vector<std::uint16_t>().swap(st.length);
+    std::vector<std::uint8_t>().swap(st.stack);
+}
+
+bool obtain_tables(LzwExpanderState &st)
 {
     try {
-        if (g.stack.size() < kStackStart)
-            g.stack.resize(kStackStart);
-        if (g.tail.size() < kTableEntries) {
-            g.tail.resize(kTableEntries);
-            g.head.resize(kTableEntries);
-            g.length.resize(kTableEntries);
+        if (st.stack.size() < kStackStart)
+            st.stack.resize(kStackStart);
+        if (st.tail.size() < kTableEntries) {
+            st.tail.resize(kTableEntries);
+            st.head.resize(kTableEntries);
+            st.length.resize(kTableEntries);
         }
     } catch (const std::bad_alloc &) {
-        free_tables();
+        free_tables(st);
         return false;
     }
     for (std::uint32_t i = 0; i < 256; ++i) {
-        g.tail[i] = i;
-        g.head[i] = 0;
-        g.length[i] = 1;
+        st.tail[i] = i;
+        st.head[i] = 0;
+        st.length[i] = 1;
     }
     return true;
 }
 
 // Reads exactly count bytes unless the input ends; returns the number read
 // or -1 when the read function failed.
-int read_fully(unsigned char *buffer, int count)
+int read_fully(LzwExpanderState &st, unsigned char *buffer, int count)
 {
     int have = 0;
     while (have < count) {
-        int got = g.read(g.context, buffer + have, count - have);
+        int got = st.read(st.context, buffer + have, count - have);
         if (got < 0)
             return -1;
         if (got == 0)
@@ -132,77 +144,77 @@ int read_fully(unsigned char *buffer, int count)
     return have;
 }
 
-inline int take_code()
+inline int take_code(LzwExpanderState &st)
 {
-    const unsigned char *at = g.group + (g.bit_pos >> 3);
+    const unsigned char *at = st.group + (st.bit_pos >> 3);
     std::uint32_t bits;
     std::memcpy(&bits, at, sizeof bits);
-    int code = int((bits >> (g.bit_pos & 7)) & ((1u << g.n_bits) - 1));
-    g.bit_pos += g.n_bits;
+    int code = int((bits >> (st.bit_pos & 7)) & ((1u << st.n_bits) - 1));
+    st.bit_pos += st.n_bits;
     return code;
 }
 
 // Asks for the bytes still missing from a short group.  Returns 0 when some
 // came, kNoCode at the end of input, kReadFailed.
-int complete_group()
+int complete_group(LzwExpanderState &st)
 {
-    g.short_pending = false;
-    int got = g.read(g.context, g.group + g.group_have, g.group_size - g.group_have);
+    st.short_pending = false;
+    int got = st.read(st.context, st.group + st.group_have, st.group_size - st.group_have);
     if (got < 0)
         return kReadFailed;
     if (got == 0) {
-        g.finished = true;
+        st.finished = true;
         return kNoCode;
     }
-    g.group_have += std::min(got, g.group_size - g.group_have);
+    st.group_have += std::min(got, st.group_size - st.group_have);
     return 0;
 }
 
 // Starts the next group, wider after the dictionary outgrew the width and
 // back at 9 bits after a clear code.  Returns as complete_group does.
-int start_group()
+int start_group(LzwExpanderState &st)
 {
-    if (g.free_ent > g.maxcode && g.n_bits < g.maxbits) {
-        ++g.n_bits;
-        g.maxcode = (1u << g.n_bits) - 1;
+    if (st.free_ent > st.maxcode && st.n_bits < st.maxbits) {
+        ++st.n_bits;
+        st.maxcode = (1u << st.n_bits) - 1;
     }
-    if (g.clear_flag) {
-        g.n_bits = kLzwMinBits;
-        g.maxcode = (1u << kLzwMinBits) - 1;
-        g.clear_flag = false;
+    if (st.clear_flag) {
+        st.n_bits = kLzwMinBits;
+        st.maxcode = (1u << kLzwMinBits) - 1;
+        st.clear_flag = false;
     }
-    std::memset(g.group, 0, sizeof g.group);
-    g.group_size = g.n_bits;
-    g.group_have = 0;
-    g.bit_pos = 0;
-    int got = g.read(g.context, g.group, g.group_size);
+    std::memset(st.group, 0, sizeof st.group);
+    st.group_size = st.n_bits;
+    st.group_have = 0;
+    st.bit_pos = 0;
+    int got = st.read(st.context, st.group, st.group_size);
     if (got < 0)
         return kReadFailed;
     if (got == 0) {
-        g.finished = true;
+        st.finished = true;
         return kNoCode;
     }
-    g.group_have = std::min(got, g.group_size);
+    st.group_have = std::min(got, st.group_size);
     return 0;
 }
 
-int next_code_slow()
+int next_code_slow(LzwExpanderState &st)
 {
     for (;;) {
-        bool new_group = g.clear_flag || g.free_ent > g.maxcode;
-        if (!new_group && g.bit_pos + g.n_bits <= g.group_have * 8)
-            return take_code();
+        bool new_group = st.clear_flag || st.free_ent > st.maxcode;
+        if (!new_group && st.bit_pos + st.n_bits <= st.group_have * 8)
+            return take_code(st);
         int step;
-        if (g.group_have < g.group_size) {
+        if (st.group_have < st.group_size) {
             // Short group: signal the end once, then ask for the rest (needed
             // for its codes, or to skip it before a new group starts).
-            if (!g.short_pending) {
-                g.short_pending = true;
+            if (!st.short_pending) {
+                st.short_pending = true;
                 return kNoCode;
             }
-            step = complete_group();
+            step = complete_group(st);
         } else {
-            step = start_group();
+            step = start_group(st);
         }
         if (step != 0)
             return step;
@@ -210,19 +222,19 @@ int next_code_slow()
 }
 
 // The next code, kNoCode at the end of input, kReadFailed.
-inline int next_code()
+inline int next_code(LzwExpanderState &st)
 {
-    if (!g.clear_flag && g.free_ent <= g.maxcode && g.bit_pos + g.n_bits <= g.group_have * 8)
-        return take_code();
-    if (g.finished)
+    if (!st.clear_flag && st.free_ent <= st.maxcode && st.bit_pos + st.n_bits <= st.group_have * 8)
+        return take_code(st);
+    if (st.finished)
         return kNoCode;
-    return next_code_slow();
+    return next_code_slow(st);
 }
 
-int fail(int error)
+int fail(LzwExpanderState &st, int error)
 {
-    g.failed = true;
-    expand_set_error(error);
+    st.failed = true;
+    expand_set_error(st.error, error);
     return -1;
 }
 
@@ -244,10 +256,10 @@ inline void store_chunk(unsigned char *at, std::uint64_t bytes)
 
 // Writes the string of code (len bytes) to out[0..len), back to front.
 // Up to 7 bytes after out[len - 1] may be overwritten.
-inline void spell(std::uint32_t code, unsigned char *out, std::uint32_t len)
+inline void spell(const LzwExpanderState &st, std::uint32_t code, unsigned char *out, std::uint32_t len)
 {
-    const std::uint64_t *tail = g.tail.data();
-    const std::uint16_t *head = g.head.data();
+    const std::uint64_t *tail = st.tail.data();
+    const std::uint16_t *head = st.head.data();
     unsigned char *p = out + len - last_chunk(len);
     store_chunk(p, tail[code]);
     code = head[code];
@@ -259,216 +271,221 @@ inline void spell(std::uint32_t code, unsigned char *out, std::uint32_t len)
 }
 
 // Enters the string of oldcode followed by finchar as code entry.
-inline void define(std::uint32_t entry, std::uint32_t oldcode, std::uint32_t finchar)
+inline void define(LzwExpanderState &st, std::uint32_t entry, std::uint32_t oldcode, std::uint32_t finchar)
 {
-    std::uint32_t old_len = g.length[oldcode];
+    std::uint32_t old_len = st.length[oldcode];
     std::uint32_t used = last_chunk(old_len);
     if (used < kChunk) {
-        g.tail[entry] = g.tail[oldcode] | (std::uint64_t(finchar) << (8 * used));
-        g.head[entry] = g.head[oldcode];
+        st.tail[entry] = st.tail[oldcode] | (std::uint64_t(finchar) << (8 * used));
+        st.head[entry] = st.head[oldcode];
     } else {
-        g.tail[entry] = finchar;
-        g.head[entry] = std::uint16_t(oldcode);
+        st.tail[entry] = finchar;
+        st.head[entry] = std::uint16_t(oldcode);
     }
-    g.length[entry] = std::uint16_t(std::min(old_len + 1, kMaxString + 1));
+    st.length[entry] = std::uint16_t(std::min(old_len + 1, kMaxString + 1));
 }
 
-bool grow_stack(std::size_t needed)
+bool grow_stack(LzwExpanderState &st, std::size_t needed)
 {
-    if (g.stack.size() >= needed)
+    if (st.stack.size() >= needed)
         return true;
-    std::size_t size = g.stack.size();
+    std::size_t size = st.stack.size();
     while (size < needed)
         size += kStackStep;
     try {
-        g.stack.resize(size);
+        st.stack.resize(size);
     } catch (const std::bad_alloc &) {
         return false;
     }
     return true;
 }
 
-int copy_from_stack(unsigned char *out, int room)
+int copy_from_stack(LzwExpanderState &st, unsigned char *out, int room)
 {
-    int n = int(std::min<std::size_t>(std::size_t(room), g.stack_end - g.stack_pos));
+    int n = int(std::min<std::size_t>(std::size_t(room), st.stack_end - st.stack_pos));
     if (n == 1)
-        *out = g.stack[g.stack_pos];
+        *out = st.stack[st.stack_pos];
     else
-        std::memcpy(out, g.stack.data() + g.stack_pos, std::size_t(n));
-    g.stack_pos += std::size_t(n);
+        std::memcpy(out, st.stack.data() + st.stack_pos, std::size_t(n));
+    st.stack_pos += std::size_t(n);
     return n;
 }
 
 // Reads the first code of the stream; its low 8 bits are the first byte.
 // Returns the bytes placed (0 or 1) or -1.
-int first_code(unsigned char *out)
+int first_code(LzwExpanderState &st, unsigned char *out)
 {
-    g.started = true;
-    g.n_bits = kLzwMinBits;
-    g.maxcode = (1u << kLzwMinBits) - 1;
-    g.free_ent = g.block_mode ? 257 : 256;
-    int code = next_code();
-    while (code == kNoCode && g.short_pending)
-        code = next_code();
+    st.started = true;
+    st.n_bits = kLzwMinBits;
+    st.maxcode = (1u << kLzwMinBits) - 1;
+    st.free_ent = st.block_mode ? 257 : 256;
+    int code = next_code(st);
+    while (code == kNoCode && st.short_pending)
+        code = next_code(st);
     if (code == kReadFailed)
-        return fail(kGzUnexpectedEof);
+        return fail(st, kGzUnexpectedEof);
     if (code < 0)
         return 0;
-    g.oldcode = g.finchar = std::uint32_t(code) & 0xFF;
-    *out = std::uint8_t(g.finchar);
+    st.oldcode = st.finchar = std::uint32_t(code) & 0xFF;
+    *out = std::uint8_t(st.finchar);
     return 1;
 }
 
 // Expands codes into out[0..room).  Returns the bytes placed or -1.
-int expand_codes(unsigned char *out, int room)
+int expand_codes(LzwExpanderState &st, unsigned char *out, int room)
 {
     unsigned char *const start = out;
     unsigned char *const end = out + room;
     while (out < end) {
-        int got = next_code();
+        int got = next_code(st);
         if (got < 0) {
             if (got == kReadFailed)
-                return fail(kGzUnexpectedEof);
+                return fail(st, kGzUnexpectedEof);
             // Nothing placed yet and a short group waits: ask for its rest now
             // rather than answer 0, which would read as the end of the stream.
-            if (g.short_pending && out == start)
+            if (st.short_pending && out == start)
                 continue;
             break;
         }
         std::uint32_t code = std::uint32_t(got);
-        if (code == kClearCode && g.block_mode) {
-            g.clear_flag = true;
-            g.free_ent = 256;
+        if (code == kClearCode && st.block_mode) {
+            st.clear_flag = true;
+            st.free_ent = 256;
             continue;
         }
         // A code that is only being defined: the previous string and its own
         // first byte.
-        bool pending_entry = g.free_ent != 0 && code >= g.free_ent;
-        if (pending_entry && code != g.free_ent)
-            return fail(kExpandCorrupt);
-        std::uint32_t base = pending_entry ? g.oldcode : code;
-        std::uint32_t base_len = g.length[base];
+        bool pending_entry = st.free_ent != 0 && code >= st.free_ent;
+        if (pending_entry && code != st.free_ent)
+            return fail(st, kExpandCorrupt);
+        std::uint32_t base = pending_entry ? st.oldcode : code;
+        std::uint32_t base_len = st.length[base];
         std::uint32_t len = base_len + (pending_entry ? 1 : 0);
         if (base_len == 0 || len > kMaxString)
-            return fail(kExpandCorrupt);
+            return fail(st, kExpandCorrupt);
 
         unsigned char *dest = out;
         bool direct = len + (kChunk - 1) <= std::uint32_t(end - out);
         if (!direct) {
-            if (!grow_stack(len + kChunk))
-                return fail(kExpandNoMemory);
-            dest = g.stack.data();
+            if (!grow_stack(st, len + kChunk))
+                return fail(st, kExpandNoMemory);
+            dest = st.stack.data();
         }
-        spell(base, dest, base_len);
+        spell(st, base, dest, base_len);
         if (pending_entry)
-            dest[base_len] = std::uint8_t(g.finchar);
-        g.finchar = dest[0];
+            dest[base_len] = std::uint8_t(st.finchar);
+        st.finchar = dest[0];
         if (direct) {
             out += len;
         } else {
-            g.stack_pos = 0;
-            g.stack_end = len;
-            out += copy_from_stack(out, int(end - out));
+            st.stack_pos = 0;
+            st.stack_end = len;
+            out += copy_from_stack(st, out, int(end - out));
         }
 
-        if (g.free_ent != 0) {
-            define(g.free_ent, g.oldcode, g.finchar);
-            ++g.free_ent;
-            if (g.free_ent == g.dict_size)
-                g.free_ent = 0;
+        if (st.free_ent != 0) {
+            define(st, st.free_ent, st.oldcode, st.finchar);
+            ++st.free_ent;
+            if (st.free_ent == st.dict_size)
+                st.free_ent = 0;
         }
-        g.oldcode = code;
+        st.oldcode = code;
     }
     return int(out - start);
 }
 
 } // namespace
 
-int lzw_expand_open(codec_read_fn read, void *context)
+int lzw_expand_open(LzwExpander &expander, codec_read_fn read, void *context)
 {
-    if (g.mode != Mode::kClosed) {
-        expand_set_error(kExpandNotClosed);
+    LzwExpanderState &st = expander.state();
+    if (st.mode != Mode::kClosed) {
+        expand_set_error(st.error, kExpandNotClosed);
         return -1;
     }
     if (read == nullptr) {
-        expand_set_error(kExpandNotOpen);
+        expand_set_error(st.error, kExpandNotOpen);
         return -1;
     }
-    g.read = read;
-    g.context = context;
+    st.read = read;
+    st.context = context;
     unsigned char header[3] = {0, 0, 0};
-    int got = read_fully(header, 3);
+    int got = read_fully(st, header, 3);
     if (got < 0) {
-        expand_set_error(kGzUnexpectedEof);
+        expand_set_error(st.error, kGzUnexpectedEof);
         return -1;
     }
     if (got < 2 || !lzw_magic(header, std::size_t(got))) {
-        int result = gz_open_prefix(read, context, header, got);
+        int result = gz_open_prefix(st.gz, read, context, header, got);
+        st.error = gz_error_record(st.gz);
         if (result == 1)
-            g.mode = Mode::kGzip;
+            st.mode = Mode::kGzip;
         return result;
     }
     if (got < 3) {
-        expand_set_error(kGzUnexpectedEof);
+        expand_set_error(st.error, kGzUnexpectedEof);
         return -1;
     }
-    g.block_mode = (header[2] & 0x80) != 0;
+    st.block_mode = (header[2] & 0x80) != 0;
     int bits = header[2] & kLzwBitsMask;
     // A 9-bit stream widens to 10 bits for the clear code that ends its
     // first dictionary.  Below 9 bits no code would fit its dictionary.
     int maxbits = bits == kLzwMinBits ? kLzwMinBits + 1 : bits;
     if (maxbits < kLzwMinBits || maxbits > kLzwMaxBits) {
-        expand_set_bits_error(bits);
+        expand_set_bits_error(st.error, bits);
         return -1;
     }
-    if (!obtain_tables()) {
-        expand_set_error(kExpandNoMemory);
+    if (!obtain_tables(st)) {
+        expand_set_error(st.error, kExpandNoMemory);
         return -1;
     }
-    g.maxbits = maxbits;
-    g.dict_size = 1u << maxbits;
-    g.started = false;
-    g.finished = false;
-    g.failed = false;
-    g.clear_flag = false;
-    g.short_pending = false;
-    g.group_size = g.group_have = g.bit_pos = 0;
-    g.stack_pos = g.stack_end = 0;
-    g.mode = Mode::kLzw;
-    expand_set_error(kExpandOk);
+    st.maxbits = maxbits;
+    st.dict_size = 1u << maxbits;
+    st.started = false;
+    st.finished = false;
+    st.failed = false;
+    st.clear_flag = false;
+    st.short_pending = false;
+    st.group_size = st.group_have = st.bit_pos = 0;
+    st.stack_pos = st.stack_end = 0;
+    st.mode = Mode::kLzw;
+    expand_set_error(st.error, kExpandOk);
     return 1;
 }
 
 namespace {
 
-[[gnu::noinline]] int read_slow(void *buffer, int count)
+[[gnu::noinline]] int read_slow(LzwExpanderState &st, void *buffer, int count)
 {
-    if (g.mode == Mode::kGzip)
-        return gz_read(buffer, count);
-    if (g.mode == Mode::kClosed) {
-        expand_set_error(kExpandNotOpen);
+    if (st.mode == Mode::kGzip) {
+        int got = gz_read(st.gz, buffer, count);
+        st.error = gz_error_record(st.gz);
+        return got;
+    }
+    if (st.mode == Mode::kClosed) {
+        expand_set_error(st.error, kExpandNotOpen);
         return -1;
     }
-    if (g.failed)
+    if (st.failed)
         return -1;
     if (count <= 0)
         return 0;
     unsigned char *out = static_cast<unsigned char *>(buffer);
     int placed = 0;
-    if (g.stack_pos < g.stack_end) {
-        placed = copy_from_stack(out, count);
+    if (st.stack_pos < st.stack_end) {
+        placed = copy_from_stack(st, out, count);
         if (placed == count)
             return placed;
     }
-    if (g.finished)
+    if (st.finished)
         return placed;
-    if (!g.started) {
-        int first = first_code(out + placed);
+    if (!st.started) {
+        int first = first_code(st, out + placed);
         if (first <= 0)
             return first < 0 ? -1 : placed;
         placed += first;
     }
-    int more = expand_codes(out + placed, count - placed);
+    int more = expand_codes(st, out + placed, count - placed);
     if (more < 0)
         return -1;
     return placed + more;
@@ -476,44 +493,50 @@ namespace {
 
 } // namespace
 
-int lzw_expand_read(void *buffer, int count)
+int lzw_expand_read(LzwExpander &expander, void *buffer, int count)
 {
+    LzwExpanderState &st = expander.state();
     // Bytes of a string already on the stack: the common case of callers
     // that read a byte at a time.
-    if (g.mode == Mode::kLzw && !g.failed && count > 0 && std::size_t(count) <= g.stack_end - g.stack_pos) {
+    if (st.mode == Mode::kLzw && !st.failed && count > 0 &&
+        std::size_t(count) <= st.stack_end - st.stack_pos) {
         unsigned char *out = static_cast<unsigned char *>(buffer);
         if (count == 1) {
-            *out = g.stack[g.stack_pos++];
+            *out = st.stack[st.stack_pos++];
             return 1;
         }
-        std::memcpy(out, g.stack.data() + g.stack_pos, std::size_t(count));
-        g.stack_pos += std::size_t(count);
+        std::memcpy(out, st.stack.data() + st.stack_pos, std::size_t(count));
+        st.stack_pos += std::size_t(count);
         return count;
     }
-    return read_slow(buffer, count);
+    return read_slow(st, buffer, count);
 }
 
-int lzw_expand_close(int keep)
+int lzw_expand_close(LzwExpander &expander, int keep)
 {
-    if (g.mode == Mode::kGzip) {
-        g.mode = Mode::kClosed;
+    LzwExpanderState &st = expander.state();
+    if (st.mode == Mode::kGzip) {
+        st.mode = Mode::kClosed;
         if (keep == 0)
-            free_tables();
-        return gz_close(keep);
+            free_tables(st);
+        int result = gz_close(st.gz, keep);
+        st.error = gz_error_record(st.gz);
+        return result;
     }
-    if (g.mode == Mode::kClosed) {
-        expand_set_error(kExpandNotOpen);
+    if (st.mode == Mode::kClosed) {
+        expand_set_error(st.error, kExpandNotOpen);
         return -1;
     }
     if (keep == 0)
-        free_tables();
-    g.mode = Mode::kClosed;
-    g.read = nullptr;
-    expand_set_error(kExpandOk);
+        free_tables(st);
+    st.mode = Mode::kClosed;
+    st.read = nullptr;
+    expand_set_error(st.error, kExpandOk);
     return 0;
 }
 
-const char *lzw_expand_error()
+const char *lzw_expand_error(LzwExpander &expander)
 {
-    return expand_error_text();
+    LzwExpanderState &st = expander.state();
+    return expand_error_text(st.error, st.message);
 }

@@ -4,12 +4,13 @@
 // output stops at any byte and resumes there, so one byte per call works.
 //
 // A stream that does not start with 0x1F 0x9D is handed to the gzip reader
-// (gz_reader.h): in that mode lzw_expand_read and lzw_expand_close are
-// gz_read and gz_close, and lzw_expand_error gives the gzip reader's texts.
+// (gz_reader.h) that the expander record holds: in that mode
+// lzw_expand_read and lzw_expand_close are gz_read and gz_close, and
+// lzw_expand_error gives the gzip reader's texts.
 //
-// One expander exists for the whole program (independent of the
-// compressor); its dictionary and output stack are kept between uses.
-// The expander and the gzip reader share one error number.
+// Each stream has an expander record of its own (LzwExpander), passed to
+// every call; any number may be open at once, each with its own error.  A
+// record's dictionary and output stack are kept between its uses.
 //
 // States of the expander record:
 //
@@ -28,10 +29,12 @@
 #ifndef CODEC_LZW_EXPAND_H
 #define CODEC_LZW_EXPAND_H
 
+#include <memory>
+
 #include "codec/codec_stream.h"
 
-// Error numbers shared by the expander and the gzip reader; the texts come
-// from lzw_expand_error (or gz_error, which gives the same texts).
+// Error numbers of the expander and the gzip reader; the texts come from
+// lzw_expand_error (or gz_error, which gives the same texts).
 enum LzwExpandError {
     kExpandOk = 0,
     kExpandNotOpen = 1, // "not initialized"
@@ -48,25 +51,42 @@ enum LzwExpandError {
     kGzUnexpectedEof = 14, // "unexpected end of file"
 };
 
+struct LzwExpanderState;
+
+// The record of one expansion stream: closed when made, reusable after
+// lzw_expand_close.
+class LzwExpander {
+public:
+    LzwExpander();
+    ~LzwExpander();
+    LzwExpander(const LzwExpander &) = delete;
+    LzwExpander &operator=(const LzwExpander &) = delete;
+    LzwExpanderState &state() { return *state_; }
+
+private:
+    std::unique_ptr<LzwExpanderState> state_;
+};
+
 // Reads and checks the 3-byte header through read.  Returns 1 when the
 // stream is an LZW stream and the expander is ready, -1 on failure.  For a
 // stream without the LZW magic, returns what gz_open returns: 1 when it is
 // a gzip stream, 0 when the first byte is not 0x1F (error 2), -1 otherwise.
 // A header width of 9 is read as 10; widths below 9 or above 16 fail
 // with error 3.
-int lzw_expand_open(codec_read_fn read, void *context);
+int lzw_expand_open(LzwExpander &expander, codec_read_fn read, void *context);
 
 // Places up to count bytes of expanded data in buffer.  Returns the number
 // placed (1 to count), 0 at the end of the stream (and on every later call),
 // -1 on error.  A read failure of the read function is an error (14).
-int lzw_expand_read(void *buffer, int count);
+int lzw_expand_read(LzwExpander &expander, void *buffer, int count);
 
 // Ends the expansion; keep = 0 frees the dictionary and the stack.  Returns
 // 0, or -1 with error 1 when the expander is not open.
-int lzw_expand_close(int keep);
+int lzw_expand_close(LzwExpander &expander, int keep);
 
-// Text of the last error (at most 79 characters), an empty text when the
-// last operation succeeded.  The text stays valid until the next call.
-const char *lzw_expand_error();
+// Text of the expander's last error (at most 79 characters), an empty text
+// when its last operation succeeded.  The text stays valid until the
+// expander's next call.
+const char *lzw_expand_error(LzwExpander &expander);
 
 #endif

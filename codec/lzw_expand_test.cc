@@ -117,13 +117,14 @@ TEST(LzwExpand, HandMadeCodeStreams)
 
 TEST(LzwExpand, ErrorIsSticky)
 {
-    codec_test::set_source(pack9(kBlock16, {97, 98, 400, 97}));
-    ASSERT_EQ(lzw_expand_open(codec_test::read_source, nullptr), 1);
+    codec_test::Source source(pack9(kBlock16, {97, 98, 400, 97}));
+    LzwExpander ex;
+    ASSERT_EQ(lzw_expand_open(ex, codec_test::byte_source_read, &source), 1);
     unsigned char buffer[10];
-    EXPECT_EQ(lzw_expand_read(buffer, 10), -1);
-    EXPECT_EQ(lzw_expand_read(buffer, 10), -1);
-    EXPECT_STREQ(lzw_expand_error(), "compressed file is corrupt");
-    EXPECT_EQ(lzw_expand_close(0), 0);
+    EXPECT_EQ(lzw_expand_read(ex, buffer, 10), -1);
+    EXPECT_EQ(lzw_expand_read(ex, buffer, 10), -1);
+    EXPECT_STREQ(lzw_expand_error(ex), "compressed file is corrupt");
+    EXPECT_EQ(lzw_expand_close(ex, 0), 0);
 }
 
 TEST(LzwExpand, ReadSizesAndInputPiecesGiveTheSameBytes)
@@ -159,35 +160,73 @@ TEST(LzwExpand, NineBitStreamsPastTheFirstDictionary)
 
 TEST(LzwExpand, StateErrors)
 {
+    LzwExpander ex;
     unsigned char buffer[4];
-    EXPECT_EQ(lzw_expand_read(buffer, 4), -1);
-    EXPECT_STREQ(lzw_expand_error(), "not initialized");
-    EXPECT_EQ(lzw_expand_close(0), -1);
+    EXPECT_EQ(lzw_expand_read(ex, buffer, 4), -1);
+    EXPECT_STREQ(lzw_expand_error(ex), "not initialized");
+    EXPECT_EQ(lzw_expand_close(ex, 0), -1);
 
-    codec_test::set_source(compress(bytes_of("abc"), 12));
-    ASSERT_EQ(lzw_expand_open(codec_test::read_source, nullptr), 1);
-    EXPECT_EQ(lzw_expand_open(codec_test::read_source, nullptr), -1);
-    EXPECT_STREQ(lzw_expand_error(), "not closed");
-    EXPECT_EQ(lzw_expand_read(buffer, 4), 3);
-    EXPECT_EQ(lzw_expand_read(buffer, 4), 0);
-    EXPECT_EQ(lzw_expand_read(buffer, 4), 0);
-    EXPECT_EQ(lzw_expand_close(0), 0);
-    EXPECT_EQ(lzw_expand_close(0), -1);
+    codec_test::Source source(compress(bytes_of("abc"), 12));
+    ASSERT_EQ(lzw_expand_open(ex, codec_test::byte_source_read, &source), 1);
+    EXPECT_EQ(lzw_expand_open(ex, codec_test::byte_source_read, &source), -1);
+    EXPECT_STREQ(lzw_expand_error(ex), "not closed");
+    EXPECT_EQ(lzw_expand_read(ex, buffer, 4), 3);
+    EXPECT_EQ(lzw_expand_read(ex, buffer, 4), 0);
+    EXPECT_EQ(lzw_expand_read(ex, buffer, 4), 0);
+    EXPECT_EQ(lzw_expand_close(ex, 0), 0);
+    EXPECT_EQ(lzw_expand_close(ex, 0), -1);
 }
 
 TEST(LzwExpand, ReadFailureIsAnError)
 {
     Bytes stream = compress(codec_test::text_bytes(50000, 13), 16);
-    codec_test::set_source(stream);
-    codec_test::source().fail_at = stream.size() / 2;
-    ASSERT_EQ(lzw_expand_open(codec_test::read_source, nullptr), 1);
+    codec_test::Source source(stream);
+    source.fail_at = stream.size() / 2;
+    LzwExpander ex;
+    ASSERT_EQ(lzw_expand_open(ex, codec_test::byte_source_read, &source), 1);
     std::vector<unsigned char> buffer(4096);
     int got;
-    while ((got = lzw_expand_read(buffer.data(), 4096)) > 0) {
+    while ((got = lzw_expand_read(ex, buffer.data(), 4096)) > 0) {
     }
     EXPECT_EQ(got, -1);
-    EXPECT_STREQ(lzw_expand_error(), "unexpected end of file");
-    lzw_expand_close(0);
+    EXPECT_STREQ(lzw_expand_error(ex), "unexpected end of file");
+    lzw_expand_close(ex, 0);
+}
+
+TEST(LzwExpand, StreamsOpenAtOnceKeepTheirOwnState)
+{
+    // Two streams read in turn, a little of each at a time: one ends
+    // cleanly, the other's input fails halfway; a third record's open fails.
+    Bytes text = codec_test::text_bytes(120000, 14);
+    Bytes mixed = codec_test::mixed_bytes(150000, 15);
+    codec_test::Source good(compress(text, 16), 5);
+    codec_test::Source cut(compress(mixed, 12));
+    cut.fail_at = cut.data.size() / 2;
+    codec_test::Source narrow(Bytes {0x1F, 0x9D, 0x88});
+    LzwExpander a, b, c;
+    ASSERT_EQ(lzw_expand_open(a, codec_test::byte_source_read, &good), 1);
+    ASSERT_EQ(lzw_expand_open(b, codec_test::byte_source_read, &cut), 1);
+    EXPECT_EQ(lzw_expand_open(c, codec_test::byte_source_read, &narrow), -1);
+    Bytes from_a, from_b;
+    unsigned char buffer[997];
+    int got_a = 1, got_b = 1;
+    while (got_a > 0 || got_b > 0) {
+        if (got_a > 0 && (got_a = lzw_expand_read(a, buffer, sizeof buffer)) > 0)
+            from_a.insert(from_a.end(), buffer, buffer + got_a);
+        if (got_b > 0 && (got_b = lzw_expand_read(b, buffer, 13)) > 0)
+            from_b.insert(from_b.end(), buffer, buffer + got_b);
+    }
+    EXPECT_EQ(got_a, 0);
+    EXPECT_EQ(from_a, text);
+    EXPECT_STREQ(lzw_expand_error(a), "");
+    EXPECT_EQ(got_b, -1);
+    ASSERT_LT(from_b.size(), mixed.size());
+    EXPECT_TRUE(std::equal(from_b.begin(), from_b.end(), mixed.begin()));
+    EXPECT_STREQ(lzw_expand_error(b), "unexpected end of file");
+    EXPECT_STREQ(lzw_expand_error(c), "compressed with 8 bits, can only handle 16 bits");
+    EXPECT_EQ(lzw_expand_close(a, 0), 0);
+    EXPECT_EQ(lzw_expand_close(b, 0), 0);
+    EXPECT_EQ(lzw_expand_close(c, 0), -1);
 }
 
 TEST(LzwExpand, StreamsWithoutTheLzwMagicGoToTheGzipReader)

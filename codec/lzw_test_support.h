@@ -13,6 +13,7 @@
 
 #include "codec/lzw_compress.h"
 #include "codec/lzw_expand.h"
+#include "testing/byte_source.h"
 #include "testing/run.h"
 
 namespace codec_test {
@@ -24,55 +25,18 @@ inline Bytes bytes_of(const std::string &text)
     return Bytes(text.begin(), text.end());
 }
 
-// Sink of the compressor.
-inline Bytes &sink()
+// Sink of the compressor: the context is the Bytes it appends to.
+inline int write_sink(void *context, const void *buffer, int count)
 {
-    static Bytes bytes;
-    return bytes;
-}
-
-inline int write_sink(void * /*context*/, const void *buffer, int count)
-{
+    Bytes &sink = *static_cast<Bytes *>(context);
     const unsigned char *p = static_cast<const unsigned char *>(buffer);
-    sink().insert(sink().end(), p, p + count);
+    sink.insert(sink.end(), p, p + count);
     return count;
 }
 
-// Source of the expander and the gzip reader: delivers at most `piece`
-// bytes per call, fails with -1 once `fail_at` bytes have been delivered.
-struct Source {
-    Bytes data;
-    std::size_t pos = 0;
-    int piece = 1 << 30;
-    std::size_t fail_at = SIZE_MAX;
-    int calls = 0;
-};
-
-inline Source &source()
-{
-    static Source s;
-    return s;
-}
-
-inline void set_source(Bytes data, int piece = 1 << 30)
-{
-    source() = Source {};
-    source().data = std::move(data);
-    source().piece = piece;
-}
-
-inline int read_source(void * /*context*/, void *buffer, int count)
-{
-    Source &s = source();
-    ++s.calls;
-    if (s.pos >= s.fail_at)
-        return -1;
-    std::size_t n = std::min<std::size_t>(
-        {std::size_t(count), std::size_t(s.piece), s.data.size() - s.pos, s.fail_at - s.pos});
-    std::copy_n(s.data.begin() + long(s.pos), n, static_cast<unsigned char *>(buffer));
-    s.pos += n;
-    return int(n);
-}
+// Source of the expander and the gzip reader.
+using Source = rcs_testing::byte_source;
+using rcs_testing::byte_source_read;
 
 // Deterministic pseudo-random numbers.
 struct Lcg {
@@ -185,19 +149,28 @@ private:
     int bits_ = 0;
 };
 
-// Compresses data handed over in pieces of `piece` bytes; the saved-space
-// result of close goes to *saved.
-inline Bytes compress(const Bytes &data, int bits, std::size_t piece = SIZE_MAX, int *saved = nullptr)
+// Compresses data handed over in pieces of `piece` bytes through the given
+// compressor, which is closed with keep = 1; the saved-space result of
+// close goes to *saved.
+inline Bytes compress(LzwCompressor &compressor, const Bytes &data, int bits, std::size_t piece = SIZE_MAX,
+                      int *saved = nullptr)
 {
-    sink().clear();
-    if (lzw_compress_open(write_sink, nullptr, bits) != 0)
+    Bytes sink;
+    if (lzw_compress_open(compressor, write_sink, &sink, bits) != 0)
         return {};
     for (std::size_t at = 0; at < data.size(); at += std::min(piece, data.size() - at))
-        lzw_compress_write(data.data() + at, int(std::min(piece, data.size() - at)));
-    int result = lzw_compress_close(1);
+        lzw_compress_write(compressor, data.data() + at, int(std::min(piece, data.size() - at)));
+    int result = lzw_compress_close(compressor, 1);
     if (saved)
         *saved = result;
-    return sink();
+    return sink;
+}
+
+// The same through a compressor of its own.
+inline Bytes compress(const Bytes &data, int bits, std::size_t piece = SIZE_MAX, int *saved = nullptr)
+{
+    LzwCompressor compressor;
+    return compress(compressor, data, bits, piece, saved);
 }
 
 // What expanding a stream gave: the open result, the bytes up to the first
@@ -209,27 +182,37 @@ struct Expanded {
     std::string error;
 };
 
-inline Expanded expand(const Bytes &stream, int read_size, int source_piece = 1 << 30)
+// Expands stream through the given expander, which is closed with keep = 1,
+// read_size bytes per call from a source that delivers source_piece bytes
+// per call.
+inline Expanded expand(LzwExpander &expander, const Bytes &stream, int read_size, int source_piece = 1 << 30)
 {
-    set_source(stream, source_piece);
+    Source source(stream, source_piece);
     Expanded e;
-    e.opened = lzw_expand_open(read_source, nullptr);
+    e.opened = lzw_expand_open(expander, byte_source_read, &source);
     if (e.opened != 1) {
-        e.error = lzw_expand_error();
+        e.error = lzw_expand_error(expander);
         return e;
     }
     std::vector<unsigned char> buffer(static_cast<std::size_t>(read_size));
     for (;;) {
-        int got = lzw_expand_read(buffer.data(), read_size);
+        int got = lzw_expand_read(expander, buffer.data(), read_size);
         if (got <= 0) {
             e.last = got;
             break;
         }
         e.data.insert(e.data.end(), buffer.begin(), buffer.begin() + got);
     }
-    e.error = lzw_expand_error();
-    lzw_expand_close(1);
+    e.error = lzw_expand_error(expander);
+    lzw_expand_close(expander, 1);
     return e;
+}
+
+// The same through an expander of its own.
+inline Expanded expand(const Bytes &stream, int read_size, int source_piece = 1 << 30)
+{
+    LzwExpander expander;
+    return expand(expander, stream, read_size, source_piece);
 }
 
 // Runs a filter of the real tools with bytes on its standard input.

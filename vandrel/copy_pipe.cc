@@ -105,6 +105,8 @@ void write_blocks(codec_write_fn write, void *context, BlockQueue &queue)
     }
 }
 
+} // namespace
+
 // The output stage: the block being filled by the caller, and the thread
 // that writes the full ones.
 struct OutputStage {
@@ -113,9 +115,12 @@ struct OutputStage {
     std::thread writer;
 };
 
-std::unique_ptr<OutputStage> output_stage;
+OutputThread::OutputThread() = default;
 
-} // namespace
+OutputThread::~OutputThread()
+{
+    output_thread_finish(*this);
+}
 
 bool pipelined_copy(codec_read_fn read, void *read_context, codec_write_fn write, void *write_context)
 {
@@ -137,16 +142,17 @@ bool plain_copy(codec_read_fn read, void *read_context, codec_write_fn write, vo
     }
 }
 
-void output_thread_start(codec_write_fn sink, void *sink_context)
+void output_thread_start(OutputThread &output, codec_write_fn sink, void *sink_context)
 {
-    output_stage = std::make_unique<OutputStage>();
-    output_stage->current = output_stage->queue.take_empty();
-    output_stage->writer = std::thread(write_blocks, sink, sink_context, std::ref(output_stage->queue));
+    output.stage = std::make_unique<OutputStage>();
+    OutputStage &s = *output.stage;
+    s.current = s.queue.take_empty();
+    s.writer = std::thread(write_blocks, sink, sink_context, std::ref(s.queue));
 }
 
-int output_thread_write(void * /*context*/, const void *buffer, int count)
+int output_thread_write(void *context, const void *buffer, int count)
 {
-    OutputStage &s = *output_stage;
+    OutputStage &s = *static_cast<OutputThread *>(context)->stage;
     const unsigned char *p = static_cast<const unsigned char *>(buffer);
     int left = count;
     while (left > 0) {
@@ -164,14 +170,14 @@ int output_thread_write(void * /*context*/, const void *buffer, int count)
     return count;
 }
 
-void output_thread_finish()
+void output_thread_finish(OutputThread &output)
 {
-    if (!output_stage)
+    if (!output.stage)
         return;
-    OutputStage &s = *output_stage;
+    OutputStage &s = *output.stage;
     if (s.current.used > 0)
         s.queue.give_full(std::move(s.current));
     s.queue.finish(false);
     s.writer.join();
-    output_stage.reset();
+    output.stage.reset();
 }

@@ -6,6 +6,8 @@
 #ifndef VANDREL_COPY_PIPE_H
 #define VANDREL_COPY_PIPE_H
 
+#include <memory>
+
 #include "codec/codec_stream.h"
 
 // Copies until read returns 0 (true) or a negative number (false).  read is
@@ -16,11 +18,22 @@ bool pipelined_copy(codec_read_fn read, void *read_context, codec_write_fn write
 // The same in the calling thread alone.
 bool plain_copy(codec_read_fn read, void *read_context, codec_write_fn write, void *write_context);
 
-// Output handed to a thread of its own: after output_thread_start(sink),
-// output_thread_write queues bytes that the thread passes to sink in order;
-// output_thread_finish hands over the rest and waits until all is written.
-void output_thread_start(codec_write_fn sink, void *sink_context);
+// Output handed to a thread of its own: after output_thread_start(output,
+// sink), output_thread_write (with the OutputThread as its context) queues
+// bytes that the thread passes to sink in order; output_thread_finish hands
+// over the rest and waits until all is written.  Each copy has its own.
+struct OutputStage;
+class OutputThread {
+public:
+    OutputThread();
+    ~OutputThread();
+    OutputThread(const OutputThread &) = delete;
+    OutputThread &operator=(const OutputThread &) = delete;
+    std::unique_ptr<OutputStage> stage;
+};
+
+void output_thread_start(OutputThread &output, codec_write_fn sink, void *sink_context);
 int output_thread_write(void *context, const void *buffer, int count);
-void output_thread_finish();
+void output_thread_finish(OutputThread &output);
 
 #endif

@@ -26,9 +26,9 @@ constexpr const char *kTempPrefix = "fmt";
 constexpr std::size_t kStreamBuffer = 1 << 20;
 
 // The state of one conversion: the two streams, how their last failures
-// ended, and the byte functions the copy uses (straight to the streams, or
-// through the codecs for a compress stream).  The codec callbacks get it
-// back as their context.
+// ended, the codecs and the output thread of a compress stream, and the
+// byte functions the copy uses (straight to the streams, or through the
+// codecs).  The codec callbacks get it back as their context.
 struct Rewrite;
 int default_read(void *context, void *buffer, int count);
 int default_write(void *context, const void *buffer, int count);
@@ -42,6 +42,9 @@ struct Rewrite {
     // While the codecs run, the compressed bytes go to the output thread.
     bool output_threaded = false;
     bool codecs_started = false;
+    LzwExpander expander;
+    LzwCompressor compressor;
+    OutputThread output_thread;
     codec_read_fn read_bytes = default_read;
     codec_write_fn write_bytes = default_write;
 };
@@ -72,19 +75,18 @@ int stream_write(void *context, const void *buffer, int count)
 int default_write(void *context, const void *buffer, int count)
 {
     Rewrite &r = *static_cast<Rewrite *>(context);
-    return r.output_threaded ? output_thread_write(nullptr, buffer, count)
+    return r.output_threaded ? output_thread_write(&r.output_thread, buffer, count)
                              : stream_write(context, buffer, count);
 }
 
-// The codecs keep their own state; these only adapt their byte functions.
-int expanded_read(void * /*context*/, void *buffer, int count)
+int expanded_read(void *context, void *buffer, int count)
 {
-    return lzw_expand_read(buffer, count);
+    return lzw_expand_read(static_cast<Rewrite *>(context)->expander, buffer, count);
 }
 
-int compressed_write(void * /*context*/, const void *buffer, int count)
+int compressed_write(void *context, const void *buffer, int count)
 {
-    return lzw_compress_write(buffer, count);
+    return lzw_compress_write(static_cast<Rewrite *>(context)->compressor, buffer, count);
 }
 
 bool compress_magic(const unsigned char *b, std::size_t n)
@@ -109,11 +111,11 @@ std::size_t peek_content(Rewrite &r, unsigned char *buf, std::size_t count)
     rewind_input(r);
     if (!compress_magic(head, n)) {
         have = std::fread(buf, 1, count, r.input);
-    } else if (lzw_expand_open(default_read, &r) == 1) {
+    } else if (lzw_expand_open(r.expander, default_read, &r) == 1) {
         int got = 0;
-        while (have < count && (got = lzw_expand_read(buf + have, int(count - have))) > 0)
+        while (have < count && (got = lzw_expand_read(r.expander, buf + have, int(count - have))) > 0)
             have += std::size_t(got);
-        lzw_expand_close(1);
+        lzw_expand_close(r.expander, 1);
     }
     rewind_input(r);
     return have;
@@ -127,7 +129,8 @@ bool already_marked(Rewrite &r)
 }
 
 // Starts the codecs when the archive is a compress stream.  Returns 0, or
-// the status (22, 23) of a codec that cannot be started.
+// the status (22, 23) of a codec that cannot be started, whose text the
+// caller's instance then keeps.
 int setup_codecs(Rewrite &r)
 {
     unsigned char head[3];
@@ -136,16 +139,19 @@ int setup_codecs(Rewrite &r)
     if (!compress_magic(head, n))
         return VC_SUCCESS;
     int maxbits = head[2] & kLzwBitsMask;
-    if (lzw_expand_open(default_read, &r) != 1)
+    if (lzw_expand_open(r.expander, default_read, &r) != 1) {
+        vc_note_codec_error(VC_DECOMPRESS_ERROR, lzw_expand_error(r.expander));
         return VC_DECOMPRESS_ERROR;
-    if (lzw_compress_open(default_write, &r, maxbits) != 0) {
-        lzw_expand_close(0);
+    }
+    if (lzw_compress_open(r.compressor, default_write, &r, maxbits) != 0) {
+        vc_note_codec_error(VC_COMPRESS_ERROR, lzw_compress_error(r.compressor));
+        lzw_expand_close(r.expander, 0);
         return VC_COMPRESS_ERROR;
     }
     r.read_bytes = expanded_read;
     r.write_bytes = compressed_write;
     r.codecs_started = true;
-    output_thread_start(stream_write, &r);
+    output_thread_start(r.output_thread, stream_write, &r);
     r.output_threaded = true;
     return VC_SUCCESS;
 }
@@ -154,10 +160,10 @@ void finish_codecs(Rewrite &r)
 {
     if (!r.codecs_started)
         return;
-    lzw_compress_close(0);
-    output_thread_finish();
+    lzw_compress_close(r.compressor, 0);
+    output_thread_finish(r.output_thread);
     r.output_threaded = false;
-    lzw_expand_close(0);
+    lzw_expand_close(r.expander, 0);
     r.read_bytes = default_read;
     r.write_bytes = default_write;
     r.codecs_started = false;

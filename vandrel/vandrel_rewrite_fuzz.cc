@@ -15,13 +15,18 @@
 #include "codec/magic.h"
 #include "archive/vc_status.h"
 #include "codec/lzw_expand.h"
-#include "fuzz/codec_input.h"
 #include "fuzz/fuzz_input.h"
+#include "testing/byte_source.h"
 #include "vandrel/rewrite.h"
 
 namespace {
 
 const std::string kMarker = kEncryptMarker;
+
+// Most output one expansion takes: a stream that expands further is read
+// only this far (the codecs stream their output, so the size of an
+// expansion alone is no fault).
+constexpr size_t kLargeCap = 4u << 20;
 
 // The three header bytes at least, as the rewriting asks.
 bool compress_stream(const std::string &bytes)
@@ -33,15 +38,20 @@ bool compress_stream(const std::string &bytes)
 // The content of a compress stream, or nothing when it does not expand.
 bool expand_all(const std::string &bytes, std::string &out)
 {
-    fuzz::codec_input_reset(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), false);
-    if (lzw_expand_open(fuzz::codec_input_read, nullptr) != 1) {
-        lzw_expand_close(0);
+    rcs_testing::byte_source source(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+    LzwExpander expander;
+    if (lzw_expand_open(expander, rcs_testing::byte_source_read, &source) != 1)
         return false;
+    out.clear();
+    char buffer[4096];
+    int got;
+    while (out.size() < kLargeCap && (got = lzw_expand_read(expander, buffer, int(sizeof buffer))) > 0) {
+        if (got > int(sizeof buffer))
+            __builtin_trap(); // more than asked for
+        out.append(buffer, size_t(got));
     }
-    fuzz::Drained d = fuzz::drain(lzw_expand_read, 4096, fuzz::kLargeCap);
-    lzw_expand_close(1);
-    out.assign(d.bytes.begin(), d.bytes.end());
-    return d.last == 0;
+    lzw_expand_close(expander, 1);
+    return out.size() >= kLargeCap || got == 0;
 }
 
 std::string read_all(const std::string &path)
@@ -91,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap(); // rewritten although it does not expand
     if (!expand_all(now, after))
         __builtin_trap();
-    if (before.size() < fuzz::kLargeCap && after != kMarker + before)
+    if (before.size() < kLargeCap && after != kMarker + before)
         __builtin_trap();
     return 0;
 }
