@@ -78,7 +78,7 @@ bool archive_dir_may_follow(const char *path)
     std::string dir = host_directory_of(path);
     if (host_may_follow(dir.c_str()))
         return true;
-    diag_error(0, "%s: %s", dir.c_str(), HOST_LINK_REFUSED);
+    diag_error(0, "%s: %s", dir.c_str(), host_link_refusal());
     errno = EACCES; // what the kernel answers for such a link
     return false;
 }

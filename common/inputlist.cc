@@ -74,7 +74,7 @@ void read_list_file(const std::string &list, std::vector<std::string> *names)
     if (fd >= 0 && !in)
         close(fd);
     if (refused) {
-        diag_error(0, "%s: %s", list.c_str(), HOST_LINK_REFUSED);
+        diag_error(0, "%s: %s", list.c_str(), host_link_refusal());
         return;
     }
     if (!in) {

@@ -1,6 +1,6 @@
 #include "host/file.h"
 
-#include "host/link.h"
+#include "host/walk.h"
 #include "host/path.h"
 
 #include <cerrno>
@@ -64,7 +64,7 @@ int host_keep_regular(int fd, struct stat *st)
 
 std::FILE *host_fopen_input(const char *name, struct stat *st, bool *refused)
 {
-    int fd = host_keep_regular(host_open_following(name, O_RDONLY | O_NONBLOCK, refused), st);
+    int fd = host_keep_regular(host_walk_open(name, O_RDONLY | O_NONBLOCK, host_want::regular, refused), st);
     if (fd < 0)
         return nullptr;
     std::FILE *in = fdopen(fd, "rb");

@@ -22,6 +22,7 @@
 
 #include "host/file.h"
 #include "host/path.h"
+#include "host/walk.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -205,22 +206,22 @@ int take_sharing(int fd, bool reads, bool writes, host_share share)
     return r == 0 ? 0 : -1;
 }
 
-} // namespace
-
-int host_open(const char *name, int flags, host_share share, mode_t mode)
+// Opens name under the link rule of host/walk.h, the final object of the
+// kind wanted, then takes the sharing.
+int open_sharing(const char *name, int flags, host_share share, mode_t mode, host_want want)
 {
-    std::string path = host_path(name);
     int acc = flags & O_ACCMODE;
     bool reads = acc != O_WRONLY;
     bool writes = acc != O_RDONLY;
     // A write-only open reads too where permissions allow, so that its
     // sharing markers can be read locks that do not exclude each other.
-    int base = (flags & ~O_TRUNC) | O_CLOEXEC;
+    int base = flags & ~O_TRUNC;
     int fd = -1;
+    bool refused = false;
     if (acc == O_WRONLY)
-        fd = open(path.c_str(), (base & ~O_ACCMODE) | O_RDWR, mode);
-    if (fd < 0)
-        fd = open(path.c_str(), base, mode);
+        fd = host_walk_open(name, (base & ~O_ACCMODE) | O_RDWR, want, &refused, mode);
+    if (fd < 0 && !refused)
+        fd = host_walk_open(name, base, want, &refused, mode);
     if (fd < 0)
         return -1;
     if (take_sharing(fd, reads, writes, share) < 0 || ((flags & O_TRUNC) && writes && ftruncate(fd, 0) < 0)) {
@@ -230,6 +231,13 @@ int host_open(const char *name, int flags, host_share share, mode_t mode)
         return -1;
     }
     return fd;
+}
+
+} // namespace
+
+int host_open(const char *name, int flags, host_share share, mode_t mode)
+{
+    return open_sharing(name, flags, share, mode, host_want::any);
 }
 
 int host_lock(int fd, off_t offset, off_t length)
@@ -277,5 +285,5 @@ int host_lock_query(int fd, off_t offset, off_t length)
 
 int host_open_regular(const char *name, int flags, host_share share, struct stat *st)
 {
-    return host_keep_regular(host_open(name, flags | O_NONBLOCK, share), st);
+    return host_keep_regular(open_sharing(name, flags | O_NONBLOCK, share, 0666, host_want::regular), st);
 }

@@ -34,7 +34,7 @@ std::FILE *host_open_config(const char *name, host_config_kind kind, std::string
     int fd = kind == host_config_kind::system ? open(host_path(name).c_str(), kFlags | O_CLOEXEC)
                                               : host_open_following(name, kFlags, &refused);
     if (refused)
-        *why = HOST_LINK_REFUSED;
+        *why = host_link_refusal();
     if (fd < 0)
         return nullptr;
     struct stat st;

@@ -99,7 +99,7 @@ TEST_F(BirrowSafety, PlantedArchiveDirectoryLinkIsRefused)
     ASSERT_EQ(::mkdir((dir / "a").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((dir / "b").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((dir / "etc").c_str(), 0755), 0);
-    ASSERT_EQ(::symlink((dir / "etc").c_str(), (dir / "a/rcs").c_str()), 0);
+    ASSERT_EQ(::symlink("../etc", (dir / "a/rcs").c_str()), 0);
     own(dir / "a/rcs", kOther);
     write_archive("a/t.arc");
     write_archive("b/t.arc");

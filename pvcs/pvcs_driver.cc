@@ -67,7 +67,7 @@ std::FILE *open_output(const pvcs_archive &archive, const std::string &input_nam
     files.output = host_fcreate_exclusive(output_name->c_str(), 0666, &refused);
     if (!files.output) {
         if (refused)
-            diag_error(0, "%s: %s", output_name->c_str(), HOST_LINK_REFUSED);
+            diag_error(0, "%s: %s", output_name->c_str(), host_link_refusal());
         else
             diag_error(1, "cannot open output file \"%s\"", output_name->c_str());
         return nullptr;
@@ -85,7 +85,7 @@ int convert(const pvcs_settings &settings, const std::string &input_name, open_f
     bool refused = false;
     files.input = host_fopen_input(input_name.c_str(), &st, &refused);
     if (refused) {
-        diag_error(0, "%s: %s", input_name.c_str(), HOST_LINK_REFUSED);
+        diag_error(0, "%s: %s", input_name.c_str(), host_link_refusal());
         return -1;
     }
     if (!files.input) {

@@ -101,7 +101,7 @@ std::FILE *open_read(const std::string &name, bool *refused)
     struct stat st;
     std::FILE *in = host_fopen_input(name.c_str(), &st, refused);
     if (*refused)
-        diag_error(0, "%s: %s", name.c_str(), HOST_LINK_REFUSED);
+        diag_error(0, "%s: %s", name.c_str(), host_link_refusal());
     return in;
 }
 
@@ -179,7 +179,7 @@ bool open_output(sccs_context &ctx)
     ctx.out = host_fcreate_exclusive(path, 0666, &refused);
     if (!ctx.out) {
         if (refused)
-            diag_error(0, "%s: %s", path, HOST_LINK_REFUSED);
+            diag_error(0, "%s: %s", path, host_link_refusal());
         else if (errno == EEXIST || host_exists(path))
             diag_error(0, "file %s exists already", path);
         else

@@ -151,10 +151,9 @@ TEST(TolmachSafety, UntrustedConfigurationIsNotRead)
     write_file(dir / "s.a.c", GOOD);
     ASSERT_EQ(mkdir((dir / "rcs").c_str(), 0755), 0);
     ASSERT_EQ(mkfifo((dir / "rcs.rc").c_str(), 0644), 0);
-    ASSERT_EQ(symlink("/dev/zero", (dir / "zero.rc").c_str()), 0);
-    run_result r = run_limited(dir.path(), "-Yzero.rc s.a.c");
+    run_result r = run_limited(dir.path(), "-Y/dev/zero s.a.c");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "tolmach warning: configuration file \"zero.rc\" not read: not a regular file\n");
+    EXPECT_EQ(r.err, "tolmach warning: configuration file \"/dev/zero\" not read: not a regular file\n");
     ASSERT_EQ(unlink((dir / "rcs/a.c").c_str()), 0);
     r = run_limited(dir.path(), "s.a.c");
     EXPECT_EQ(r.status, 0) << r.err;

@@ -1,6 +1,7 @@
 #include "archive/vc_archive.h"
 #include "archive/vc_config.h"
 #include "archive/vc_status.h"
+#include "host/link.h"
 #include "vandrel/driver.h"
 #include "vandrel/rewrite.h"
 
@@ -49,6 +50,9 @@ int convert_archive(const char *name, int remaining_count, char *later[])
         return rewrite_with_marker(archive_name, mode);
     }
     default:
+        // A link on the way that the rule refused is named as such.
+        if (!host_may_follow(name))
+            return vc_report(0, "%s: %s", name, host_link_refusal());
         return vc_report(status, "%s: Opening archive", name);
     }
 }

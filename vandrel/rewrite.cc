@@ -290,7 +290,7 @@ std::string target_of(const std::string &archive)
 {
     for (const std::string &name : {host_directory_of(archive), archive}) {
         if (!host_may_follow(name.c_str())) {
-            vc_report(0, "%s: %s", name.c_str(), HOST_LINK_REFUSED);
+            vc_report(0, "%s: %s", name.c_str(), host_link_refusal());
             return "";
         }
     }

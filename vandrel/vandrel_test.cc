@@ -616,6 +616,7 @@ const std::string kRefused = ": symbolic link owned by another user than its tar
 
 // A link to a file not its owner's is not followed, whether it is the
 // archive or the archive directory; a link whose owner owns the target is.
+// A refused archive is not even opened to tell its kind.
 TEST_F(Vandrel, PlantedLinksAreNotFollowed)
 {
     if (geteuid() != 0)
@@ -635,14 +636,8 @@ TEST_F(Vandrel, PlantedLinksAreNotFollowed)
 
     Outcome r = vandrel({"rcs/a.c", "rcs/b.c", "sub/rcs/profile"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "vandrel: Converting encrypted archive rcs/a.c\n"
-              "vandrel: rcs/a.c" +
-                  kRefused +
-                  "vandrel: Converting encrypted archive rcs/b.c\n"
-                  "vandrel: Converting encrypted archive sub/rcs/profile\n"
-                  "vandrel: sub/rcs" +
-                  kRefused);
+    EXPECT_EQ(r.err, "vandrel: rcs/a.c" + kRefused + "vandrel: Converting encrypted archive rcs/b.c\n" +
+                         "vandrel: sub/rcs/profile" + kRefused);
     EXPECT_EQ(get("store/victim"), "a file of mine\n");
     EXPECT_EQ(get("etc/profile"), "another file of mine\n");
     EXPECT_EQ(get("store/theirs"), kEncryptMarker + old_form);
