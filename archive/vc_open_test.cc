@@ -2,6 +2,7 @@
 #include "archive/vc_config.h"
 #include "archive/vc_instance.h"
 #include "archive/vc_status.h"
+#include "testing/captured_stream.h"
 #include "archive/testing/vc_fixtures.h"
 #include "codec/magic.h"
 #include "testing/files.h"
@@ -218,9 +219,9 @@ TEST_F(VcOpen, SameFileNamedAgainIsDroppedOnlyAfterSuccess)
     std::string too_long(3000, 'x');
     char n4[] = "rcs/a.c";
     std::vector<char *> later = {too_long.data(), n4};
-    testing::internal::CaptureStderr();
+    rcs_testing::captured_stream capture(vc_set_report_stream);
     EXPECT_EQ(open("rcs/a.c", VC_OPEN_UPDATE, later), 0);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = capture.take();
     EXPECT_EQ(err.rfind(": Cannot determine absolute filename for xxxx", 0), 0u) << err;
     EXPECT_STREQ(n4, "");
     vc_close_archive(handle);

@@ -11,9 +11,15 @@
 namespace {
 
 std::string program_name;
+std::FILE *report_stream = nullptr;
 constexpr std::size_t kReportBuffer = 1024;
 
 } // namespace
+
+void vc_set_report_stream(std::FILE *stream)
+{
+    report_stream = stream;
+}
 
 void vc_set_program_name(const char *name)
 {
@@ -45,7 +51,8 @@ int vc_report(int code, const char *fmt, ...)
         }
     }
     line += '\n';
-    std::fputs(host_printable(line).c_str(), stderr);
-    std::fflush(stderr);
+    std::FILE *out = report_stream ? report_stream : stderr;
+    std::fputs(host_printable(line).c_str(), out);
+    std::fflush(out);
     return 1;
 }

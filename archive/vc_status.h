@@ -9,6 +9,7 @@
 #define ARCHIVE_VC_STATUS_H
 
 #include <cstddef>
+#include <cstdio>
 
 #define VC_PRINTF(f, a) __attribute__((format(printf, f, a)))
 
@@ -62,14 +63,19 @@ constexpr int kVcFirstSystemStatus = 200;
 // Writes the code's text into buf.  Returns 0, or 4 when the text had to
 // be cut (buf then holds size - 1 characters and a NUL), or 56 when buf is
 // missing or size is 0.  Codes without a text of their own give
-// "Total catastrophe.."; 22 and 23 give the expander's and the
-// compressor's last error text (empty when they have none).
+// "Total catastrophe.."; 22 and 23 give the error text of the last
+// expander or compressor stream that failed for the caller (kept in its
+// instance; empty when there is none).
 int vc_status_text(int code, char *buf, std::size_t size);
 
 // The program name that starts every diagnostic line ("vandrel").
 void vc_set_program_name(const char *name);
 
-// Writes one line to standard error: the program name, ": ", the message,
+// The stream the diagnostic lines go to; nullptr gives standard error
+// back.
+void vc_set_report_stream(std::FILE *stream);
+
+// Writes one line to the report stream: the program name, ": ", the message,
 // then for a code other than 0 ": " and the code's text (code -1: the C
 // library's text for errno instead), and for codes from 200 up, when the
 // caller's instance keeps a system error number, ": " and its text.

@@ -1,5 +1,6 @@
 #include "archive/vc_instance.h"
 #include "archive/vc_status.h"
+#include "testing/captured_stream.h"
 #include "codec/lzw_compress.h"
 
 #include <gtest/gtest.h>
@@ -124,27 +125,26 @@ TEST_F(VcReport, LineForms)
     };
     for (const auto &c : cases) {
         inst->system_error = c.system_error;
-        testing::internal::CaptureStderr();
+        rcs_testing::captured_stream capture(vc_set_report_stream);
         EXPECT_EQ(vc_report(c.code, "%s", c.fmt), 1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected) << c.code;
+        EXPECT_EQ(capture.take(), c.expected) << c.code;
     }
 }
 
 TEST_F(VcReport, CodeMinusOneUsesErrno)
 {
-    testing::internal::CaptureStderr();
+    rcs_testing::captured_stream capture(vc_set_report_stream);
     errno = EACCES;
     vc_report(-1, "%s", "f");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string("vandrel: f: ") + std::strerror(EACCES) + "\n");
+    EXPECT_EQ(capture.take(), std::string("vandrel: f: ") + std::strerror(EACCES) + "\n");
 }
 
 TEST_F(VcReport, LongMessagesAreCut)
 {
     std::string longname(3000, 'x');
-    testing::internal::CaptureStderr();
+    rcs_testing::captured_stream capture(vc_set_report_stream);
     vc_report(0, "%s", longname.c_str());
-    std::string out = testing::internal::GetCapturedStderr();
+    std::string out = capture.take();
     EXPECT_EQ(out, "vandrel: " + std::string(1023, 'x') + "\n");
 }
 

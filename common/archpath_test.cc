@@ -2,6 +2,7 @@
 #include "common/leader.h"
 #include "common/cleanup.h"
 #include "common/diag.h"
+#include "testing/captured_stream.h"
 #include "testing/scoped_env.h"
 #include "testing/scratch_dir.h"
 #include "host/path.h"
@@ -15,9 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-using testing::internal::CaptureStderr;
-using testing::internal::GetCapturedStderr;
 
 struct Entry {
     const char *dir_prefix;
@@ -61,9 +59,9 @@ TEST(PathListParse, Entries)
         {"/archive", {{"/", false, "", "archive", false, ""}}},
     };
     for (const auto &c : cases) {
-        CaptureStderr();
+        rcs_testing::captured_stream capture(diag_set_stream);
         path_list list = path_list_parse("rcs.rc", c.value);
-        EXPECT_EQ(GetCapturedStderr(), "") << c.value;
+        EXPECT_EQ(capture.take(), "") << c.value;
         ASSERT_EQ(list.size(), c.expected.size()) << c.value;
         for (size_t i = 0; i < list.size(); ++i)
             expect_entry(list[i], c.expected[i], c.value);
@@ -73,9 +71,9 @@ TEST(PathListParse, Entries)
 TEST(PathListParse, SecondCodeStaysText)
 {
     diag_set_program("tolmach");
-    CaptureStderr();
+    rcs_testing::captured_stream capture(diag_set_stream);
     path_list list = path_list_parse("/etc/rcs.rc", "%d/%d/%f%F");
-    EXPECT_EQ(GetCapturedStderr(),
+    EXPECT_EQ(capture.take(),
               "tolmach warning: missing string after rcspath= in \"/etc/rcs.rc\"\n"
               "tolmach warning: missing string after rcspath= in \"/etc/rcs.rc\"\n");
     ASSERT_EQ(list.size(), 1u);
@@ -146,9 +144,9 @@ TEST(BuildArchivePath, OnlyTheHostLimitsTheLength)
     };
     for (const auto &c : refused) {
         int errors = diag_error_count();
-        CaptureStderr();
+        rcs_testing::captured_stream capture(diag_set_stream);
         EXPECT_EQ(build_archive_path(c.entry[0], c.work.c_str(), &path, 1), -1);
-        EXPECT_EQ(GetCapturedStderr(), too_long);
+        EXPECT_EQ(capture.take(), too_long);
         EXPECT_EQ(diag_error_count(), errors + 1);
     }
     struct stat st;
@@ -168,9 +166,9 @@ protected:
 
     archive_search find(archive_need need, archive_lock lock, const char *work, std::string *err)
     {
-        CaptureStderr();
+        rcs_testing::captured_stream capture(diag_set_stream);
         archive_search r = find_archive(need, lock, work, &path_);
-        *err = GetCapturedStderr();
+        *err = capture.take();
         return r;
     }
 
@@ -336,10 +334,10 @@ TEST(MakeArchiveDir, OneLevel)
 {
     diag_set_program("tolmach");
     rcs_testing::scratch_dir dir;
-    CaptureStderr();
+    rcs_testing::captured_stream capture(diag_set_stream);
     EXPECT_EQ(make_archive_dir((dir / "a").c_str()), 1);
     EXPECT_EQ(make_archive_dir((dir / "x/y").c_str()), 0);
-    EXPECT_EQ(GetCapturedStderr(), "Creating directory \"" + (dir / "a") + "\"\n");
+    EXPECT_EQ(capture.take(), "Creating directory \"" + (dir / "a") + "\"\n");
 }
 
 TEST(CommentLeader, Table)

@@ -1,6 +1,7 @@
 #include "common/archpath.h"
 #include "common/config.h"
 #include "common/diag.h"
+#include "testing/captured_stream.h"
 #include "testing/scoped_env.h"
 #include "testing/scratch_dir.h"
 
@@ -13,9 +14,6 @@
 #include <string>
 
 namespace {
-
-using testing::internal::CaptureStderr;
-using testing::internal::GetCapturedStderr;
 
 class ConfigTest : public ::testing::Test {
 protected:
@@ -38,9 +36,9 @@ protected:
     {
         std::string sys = dir_.write("system.rc", system);
         std::string loc = local ? dir_.write("local.rc", local) : dir_ / "missing.rc";
-        CaptureStderr();
+        rcs_testing::captured_stream capture(diag_set_stream);
         config_load(sys.c_str(), loc.c_str(), true, program);
-        return GetCapturedStderr();
+        return capture.take();
     }
 
     std::string sys_name() const { return dir_ / "system.rc"; }
@@ -320,14 +318,14 @@ TEST_F(ConfigTest, UnreadableFileIsReportedAndSkipped)
     // A directory opens for reading but fails; a name below a regular file
     // cannot be opened for another reason than a missing file.
     std::string bad = dir_.write("plain", "") + "/rcs.rc";
-    CaptureStderr();
+    rcs_testing::captured_stream capture(diag_set_stream);
     config_load(bad.c_str(), (dir_ / "none.rc").c_str(), true, PROG_TOLMACH);
-    EXPECT_EQ(GetCapturedStderr(), "tolmach: cannot open file \"" + bad + "\": Not a directory\n");
+    EXPECT_EQ(capture.take(), "tolmach: cannot open file \"" + bad + "\": Not a directory\n");
     EXPECT_EQ(rcs_config->user_name, "unknown");
 
-    CaptureStderr();
+    capture.take();
     config_load((dir_ / "none.rc").c_str(), sub.c_str(), true, PROG_TOLMACH);
-    EXPECT_EQ(GetCapturedStderr(), "tolmach: cannot open file \"" + sub + "\": Is a directory\n");
+    EXPECT_EQ(capture.take(), "tolmach: cannot open file \"" + sub + "\": Is a directory\n");
 }
 
 TEST_F(ConfigTest, ProgramOptionLists)
@@ -545,9 +543,9 @@ TEST_F(ConfigTest, LocalFileMustBeTrusted)
             continue;
         }
         std::string name = c.make();
-        CaptureStderr();
+        rcs_testing::captured_stream capture(diag_set_stream);
         config_load((dir_ / "none.rc").c_str(), name.c_str(), true, PROG_TOLMACH);
-        std::string err = GetCapturedStderr();
+        std::string err = capture.take();
         if (!c.why) {
             EXPECT_EQ(err, "") << c.what;
             EXPECT_EQ(config_value(OPT_WRITEPROTECT), 0) << c.what;
@@ -568,16 +566,16 @@ TEST_F(ConfigTest, SystemFileIsTrustedButMustBeRegular)
     if (geteuid() == 0) {
         ASSERT_EQ(chown(sys.c_str(), 65534, 65534), 0);
     }
-    CaptureStderr();
+    rcs_testing::captured_stream capture(diag_set_stream);
     config_load(sys.c_str(), (dir_ / "none.rc").c_str(), true, PROG_TOLMACH);
-    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(capture.take(), "");
     EXPECT_EQ(config_value(OPT_WRITEPROTECT), 0);
 
     std::string fifo = dir_ / "fifo.rc";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    CaptureStderr();
+    capture.take();
     config_load(fifo.c_str(), (dir_ / "none.rc").c_str(), true, PROG_TOLMACH);
-    EXPECT_EQ(GetCapturedStderr(),
+    EXPECT_EQ(capture.take(),
               "tolmach warning: configuration file \"" + fifo + "\" not read: not a regular file\n");
 }
 

@@ -16,6 +16,7 @@ int error_count = 0;
 int warning_count = 0;
 bool quiet = false;
 void (*abort_hook)() = nullptr;
+std::FILE *chosen_stream = nullptr;
 
 void append_format(std::string &out, const char *fmt, va_list ap)
 {
@@ -48,13 +49,14 @@ void append_system(std::string &out, int err)
     }
 }
 
-// Writing to standard error: a failure is ignored.  Control bytes from
+// Writing to the message stream: a failure is ignored.  Control bytes from
 // names and texts of input files are shown escaped.
 void emit(const std::string &line)
 {
     const std::string shown = host_printable(line);
-    std::fwrite(shown.data(), 1, shown.size(), stderr);
-    std::fflush(stderr);
+    std::FILE *out = diag_stream();
+    std::fwrite(shown.data(), 1, shown.size(), out);
+    std::fflush(out);
 }
 
 // "name: " for errors, "name warning: " for warnings; without a program
@@ -70,17 +72,19 @@ std::string prefix(bool warning)
 }
 
 // Exhausted memory is reported without allocating: the message is
-// written piece by piece to the unbuffered standard error stream.
+// written piece by piece to the message stream (standard error is
+// unbuffered).
 [[noreturn]] void fatal_no_memory(const char *text)
 {
     const char *name = program_name ? program_name : "";
-    std::fputs(name, stderr);
-    std::fputs(*name ? ": " : "", stderr);
-    std::fputs(text, stderr);
-    std::fputs("\n", stderr);
-    std::fputs(name, stderr);
-    std::fputs(*name ? " aborted\n" : "aborted\n", stderr);
-    std::fflush(stderr);
+    std::FILE *out = diag_stream();
+    std::fputs(name, out);
+    std::fputs(*name ? ": " : "", out);
+    std::fputs(text, out);
+    std::fputs("\n", out);
+    std::fputs(name, out);
+    std::fputs(*name ? " aborted\n" : "aborted\n", out);
+    std::fflush(out);
     if (abort_hook)
         abort_hook();
     std::exit(1);
@@ -115,6 +119,16 @@ void report(bool warning, int err, int with_system, const char *fmt, va_list ap)
 }
 
 } // namespace
+
+void diag_set_stream(std::FILE *stream)
+{
+    chosen_stream = stream;
+}
+
+std::FILE *diag_stream()
+{
+    return chosen_stream ? chosen_stream : stderr;
+}
 
 void diag_set_program(const char *name)
 {

@@ -1,6 +1,7 @@
 // Diagnostics of the converters: every message, the error and warning
 // counts behind the exit status, the abort path, and memory routines that
-// make exhaustion fatal.  All output goes to standard error.
+// make exhaustion fatal.  All output goes to one stream: standard error,
+// unless diag_set_stream chose another.
 #ifndef COMMON_DIAG_H
 #define COMMON_DIAG_H
 
@@ -8,6 +9,10 @@
 #include <cstdio>
 
 #define DIAG_PRINTF(f, a) __attribute__((format(printf, f, a)))
+
+// The stream every message goes to; nullptr gives standard error back.
+void diag_set_stream(std::FILE *stream);
+std::FILE *diag_stream();
 
 // Program name carried by every prefixed message ("tolmach", "birrow").
 void diag_set_program(const char *name);

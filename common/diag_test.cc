@@ -1,4 +1,5 @@
 #include "common/diag.h"
+#include "testing/captured_stream.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -23,9 +24,6 @@ extern "C" const char *__asan_default_options()
 #endif
 
 namespace {
-
-using testing::internal::CaptureStderr;
-using testing::internal::GetCapturedStderr;
 
 class DiagTest : public ::testing::Test {
 protected:
@@ -94,28 +92,28 @@ TEST_F(DiagTest, MessageForms)
          "tolmach warning: cq\n"},
     };
     for (const Case &c : cases) {
-        CaptureStderr();
+        rcs_testing::captured_stream capture(diag_set_stream);
         c.call();
-        EXPECT_EQ(GetCapturedStderr(), c.expected);
+        EXPECT_EQ(capture.take(), c.expected);
     }
 }
 
 TEST_F(DiagTest, LongMessagesAreWhole)
 {
     std::string big(5000, 'x');
-    CaptureStderr();
+    rcs_testing::captured_stream capture(diag_set_stream);
     diag_error(0, "%s", big.c_str());
-    EXPECT_EQ(GetCapturedStderr(), "tolmach: " + big + "\n");
+    EXPECT_EQ(capture.take(), "tolmach: " + big + "\n");
 }
 
 TEST_F(DiagTest, EmptySystemTextGivesTheNumber)
 {
     // Numbers without an entry get a non-empty "Unknown error" text here;
     // the fallback form only shows where the platform has none.
-    CaptureStderr();
+    rcs_testing::captured_stream capture(diag_set_stream);
     errno = 4000;
     diag_error(1, "m");
-    std::string out = GetCapturedStderr();
+    std::string out = capture.take();
     EXPECT_EQ(out.rfind("tolmach: m: ", 0), 0u) << out;
     EXPECT_NE(out.find("4000"), std::string::npos) << out;
 }
@@ -123,7 +121,7 @@ TEST_F(DiagTest, EmptySystemTextGivesTheNumber)
 TEST_F(DiagTest, CountsAndQuietSwitch)
 {
     int errors = diag_error_count(), warnings = diag_warning_count();
-    CaptureStderr();
+    rcs_testing::captured_stream capture(diag_set_stream);
     diag_error(0, "e");
     diag_warning(0, "w");
     diag_warning(0, "w");
@@ -134,24 +132,24 @@ TEST_F(DiagTest, CountsAndQuietSwitch)
     EXPECT_TRUE(diag_quiet());
     diag_note(0, "hidden");
     diag_set_quiet(false);
-    GetCapturedStderr();
+    capture.take();
     EXPECT_EQ(diag_error_count(), errors + 1);
     EXPECT_EQ(diag_warning_count(), warnings + 2);
 
     diag_set_quiet(true);
-    CaptureStderr();
+    capture.take();
     diag_note(0, "hidden");
-    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(capture.take(), "");
 }
 
 TEST_F(DiagTest, SystemReportKeepsErrnoAndNeedsNoProgramName)
 {
     diag_set_program(nullptr);
-    CaptureStderr();
+    rcs_testing::captured_stream capture(diag_set_stream);
     errno = EACCES;
     diag_system("cannot place \"%s\" in environment", "DIFFPATH=x");
     EXPECT_EQ(errno, EACCES);
-    EXPECT_EQ(GetCapturedStderr(), "cannot place \"DIFFPATH=x\" in environment: Permission denied\n");
+    EXPECT_EQ(capture.take(), "cannot place \"DIFFPATH=x\" in environment: Permission denied\n");
 }
 
 int hook_runs = 0;

@@ -1,4 +1,5 @@
 #include "common/diag.h"
+#include "testing/captured_stream.h"
 #include "common/inputlist.h"
 #include "testing/scoped_env.h"
 #include "testing/scratch_dir.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-using testing::internal::CaptureStderr;
-using testing::internal::GetCapturedStderr;
 using Names = std::vector<std::string>;
 
 Names build(const list_files &lists, std::vector<std::string> args, std::string *err = nullptr)
@@ -19,9 +18,9 @@ Names build(const list_files &lists, std::vector<std::string> args, std::string 
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());
-    CaptureStderr();
+    rcs_testing::captured_stream capture(diag_set_stream);
     Names names = build_input_list(lists, int(argv.size()), argv.data());
-    std::string out = GetCapturedStderr();
+    std::string out = capture.take();
     if (err)
         *err = out;
     return names;

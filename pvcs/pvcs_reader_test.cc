@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/diag.h"
+#include "testing/captured_stream.h"
 #include "pvcs/pvcs_archive.h"
 #include "pvcs/testing/pvcs_fixture.h"
 
@@ -41,9 +42,9 @@ struct read_outcome {
 read_outcome read_bytes(const std::string &bytes, pvcs_archive &archive)
 {
     byte_input input(bytes);
-    testing::internal::CaptureStderr();
+    rcs_testing::captured_stream capture(diag_set_stream);
     int result = read_pvcs_archive(input.in, archive);
-    return {result, testing::internal::GetCapturedStderr()};
+    return {result, capture.take()};
 }
 
 // A minimal valid archive around the given revision records.
@@ -88,11 +89,11 @@ TEST_F(Reader, UnusableVersionLengthIsReported)
     for (const std::string &bytes : {std::string("\x03\x00\x01\x00", 4), std::string("\x00", 1)}) {
         byte_input input(bytes);
         std::string number;
-        testing::internal::CaptureStderr();
+        rcs_testing::captured_stream capture(diag_set_stream);
         EXPECT_EQ(read_version(input.in, 'B', number), 0);
         std::string expected = "birrow: file t.arc: unusable version number length " +
             std::to_string(static_cast<int>(static_cast<unsigned char>(bytes[0]))) + "\n";
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+        EXPECT_EQ(capture.take(), expected);
     }
 }
 
@@ -110,10 +111,9 @@ TEST_F(Reader, LengthFieldsOfTwoAndFourBytes)
     EXPECT_EQ(n, 5u);
     ASSERT_EQ(read_length(input.in, 'F', n), 0);
     EXPECT_EQ(n, 0x01020304u);
-    testing::internal::CaptureStderr();
+    rcs_testing::captured_stream capture(diag_set_stream);
     EXPECT_EQ(read_length(input.in, 'F', n), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "birrow: t.arc: record type 'F' sought 2 bytes; got 0\n");
+    EXPECT_EQ(capture.take(), "birrow: t.arc: record type 'F' sought 2 bytes; got 0\n");
 }
 
 TEST(VersionOrder, ComparesFieldByField)

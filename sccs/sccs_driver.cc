@@ -238,8 +238,8 @@ bool open_named_output(sccs_context &ctx)
     if (!name_output(ctx) || !open_output(ctx))
         return false;
     if (ctx.verbose)
-        std::fprintf(stderr, "input file is %s\noutput file is %s\n", host_printable(ctx.input_name).c_str(),
-                     host_printable(ctx.output_path).c_str());
+        std::fprintf(diag_stream(), "input file is %s\noutput file is %s\n",
+                     host_printable(ctx.input_name).c_str(), host_printable(ctx.output_path).c_str());
     ctx.comment_leader = comment_leader(ctx.working_name.c_str());
     return true;
 }

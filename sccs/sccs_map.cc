@@ -246,14 +246,14 @@ bool map_revisions(sccs_context &ctx)
         for (sccs_delta &d : deltas)
             d.rcs_rev = d.sid;
         if (ctx.verbose)
-            std::fputs("SCCS revision numbers preserved in RCS file\n", stderr);
+            std::fputs("SCCS revision numbers preserved in RCS file\n", diag_stream());
         return true;
     }
     if (!renumber(ctx, order, children, low))
         return false;
     if (ctx.verbose)
         for (const sccs_delta &d : deltas)
-            std::fprintf(stderr, "SCCS revision %s becomes RCS revision %s\n", d.sid.c_str(),
+            std::fprintf(diag_stream(), "SCCS revision %s becomes RCS revision %s\n", d.sid.c_str(),
                          d.rcs_rev.c_str());
     return true;
 }

@@ -19,6 +19,7 @@
 #include "testing/needs_tool.h"
 
 #include "common/diag.h"
+#include "testing/captured_stream.h"
 #include "sccs/sccs_emit.h"
 #include "sccs/sccs_header.h"
 #include "sccs/sccs_history.h"
@@ -103,9 +104,9 @@ inline memory_result convert_memory(const std::string &sccs, const std::string &
     ctx.comment_leader = leader;
     ctx.strict_locks = strict;
     ctx.verbose = verbose;
-    testing::internal::CaptureStderr();
+    rcs_testing::captured_stream capture(diag_set_stream);
     r.ok = sccs_convert(ctx);
-    r.err = testing::internal::GetCapturedStderr();
+    r.err = capture.take();
     std::fclose(out);
     std::fclose(in);
     r.archive.assign(buf, len);
