@@ -5,6 +5,7 @@
 #define ARCHIVE_VC_ARCHIVE_H
 
 #include <cstddef>
+#include <string>
 
 // Open modes: 1 read (others may still read), 2 and 3 update (the file is
 // held with exclusive sharing), 4, 6 and 7 update and create the archive
@@ -35,10 +36,15 @@ int vc_term();
 // the status; working_name the working file's name.  For status 0 and 19
 // *handle is the new handle and the first of the later names that names the
 // same file is emptied in place (its first character becomes NUL); for every
-// other status *handle is 0.
+// other status *handle is 0.  A name that does not fit its buffer gives
+// status 4.
 int vc_open_archive(const char *name, int later_count, char *later[], char *archive_name,
                     std::size_t archive_size, char *working_name, std::size_t working_size, int *handle,
                     int mode);
+// The same with the names received in strings, which take names of any
+// length.
+int vc_open_archive(const char *name, int later_count, char *later[], std::string *archive_name,
+                    std::string *working_name, int *handle, int mode);
 
 // Answers an information request about an open archive.  Request 64 gives
 // the file mode as a 16-bit number (write bits cleared when the archive is

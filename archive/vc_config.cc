@@ -113,6 +113,17 @@ int set_mapping(VcInstance &inst, std::string_view rest, const char *value)
     return VC_SUCCESS;
 }
 
+// One line without its line feed, however long; false at the end of the
+// file.
+bool read_line(std::FILE *in, std::string *line)
+{
+    line->clear();
+    int c;
+    while ((c = std::getc(in)) != EOF && c != '\n')
+        *line += char(c);
+    return c != EOF || !line->empty();
+}
+
 bool blank_line(std::string_view line)
 {
     return std::all_of(line.begin(), line.end(), is_blank);
@@ -201,14 +212,11 @@ int config_read_file(VcInstance &inst, const char *file, unsigned extra_flags)
         return vc_set_status(&inst, VC_CANNOT_OPEN_CONFIG, err);
     }
 
-    char buf[kVcConfigLineMax + 1];
+    std::string line;
     int line_number = 0;
     int status = VC_SUCCESS;
-    while (status == VC_SUCCESS && std::fgets(buf, sizeof buf, in)) {
+    while (status == VC_SUCCESS && read_line(in, &line)) {
         ++line_number;
-        std::string_view line(buf);
-        if (!line.empty() && line.back() == '\n')
-            line.remove_suffix(1);
         if ((!line.empty() && line.front() == '#') || blank_line(line))
             continue;
         status = config_parse_line(inst, line, extra_flags);

@@ -1,9 +1,8 @@
 // The VC library's option store: named options with the flags negated,
 // enforced and system, and the worktoarch mapping entries, per instance.
 //
-// Configuration files hold one option per line, at most 127 characters a
-// line; a line starting with "#" is a comment and blank lines are passed
-// over.  A line is [Enforce][No]name[=value], a "#" starting a trailing
+// Configuration files hold one option per line, read whole however long;
+// a line starting with "#" is a comment and blank lines are passed over.  A line is [Enforce][No]name[=value], a "#" starting a trailing
 // comment.  Reading stops at the first bad line with status 28, the line
 // number being kept in the instance's system-error field.
 //
@@ -18,10 +17,6 @@
 
 #include <string>
 #include <string_view>
-
-// Physical line length of a configuration file; longer lines are read in
-// pieces of this size, each a line of its own.
-constexpr std::size_t kVcConfigLineMax = 127;
 
 // Defaults used when an option is asked for and not configured.
 constexpr const char *kVcDefaultRcsPath = "%v:%d/rcs/%f";

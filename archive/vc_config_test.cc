@@ -93,16 +93,18 @@ TEST_F(VcConfig, BadLinesStopTheFileAndKeepTheLineNumber)
     EXPECT_STREQ(config_get(inst, "b", "none"), "2");
 }
 
-TEST_F(VcConfig, LongLinesAreReadInPieces)
+TEST_F(VcConfig, LongLinesAreReadWhole)
 {
-    // 127 characters make one line; the 128th starts a line of its own.
-    std::string value(127 - 2, 'v');
-    EXPECT_EQ(read("a=" + value + "b=1\n"), 0);
-    EXPECT_EQ(std::string(config_get(inst, "a", "")), value);
-    EXPECT_STREQ(config_get(inst, "b", ""), "1");
-    VcInstance fresh;
-    EXPECT_EQ(config_read_file(fresh, file("a=" + value + "9\n").c_str(), 0), VC_BAD_CONFIG_OPTION_LINE);
-    EXPECT_EQ(fresh.system_error, 2);
+    for (std::size_t length : {128, 600, 5000}) {
+        std::string value = "/" + std::string(length - 12, 'v') + "/%f";
+        std::string line = "rcspath=" + value;
+        ASSERT_EQ(line.size(), length);
+        EXPECT_EQ(read(line + "\nb=1\n"), 0) << length;
+        EXPECT_EQ(std::string(config_get(inst, "rcspath", "")), value) << length;
+        EXPECT_STREQ(config_get(inst, "b", ""), "1") << length;
+    }
+    EXPECT_EQ(read("last=" + std::string(300, 'z')), 0) << "no line feed at the end";
+    EXPECT_EQ(std::string(config_get(inst, "last", "")), std::string(300, 'z'));
 }
 
 TEST_F(VcConfig, EnforcedSystemOptionWins)

@@ -30,8 +30,6 @@ std::string login_name()
     std::string name = netware_user(host_novell_login_name());
     if (name.empty())
         name = host_pcnfs_login_name();
-    if (name.size() > kVcUserNameMax)
-        name.resize(kVcUserNameMax);
     return name;
 }
 
@@ -47,7 +45,7 @@ int vc_init()
     if (!inst)
         return VC_SLOTS_IN_USE;
     inst->cwd = host_getcwd();
-    if (inst->cwd.empty() || inst->cwd.size() >= kVcNameBufferSize) {
+    if (inst->cwd.empty()) {
         vc_release_slot(inst);
         return VC_NO_CWD;
     }

@@ -15,9 +15,6 @@
 #include <vector>
 
 constexpr int kVcInstanceSlots = 10;
-// Names made absolute must fit the instance's name buffer, NUL included.
-constexpr std::size_t kVcNameBufferSize = 2048;
-constexpr std::size_t kVcUserNameMax = 49;
 
 // Option flags.
 enum : unsigned {

@@ -290,26 +290,23 @@ bool vc_same_name(std::string_view a, std::string_view b)
     return true;
 }
 
-int vc_make_absolute(const VcInstance &inst, std::string_view name, std::string *out)
+std::string vc_make_absolute(const VcInstance &inst, std::string_view name)
 {
-    if (!name.empty() && is_sep(name.front())) {
-        *out = std::string(name);
-    } else {
-        std::string dir = inst.cwd;
-        for (;;) {
-            if (name.size() >= 2 && name[0] == '.' && is_sep(name[1])) {
-                name.remove_prefix(2);
-            } else if (name.size() >= 3 && name[0] == '.' && name[1] == '.' && is_sep(name[2])) {
-                name.remove_prefix(3);
-                std::size_t last = dir.find_last_of("/\\");
-                dir.erase(last == std::string::npos || last == 0 ? 1 : last);
-            } else {
-                break;
-            }
+    if (!name.empty() && is_sep(name.front()))
+        return std::string(name);
+    std::string dir = inst.cwd;
+    for (;;) {
+        if (name.size() >= 2 && name[0] == '.' && is_sep(name[1])) {
+            name.remove_prefix(2);
+        } else if (name.size() >= 3 && name[0] == '.' && name[1] == '.' && is_sep(name[2])) {
+            name.remove_prefix(3);
+            std::size_t last = dir.find_last_of("/\\");
+            dir.erase(last == std::string::npos || last == 0 ? 1 : last);
+        } else {
+            break;
         }
-        *out = join(dir, name);
     }
-    return out->size() < kVcNameBufferSize ? VC_SUCCESS : VC_NAME_BUFFER_EXCEEDED;
+    return join(dir, name);
 }
 
 std::string vc_expand_pattern(std::string_view pattern, std::string_view absolute_name, std::string_view root)
@@ -332,16 +329,12 @@ bool vc_match_pattern(std::string_view name, std::string_view pattern, std::stri
 
 int vc_reverse_map(const VcInstance &inst, std::string_view archive, std::string *working)
 {
-    std::string absolute;
-    if (int status = vc_make_absolute(inst, archive, &absolute))
-        return status;
+    std::string absolute = vc_make_absolute(inst, archive);
     for (const VcMapping &m : inst.mappings) {
         std::string w;
         if (m.pattern.empty() || !vc_match_pattern(absolute, m.pattern, m.key, &w))
             continue;
-        std::string w_absolute;
-        if (int status = vc_make_absolute(inst, w, &w_absolute))
-            return status;
+        std::string w_absolute = vc_make_absolute(inst, w);
         if (vc_same_name(w_absolute, absolute))
             return VC_NO_WORKING_NAME;
         *working = w_absolute;
@@ -351,9 +344,7 @@ int vc_reverse_map(const VcInstance &inst, std::string_view archive, std::string
     for (const std::string &element : rcspath_elements(inst)) {
         std::string w;
         if (vc_match_pattern(archive, element, root, &w) || vc_match_pattern(absolute, element, root, &w)) {
-            if (!has_codes(element) && vc_make_absolute(inst, w, &w))
-                return VC_NAME_BUFFER_EXCEEDED;
-            *working = w;
+            *working = has_codes(element) ? w : vc_make_absolute(inst, w);
             return VC_SUCCESS;
         }
     }
@@ -366,9 +357,7 @@ int vc_forward_candidates(const VcInstance &inst, std::string_view working,
     candidates->clear();
     if (working.empty() || is_sep(working.back()))
         return VC_CANNOT_MAKE_ARCHIVE_NAME;
-    std::string absolute;
-    if (int status = vc_make_absolute(inst, working, &absolute))
-        return status;
+    std::string absolute = vc_make_absolute(inst, working);
     for (const VcMapping &m : inst.mappings)
         if (!m.pattern.empty() && root_applies(absolute, m.key))
             candidates->push_back(vc_expand_pattern(m.pattern, absolute, m.key));

@@ -52,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     inst.cwd = in[3].empty() || in[3][0] != '/' ? "/fuzz/cwd" : in[3];
     config_set_defaults(inst);
 
-    std::string out;
-    vc_make_absolute(inst, in[1], &out);
+    std::string out = vc_make_absolute(inst, in[1]);
     vc_expand_pattern(in[0], out, in[2]);
     vc_match_pattern(in[1], in[0], in[2], &out);
 

@@ -47,13 +47,10 @@ TEST_F(VcNames, MakeAbsolute)
         {"\\abs\\foo.c", "\\abs\\foo.c"},
         {"a/../b", "/home/u/src/a/../b"},
     };
-    for (const auto &c : cases) {
-        std::string out;
-        EXPECT_EQ(vc_make_absolute(inst, c.name, &out), 0);
-        EXPECT_EQ(out, c.absolute) << c.name;
-    }
-    std::string out;
-    EXPECT_EQ(vc_make_absolute(inst, std::string(2040, 'x'), &out), VC_NAME_BUFFER_EXCEEDED);
+    for (const auto &c : cases)
+        EXPECT_EQ(vc_make_absolute(inst, c.name), c.absolute) << c.name;
+    const std::string deep = std::string(2040, 'x') + "/" + std::string(2040, 'y');
+    EXPECT_EQ(vc_make_absolute(inst, deep), "/home/u/src/" + deep) << "names grow as they need";
 }
 
 TEST_F(VcNames, SameNameIgnoresCaseAndSlashKind)

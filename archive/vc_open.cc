@@ -172,13 +172,25 @@ Opened open_and_classify(const VcInstance &inst, const std::string &path, int mo
     return o;
 }
 
-bool copy_out(const std::string &text, char *buf, std::size_t size)
-{
-    if (text.size() >= size)
-        return false;
-    std::memcpy(buf, text.c_str(), text.size() + 1);
-    return true;
-}
+// Where a name goes to the caller: a string, which takes any name, or the
+// caller's buffer, which may be too small for it.
+struct NameOut {
+    std::string *text = nullptr;
+    char *buf = nullptr;
+    std::size_t size = 0;
+
+    bool put(const std::string &name) const
+    {
+        if (text) {
+            *text = name;
+            return true;
+        }
+        if (name.size() >= size)
+            return false;
+        std::memcpy(buf, name.c_str(), name.size() + 1);
+        return true;
+    }
+};
 
 bool missing_file(const Opened &o)
 {
@@ -194,21 +206,20 @@ void drop_handle(Opened &o)
 
 // Opens the archive behind a working-file name: the first candidate that
 // exists decides.
-Opened open_candidates(const VcInstance &inst, const char *name, int mode, char *archive_name,
-                       std::size_t archive_size)
+Opened open_candidates(const VcInstance &inst, const char *name, int mode, const NameOut &archive_name)
 {
     std::vector<std::string> candidates;
     if (int status = vc_forward_candidates(inst, name, &candidates))
         return fail(status);
     for (const std::string &candidate : candidates) {
-        if (!copy_out(candidate, archive_name, archive_size))
+        if (!archive_name.put(candidate))
             return fail(VC_BUFFER_TOO_SMALL);
         Opened o = open_and_classify(inst, candidate, mode);
         if (!missing_file(o))
             return o;
     }
-    archive_name[0] = '\0';
-    if (!candidates.empty() && !copy_out(candidates.front(), archive_name, archive_size))
+    archive_name.put("");
+    if (!candidates.empty() && !archive_name.put(candidates.front()))
         return fail(VC_BUFFER_TOO_SMALL);
     return fail(VC_ARCHIVE_MISSING);
 }
@@ -229,18 +240,13 @@ bool same_file(const std::string &a, const std::string &b)
 // Empties the first later name that names the same file as self.
 void drop_later_mention(const VcInstance &inst, const char *self, int later_count, char *later[])
 {
-    std::string self_absolute;
-    if (!later || vc_make_absolute(inst, self, &self_absolute) != VC_SUCCESS)
+    if (!later)
         return;
+    std::string self_absolute = vc_make_absolute(inst, self);
     for (int i = 0; i < later_count; ++i) {
         if (!later[i] || !*later[i])
             continue;
-        std::string other;
-        if (vc_make_absolute(inst, later[i], &other) != VC_SUCCESS) {
-            vc_report(0, "Cannot determine absolute filename for %s", later[i]);
-            continue;
-        }
-        if (same_file(self_absolute, other)) {
+        if (same_file(self_absolute, vc_make_absolute(inst, later[i]))) {
             later[i][0] = '\0';
             return;
         }
@@ -249,9 +255,10 @@ void drop_later_mention(const VcInstance &inst, const char *self, int later_coun
 
 } // namespace
 
-int vc_open_archive(const char *name, int later_count, char *later[], char *archive_name,
-                    std::size_t archive_size, char *working_name, std::size_t working_size, int *handle,
-                    int mode)
+namespace {
+
+int open_archive(const char *name, int later_count, char *later[], const NameOut &archive_name,
+                 const NameOut &working_name, int *handle, int mode)
 {
     if (handle)
         *handle = 0;
@@ -260,24 +267,20 @@ int vc_open_archive(const char *name, int later_count, char *later[], char *arch
         return VC_INVALID_CALLER;
     if (!name || !*name)
         return vc_set_status(inst, VC_DONE_ALL_ITEMS);
-    if (!valid_mode(mode) || !handle || !archive_name || !archive_size || !working_name || !working_size)
+    if (!valid_mode(mode) || !handle || !archive_name.put("") || !working_name.put(""))
         return vc_set_status(inst, VC_INVALID_ARGUMENT);
-    archive_name[0] = '\0';
-    working_name[0] = '\0';
 
     std::string working;
     int mapped = vc_reverse_map(*inst, name, &working);
-    if (mapped == VC_NAME_BUFFER_EXCEEDED)
-        return vc_set_status(inst, mapped);
     Opened o;
     if (mapped == VC_SUCCESS) {
-        if (!copy_out(working, working_name, working_size) || !copy_out(name, archive_name, archive_size))
+        if (!working_name.put(working) || !archive_name.put(name))
             return vc_set_status(inst, VC_BUFFER_TOO_SMALL);
         o = open_and_classify(*inst, name, mode);
     } else {
-        if (!copy_out(name, working_name, working_size))
+        if (!working_name.put(name))
             return vc_set_status(inst, VC_BUFFER_TOO_SMALL);
-        o = open_candidates(*inst, name, mode, archive_name, archive_size);
+        o = open_candidates(*inst, name, mode, archive_name);
     }
     if (o.status == VC_SUCCESS || o.status == VC_ENCRYPTED_FILE) {
         drop_later_mention(*inst, name, later_count, later);
@@ -286,6 +289,27 @@ int vc_open_archive(const char *name, int later_count, char *later[], char *arch
         drop_handle(o);
     }
     return vc_set_status(inst, o.status, o.system_error);
+}
+
+} // namespace
+
+int vc_open_archive(const char *name, int later_count, char *later[], char *archive_name,
+                    std::size_t archive_size, char *working_name, std::size_t working_size, int *handle,
+                    int mode)
+{
+    NameOut archive_out {nullptr, archive_name, archive_name ? archive_size : 0};
+    NameOut working_out {nullptr, working_name, working_name ? working_size : 0};
+    return open_archive(name, later_count, later, archive_out, working_out, handle, mode);
+}
+
+int vc_open_archive(const char *name, int later_count, char *later[], std::string *archive_name,
+                    std::string *working_name, int *handle, int mode)
+{
+    NameOut archive_out {archive_name};
+    NameOut working_out {working_name};
+    if (!archive_name || !working_name)
+        archive_out = working_out = NameOut {};
+    return open_archive(name, later_count, later, archive_out, working_out, handle, mode);
 }
 
 int vc_close_archive(int handle)

@@ -216,13 +216,14 @@ TEST_F(VcOpen, SameFileNamedAgainIsDroppedOnlyAfterSuccess)
     EXPECT_STREQ(w4, "");
     vc_close_archive(handle);
 
-    std::string too_long(3000, 'x');
+    // A long name is compared as any other, without a word.
+    std::string long_name(3000, 'x');
     char n4[] = "rcs/a.c";
-    std::vector<char *> later = {too_long.data(), n4};
+    std::vector<char *> later = {long_name.data(), n4};
     rcs_testing::captured_stream capture(vc_set_report_stream);
     EXPECT_EQ(open("rcs/a.c", VC_OPEN_UPDATE, later), 0);
-    std::string err = capture.take();
-    EXPECT_EQ(err.rfind(": Cannot determine absolute filename for xxxx", 0), 0u) << err;
+    EXPECT_EQ(capture.take(), "");
+    EXPECT_EQ(long_name, std::string(3000, 'x'));
     EXPECT_STREQ(n4, "");
     vc_close_archive(handle);
 

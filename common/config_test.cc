@@ -155,19 +155,20 @@ TEST_F(ConfigTest, SilentLines)
         EXPECT_EQ(load(line), "") << line;
 }
 
-TEST_F(ConfigTest, LongLinesAreNotAppliedWhole)
+TEST_F(ConfigTest, LongLinesAreAppliedWhole)
 {
-    // The first 511 characters are dropped; the tail is a line of its own.
-    std::string pad(511, ' ');
-    EXPECT_EQ(load("logfile=" + pad + "\n"), "") << "511 characters are one line";
-    EXPECT_EQ(rcs_config->log_file, "");
-    std::string head = "logfile=" + std::string(503, 'x');
-    ASSERT_EQ(head.size(), 511u);
-    EXPECT_EQ(load(head + "nowriteprotect\n"), "");
-    EXPECT_EQ(rcs_config->log_file, "");
-    EXPECT_EQ(rcs_config->option_value[OPT_WRITEPROTECT], 0);
+    for (std::size_t length : {600, 5000}) {
+        std::string dir = "/" + std::string(length - 16, 'x');
+        std::string line = "rcspath = " + dir + "/%f,v";
+        ASSERT_EQ(line.size(), length);
+        EXPECT_EQ(load(line + "\nnowriteprotect\n"), "") << length;
+        ASSERT_EQ(archive_path_list().size(), 1u) << length;
+        EXPECT_EQ(archive_path_list()[0].dir_prefix, dir + "/") << length;
+        EXPECT_EQ(archive_path_list()[0].file_suffix, ",v") << length;
+        EXPECT_EQ(rcs_config->option_value[OPT_WRITEPROTECT], 0) << length;
+    }
     EXPECT_EQ(load(std::string(5000, 'q') + "\nstrictlocks\n"),
-              "tolmach warning: Bad option \"" + std::string(5000 - 9 * 511, 'q') + "\" ignored in file \"" +
+              "tolmach warning: Bad option \"" + std::string(5000, 'q') + "\" ignored in file \"" +
                   sys_name() + "\"\n");
     EXPECT_EQ(rcs_config->option_value[OPT_STRICTLOCKS], 1);
 }

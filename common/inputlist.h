@@ -3,6 +3,8 @@
 #ifndef COMMON_INPUTLIST_H
 #define COMMON_INPUTLIST_H
 
+#include "host/path.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -10,10 +12,10 @@
 // The -F names in the order of the options.
 using list_files = std::vector<std::string>;
 
-// Longest list-file line kept as a name: no longer path can be opened.
+// Longest list-file line kept as a name: the host opens no longer path.
 // A longer line is reported (an error) and gives no name; only so much of
 // it is held, however long it runs.
-inline constexpr std::size_t list_line_max = 4096;
+inline constexpr std::size_t list_line_max = host_path_max;
 
 // Names from the list files first (one per line, as written, blanks
 // around them removed), then the command-line names, which keep their case

@@ -81,7 +81,7 @@ TEST(InputList, TooLongLineIsAnErrorAndNoName)
     int errors = diag_error_count();
     std::string err;
     EXPECT_EQ(build({list}, {}, &err), (Names {"s.a", "s.b"}));
-    std::string tail = " of list file " + list + " is longer than 4096 characters\n";
+    std::string tail = " of list file " + list + " is longer than 4095 characters\n";
     EXPECT_EQ(err, "tolmach: line 2" + tail + "tolmach: line 3" + tail);
     EXPECT_EQ(diag_error_count(), errors + 2);
 }

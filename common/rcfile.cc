@@ -60,8 +60,6 @@ bool rc_read_line(std::FILE *in, std::string *line)
                 return true;
             }
         }
-        if (line->size() == rc_line_size - 1)
-            line->clear(); // the buffer is full: that much is an ignored line
         *line += static_cast<char>(c);
     }
 }

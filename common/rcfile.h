@@ -3,19 +3,14 @@
 #ifndef COMMON_RCFILE_H
 #define COMMON_RCFILE_H
 
-#include <cstddef>
 #include <cstdio>
 #include <string>
 
-// Size of the line buffer: a logical line keeps at most 511 characters;
-// when it would get more, the collected text is dropped as an ignored line
-// and the rest of the physical line is read as a new line.
-inline constexpr std::size_t rc_line_size = 512;
-
 // Reads one logical line: carriage returns and 1Ah are dropped, "##" is a
 // '#', a single '#' starts a comment to the end of the physical line, and
-// a line feed or the end of the file ends the line.  Returns false at the
-// end of the file when nothing more was read.
+// a line feed or the end of the file ends the line.  A line is read whole,
+// however long.  Returns false at the end of the file when nothing more
+// was read.
 bool rc_read_line(std::FILE *in, std::string *line);
 
 // A logical line split at its first '='.  The key loses leading and

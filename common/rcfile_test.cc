@@ -45,20 +45,13 @@ TEST(RcFile, LogicalLines)
         EXPECT_EQ(logical_lines(c.bytes), c.expected) << c.label;
 }
 
-TEST(RcFile, LongLinesSplitAtTheBuffer)
+TEST(RcFile, LongLinesAreReadWhole)
 {
-    std::string fits(rc_line_size - 1, 'k');
-    EXPECT_EQ(logical_lines(fits + "\nnext\n"), (std::vector<std::string> {fits, "next"}));
-
-    // 512 characters: the first 511 are an ignored line, the last one is
-    // read as a line of its own.
-    std::string head(rc_line_size - 1, 'k');
-    EXPECT_EQ(logical_lines(head + "nowriteprotect\n"), (std::vector<std::string> {"nowriteprotect"}));
-
-    std::string huge(3 * (rc_line_size - 1), 'x');
-    EXPECT_EQ(logical_lines(huge + "tail\n"), (std::vector<std::string> {"tail"}));
-
-    // Dropped bytes and comments do not fill the buffer.
+    for (std::size_t length : {511, 512, 600, 5000}) {
+        std::string line = "rcspath = /" + std::string(length - 11, 'k');
+        EXPECT_EQ(logical_lines(line + "\nnext\n"), (std::vector<std::string> {line, "next"})) << length;
+    }
+    // Dropped bytes and comments add nothing.
     std::string crs(600, '\r');
     EXPECT_EQ(logical_lines("a" + crs + "=1\n"), (std::vector<std::string> {"a=1"}));
 }

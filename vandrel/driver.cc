@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -28,25 +29,24 @@ unsigned archive_mode(int handle)
 
 int convert_archive(const char *name, int remaining_count, char *later[])
 {
-    char archive_name[kVandrelNameBuffer];
-    char working_name[kVandrelNameBuffer];
+    std::string archive_name, working_name;
     int handle = 0;
-    int status = vc_open_archive(name, remaining_count, later, archive_name, sizeof archive_name,
-                                 working_name, sizeof working_name, &handle, VC_OPEN_UPDATE);
+    int status =
+        vc_open_archive(name, remaining_count, later, &archive_name, &working_name, &handle, VC_OPEN_UPDATE);
     switch (status) {
     case VC_SUCCESS:
-        vc_report(0, "%s: Archive is not encrypted.", archive_name);
+        vc_report(0, "%s: Archive is not encrypted.", archive_name.c_str());
         vc_close_archive(handle);
         return 0;
     case VC_ENCRYPTED_FILE:
-        vc_report(0, "%s: Archive has new encryption format.", archive_name);
+        vc_report(0, "%s: Archive has new encryption format.", archive_name.c_str());
         vc_close_archive(handle);
         return 0;
     case VC_NOT_VC_FILE: {
         unsigned mode = archive_mode(handle);
         if (handle)
             vc_close_archive(handle);
-        vc_report(0, "Converting encrypted archive %s", archive_name);
+        vc_report(0, "Converting encrypted archive %s", archive_name.c_str());
         return rewrite_with_marker(archive_name, mode);
     }
     default:

@@ -4,8 +4,6 @@
 #ifndef VANDREL_DRIVER_H
 #define VANDREL_DRIVER_H
 
-// Size of the archive-name and working-name buffers handed to the library.
-constexpr int kVandrelNameBuffer = 200;
 // Limit on the converted archive's mode when the library names none: no
 // limit, the archive keeps its old mode without the write bits.
 constexpr unsigned kVandrelDefaultMode = 07777;

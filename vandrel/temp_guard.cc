@@ -1,6 +1,7 @@
 #include "vandrel/temp_guard.h"
 
 #include "host/file.h"
+#include "host/path.h"
 #include "host/signals.h"
 #include "host/temp.h"
 
@@ -13,9 +14,9 @@
 namespace {
 
 constexpr const auto &kSignals = host_interrupt_signals;
-constexpr std::size_t kGuardNameMax = 4096;
-
-char guarded[kGuardNameMax];
+// The signal handler can reach only a fixed buffer: one of the host's
+// limit holds every name that a file can have been created under.
+char guarded[host_path_max + 1];
 volatile std::sig_atomic_t holding = 0;
 bool installed = false;
 

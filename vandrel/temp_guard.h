@@ -12,7 +12,8 @@
 int temp_guard_create(const char *prefix, const char *dir, std::string *name);
 
 // Names the temporary file to remove on a signal (installs the handlers on
-// first use).  Names longer than the guard's buffer are not guarded.
+// first use).  A name longer than the host allows is not guarded (no file
+// can have it).
 void temp_guard_hold(const char *name);
 // The temporary file is gone or has been renamed: nothing to remove.
 void temp_guard_release();

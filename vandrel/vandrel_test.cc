@@ -235,6 +235,33 @@ TEST_F(Vandrel, WorkingFileNameMapsToItsArchive)
     EXPECT_EQ(r.err, "vandrel: b.c: Opening archive: Archive does not exist\n");
 }
 
+// Only the host limits a name: archives 888 characters deep convert, named
+// as archives and as working files; a name with a component longer than
+// the host allows fails alone, with the host's reason.
+TEST_F(Vandrel, DeepArchivesConvert)
+{
+    std::string deep;
+    for (char c = 'a'; deep.size() + 100 + 8 <= 888; ++c)
+        deep += std::string(99, c) + "/";
+    deep += std::string(888 - 8 - deep.size(), 'z') + "/";
+    ASSERT_EQ(rcs_testing::run_program({"mkdir", "-p", deep + "rcs"}, rcs_testing::in_dir(dir.path())).status,
+              0);
+    const std::string archive = deep + "rcs/a.c";
+    ASSERT_EQ(archive.size(), 888u);
+    put(archive, old_form);
+    put(deep + "rcs/b.c", old_form);
+    const std::string overlong = std::string(256, 'n') + ".c";
+    Outcome r = vandrel({archive, overlong, deep + "b.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "vandrel: Converting encrypted archive " + archive + "\n" + "vandrel: " + overlong +
+                  ": Opening archive: Cannot open archive: File name too long\n" +
+                  "vandrel: Converting encrypted archive " + dir.path() + "/" + deep + "rcs/b.c\n");
+    EXPECT_EQ(get(archive), kEncryptMarker + old_form);
+    EXPECT_EQ(get(deep + "rcs/b.c"), kEncryptMarker + old_form);
+    EXPECT_TRUE(no_temp_files(deep + "rcs"));
+}
+
 TEST_F(Vandrel, ArchivePathFromTheEnvironmentAndTheLocalFile)
 {
     mkdir((dir / "arch").c_str(), 0755);
