@@ -53,7 +53,7 @@ std::vector<std::size_t> trunk_descending(const sccs_history &hist)
 {
     std::vector<std::size_t> trunk;
     for (std::size_t i = 0; i < hist.deltas.size(); ++i)
-        if (classify_revision(hist.deltas[i].sid) == REV_TRUNK)
+        if (is_trunk(hist.deltas[i]))
             trunk.push_back(i);
     std::sort(trunk.begin(), trunk.end(), [&](std::size_t a, std::size_t b) { return rev_less(hist, b, a); });
     return trunk;
@@ -325,7 +325,7 @@ std::vector<std::size_t> archive_node_order(const sccs_history &hist, bool depth
     std::vector<std::size_t> order = trunk_descending(hist);
     std::vector<std::size_t> branch;
     for (std::size_t i = 0; i < hist.deltas.size(); ++i)
-        if (classify_revision(hist.deltas[i].sid) != REV_TRUNK)
+        if (!is_trunk(hist.deltas[i]))
             branch.push_back(i);
     std::sort(branch.begin(), branch.end(),
               [&](std::size_t a, std::size_t b) { return rev_less(hist, a, b); });

@@ -156,7 +156,7 @@ d_line_result parse_d_line(std::string_view s, sccs_delta &d)
     std::size_t pos = skip_spaces(s, 2);
     if (pos >= s.size())
         return D_LINE_SHORT;
-    d.removed = s[pos++] == 'R';
+    d.type = s[pos++];
 
     pos = skip_spaces(s, pos);
     if (pos >= s.size())
@@ -245,13 +245,60 @@ bool read_log_lines(sccs_context &ctx, char key, std::vector<std::string> &lines
     return true;
 }
 
-// One entry of the delta table, from its d line on.
-bool read_delta_entry(sccs_context &ctx)
+// A statistics line as SCCS writes it: three counts joined by slashes
+// (lines inserted, deleted and unchanged); what follows a blank is not read.
+bool well_formed_stats(std::string_view s)
+{
+    std::size_t pos = skip_spaces(s, 2);
+    for (int field = 0; field < 3; ++field) {
+        if (field > 0 && (pos >= s.size() || s[pos++] != '/'))
+            return false;
+        std::size_t start = pos;
+        while (pos < s.size() && is_digit(s[pos]))
+            ++pos;
+        if (pos == start)
+            return false;
+    }
+    return pos == s.size() || is_space(s[pos]) || is_line_end(s[pos]);
+}
+
+// The delta table as read so far: the first entry of every serial.
+struct table_index {
+    std::vector<long> by_serial; // index into hist.deltas, -1 for none
+
+    long find(unsigned serial) const { return serial < by_serial.size() ? by_serial[serial] : -1; }
+    void add(unsigned serial, std::size_t index)
+    {
+        if (serial >= by_serial.size())
+            by_serial.resize(serial + 1, -1);
+        if (by_serial[serial] < 0)
+            by_serial[serial] = static_cast<long>(index);
+    }
+};
+
+enum serial_use { SERIAL_NEW, SERIAL_REPEAT, SERIAL_TAKEN };
+
+// Whether the serial of d is already in the table: a second entry of the
+// same delta (the same SID, predecessor and type, as damaged copies in
+// old histories are, of which SCCS reads the first), or another delta's.
+serial_use use_of_serial(const sccs_history &hist, const table_index &index, const sccs_delta &d)
+{
+    long first = index.find(d.serial);
+    if (first < 0)
+        return SERIAL_NEW;
+    const sccs_delta &f = hist.deltas[static_cast<std::size_t>(first)];
+    return f.sid == d.sid && f.pred == d.pred && f.type == d.type ? SERIAL_REPEAT : SERIAL_TAKEN;
+}
+
+// One entry of the delta table, from its d line on; stats tells whether
+// its statistics line was sound, stats_line where it was.
+bool read_delta_entry(sccs_context &ctx, table_index &index, bool stats, unsigned long stats_line)
 {
     if (!read_control_line(ctx.in, ctx.line))
         return fault(ctx, "bad input file %s");
     if (ctx.line.key() != 'd')
         return fault(ctx, "missing control d line in SCCS file %s");
+    unsigned long d_line = ctx.in.lines_read;
     sccs_delta d;
     switch (parse_d_line(ctx.line.text(), d)) {
     case D_LINE_SHORT:
@@ -261,7 +308,17 @@ bool read_delta_entry(sccs_context &ctx)
     case D_LINE_OK:
         break;
     }
-    if (!clean_user(d.user))
+    if (!stats)
+        diag_warning(0, "statistics of SCCS revision %s damaged at line %lu of SCCS file %s", d.sid.c_str(),
+                     stats_line, ctx.input_name.c_str());
+    serial_use use = use_of_serial(ctx.hist, index, d);
+    if (use == SERIAL_TAKEN) {
+        diag_error(0, "serial number of SCCS revision %s is not unique in SCCS file %s", d.sid.c_str(),
+                   ctx.input_name.c_str());
+        return false;
+    }
+    bool repeat = use == SERIAL_REPEAT;
+    if (!repeat && !clean_user(d.user))
         diag_warning(0, "user name of SCCS revision %s written as %s in SCCS file %s", d.sid.c_str(),
                      d.user.c_str(), ctx.input_name.c_str());
     sccs_lists lists {d.serial, {}, {}};
@@ -270,17 +327,23 @@ bool read_delta_entry(sccs_context &ctx)
         !read_delta_list(ctx, 'x', lists.excluded, "missing control x, g, m, c or e line in SCCS file %s") ||
         !read_delta_list(ctx, 'g', lists.excluded, "missing control g, m, c or e line in SCCS file %s"))
         return false;
-    if (!lists.included.empty() || !lists.excluded.empty())
-        ctx.hist.lists.push_back(std::move(lists));
     if (!read_control_line(ctx.in, ctx.line))
         return fault(ctx, "missing control m, c or e line in SCCS file %s");
     if (!read_log_lines(ctx, 'm', d.mr_lines, "missing control m, c or e line in SCCS file %s") ||
         !read_log_lines(ctx, 'c', d.comment_lines, "missing control c or e line in SCCS file %s"))
         return false;
-    if (d.comment_lines.empty())
-        d.comment_lines.emplace_back(EMPTY_LOG);
     if (ctx.line.key() != 'e')
         return fault(ctx, "missing control e line in SCCS file %s");
+    if (repeat) {
+        diag_warning(0, "repeated entry of SCCS revision %s skipped at line %lu of SCCS file %s",
+                     d.sid.c_str(), d_line, ctx.input_name.c_str());
+        return true;
+    }
+    if (!lists.included.empty() || !lists.excluded.empty())
+        ctx.hist.lists.push_back(std::move(lists));
+    if (d.comment_lines.empty())
+        d.comment_lines.emplace_back(EMPTY_LOG);
+    index.add(d.serial, ctx.hist.deltas.size());
     ctx.hist.deltas.push_back(std::move(d));
     return true;
 }
@@ -341,6 +404,7 @@ bool read_checksum_line(sccs_context &ctx)
 
 bool read_delta_table(sccs_context &ctx)
 {
+    table_index index;
     for (;;) {
         if (!read_control_line(ctx.in, ctx.line))
             return fault(ctx, "bad input file %s");
@@ -348,7 +412,7 @@ bool read_delta_table(sccs_context &ctx)
             ctx.line.pushback = true;
             return true;
         }
-        if (!read_delta_entry(ctx))
+        if (!read_delta_entry(ctx, index, well_formed_stats(ctx.line.text()), ctx.in.lines_read))
             return false;
     }
 }

@@ -15,7 +15,7 @@
 
 // One entry of the delta table.
 struct sccs_delta {
-    bool removed = false; // type letter R: dropped before mapping
+    char type = 'D'; // the type letter: R for a removed delta, dropped before mapping
     std::string sid; // the SCCS revision number as written
     std::string rcs_rev; // the archive revision number (mapping)
     std::string date; // yy.mm.dd.hh.mm.ss as built from the d line
@@ -24,6 +24,8 @@ struct sccs_delta {
     unsigned pred = 0; // predecessor's serial, 0 for none
     std::vector<std::string> mr_lines;
     std::vector<std::string> comment_lines;
+
+    bool removed() const { return type == 'R'; }
 };
 
 // A removed delta: no revision, but its serial stays known to the body

@@ -62,6 +62,7 @@ bool read_line_refill(sccs_input &in, sccs_line &line)
             line.data = base + in.cur;
             line.len = end - in.cur;
             in.cur = end;
+            ++in.lines_read;
             return true;
         }
         std::size_t held = in.len - in.cur;
@@ -73,6 +74,7 @@ bool read_line_refill(sccs_input &in, sccs_line &line)
             line.data = in.buf.data() + in.cur;
             line.len = in.len - in.cur;
             in.cur = in.len;
+            ++in.lines_read;
             return true;
         }
         scanned = in.cur + held;

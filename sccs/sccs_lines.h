@@ -26,6 +26,9 @@ struct sccs_input {
     bool at_end = false; // nothing follows the window
     std::size_t next_read = 0; // bytes the next refill asks for (0: a whole window)
     bool failed = false; // a read error occurred
+    // Lines read, in whatever order: while the file is read in order from
+    // its start, as the header is, the number of the line read last.
+    unsigned long lines_read = 0;
 };
 
 // A line read from the input: a view into the input's window, valid until
@@ -60,6 +63,7 @@ inline bool read_line(sccs_input &in, sccs_line &line)
     line.data = start;
     line.len = static_cast<std::size_t>(static_cast<const char *>(nl) - start) + 1;
     in.cur += line.len;
+    ++in.lines_read;
     return true;
 }
 

@@ -38,33 +38,35 @@ const failure_case HEADER_FAULTS[] = {
     {"checksum only", "^Ah12\n", "bad input file s.test"},
     {"statistics then no d line", "^Ah1\n^As 1\n^Ac x\n", "missing control d line in SCCS file s.test"},
     {"statistics at the end", "^As 1\n", "bad input file s.test"},
-    {"d line ends after the user", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe\n",
+    {"d line ends after the user", "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe\n",
      "unexpected end of control d line in SCCS file s.test"},
-    {"d line ends after the type", "^As\n^Ad D", "unexpected end of control d line in SCCS file s.test"},
-    {"date longer than an archive word", "^As\n^Ad D 1.1 " + std::string(2045, '9') + " 00:00:00 joe 1 0\n",
+    {"d line ends after the type", "^As 1/0/0\n^Ad D",
+     "unexpected end of control d line in SCCS file s.test"},
+    {"date longer than an archive word",
+     "^As 1/0/0\n^Ad D 1.1 " + std::string(2045, '9') + " 00:00:00 joe 1 0\n",
      "bad control d line in SCCS file s.test"},
-    {"letter in the serial", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1x 0\n",
+    {"letter in the serial", "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1x 0\n",
      "bad control d line in SCCS file s.test"},
-    {"letter in the predecessor", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0x\n",
+    {"letter in the predecessor", "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0x\n",
      "bad control d line in SCCS file s.test"},
-    {"serial beyond 16 bits", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 70000 0\n",
+    {"serial beyond 16 bits", "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 70000 0\n",
      "bad control d line in SCCS file s.test"},
-    {"date without time", "^As\n^Ad D 1.1 93/01/01\n", "bad control d line in SCCS file s.test"},
-    {"time not a digit", "^As\n^Ad D 1.1 93/01/01 x0:00:00 joe 1 0\n",
+    {"date without time", "^As 1/0/0\n^Ad D 1.1 93/01/01\n", "bad control d line in SCCS file s.test"},
+    {"time not a digit", "^As 1/0/0\n^Ad D 1.1 93/01/01 x0:00:00 joe 1 0\n",
      "bad control d line in SCCS file s.test"},
-    {"end after d line", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n",
+    {"end after d line", "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n",
      "missing control i, x, g, m, c or e line in SCCS file s.test"},
-    {"end after i line", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ai 2\n",
+    {"end after i line", "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ai 2\n",
      "missing control x, g, m, c or e line in SCCS file s.test"},
-    {"end after x line", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ax 2\n",
+    {"end after x line", "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ax 2\n",
      "missing control g, m, c or e line in SCCS file s.test"},
-    {"end after g line", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ag 2\n",
+    {"end after g line", "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ag 2\n",
      "missing control m, c or e line in SCCS file s.test"},
-    {"end after m line", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Am 7\n",
+    {"end after m line", "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Am 7\n",
      "missing control m, c or e line in SCCS file s.test"},
-    {"end after c line", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac 7\n",
+    {"end after c line", "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac 7\n",
      "missing control c or e line in SCCS file s.test"},
-    {"no e line", "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac 7\n^At\n",
+    {"no e line", "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac 7\n^At\n",
      "missing control e line in SCCS file s.test"},
     {"end after the table", DELTA_11, "bad input file s.test"},
     {"user list never ends", DELTA_11 + "^Au\nann\n", "missing username in SCCS file s.test"},
@@ -91,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Header, ReaderFailure, testing::ValuesIn(HEADER_FAULTS)
 
 std::string delta(const char *sid, int serial, int pred)
 {
-    return "^As\n^Ad D " + std::string(sid) + " 93/01/01 00:00:00 joe " + std::to_string(serial) + " " +
+    return "^As 1/0/0\n^Ad D " + std::string(sid) + " 93/01/01 00:00:00 joe " + std::to_string(serial) + " " +
         std::to_string(pred) + "\n^Ae\n";
 }
 
@@ -125,9 +127,12 @@ const failure_case MAPPING_FAULTS[] = {
      "SCCS revision 1.2 does not descend from the lowest trunk revision in SCCS file s.test"},
     {"predecessor newer than its child", delta("1.3", 3, 1) + delta("1.2", 2, 3) + delta("1.1", 1, 0) + TAIL,
      "SCCS revision 1.2 does not descend from the lowest trunk revision in SCCS file s.test"},
-    {"trunk delta with two trunk children",
-     delta("1.3", 3, 1) + delta("1.2", 2, 1) + delta("1.1", 1, 0) + TAIL,
-     "trunk revision 1.3 is not made from the next lower trunk revision in SCCS file s.test"},
+    {"serial repeated with another predecessor",
+     delta("1.2", 2, 1) + delta("1.2", 2, 0) + delta("1.1", 1, 0) + TAIL,
+     "serial number of SCCS revision 1.2 is not unique in SCCS file s.test"},
+    {"serial repeated with another type",
+     delta("1.2", 2, 1) + "^As 1/0/0\n^Ad R 1.2 93/01/01 00:00:00 joe 2 1\n^Ae\n" + delta("1.1", 1, 0) + TAIL,
+     "serial number of SCCS revision 1.2 is not unique in SCCS file s.test"},
     {"trunk SID twice", delta("1.1", 2, 1) + delta("1.1", 1, 0) + TAIL,
      "trunk revision 1.1 occurs twice in SCCS file s.test"},
     {"serial twice", delta("1.2", 1, 0) + delta("1.1", 1, 0) + TAIL,
@@ -166,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Body, ReaderFailure, testing::ValuesIn(BODY_FAULTS));
 
 TEST(Reader, HeaderFieldsAsTheArchiveShowsThem)
 {
-    std::string sccs = "^As\n^Ad D 1.1 93/05/17 10:20:30 joe 1 0\n"
+    std::string sccs = "^As 1/0/0\n^Ad D 1.1 93/05/17 10:20:30 joe 1 0\n"
                        "^Am\n^Am   \n^Am first mr\r\n^Am\n^Am last\n"
                        "^Ac\n^Ac   \n^Ac  one\r\n^Ac\n^Ac two\n"
                        "^Ae\n^Au\nann\n  42\nbob x\n\n^AU\n^Af q\n^At\n\n  desc line\r\n\nmore\n^AT\n"
@@ -192,8 +197,8 @@ TEST(Reader, EmptyDeltaTableGivesArchiveWithoutRevisions)
 
 TEST(Reader, DeltaListsConvertWithoutAWord)
 {
-    std::string sccs = "^As\n^Ad D 1.3 93/01/01 00:00:00 joe 3 2\n^Ai 1\n^Ax 2\n^Ag 1\n^Ae\n"
-                       "^As\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Ai\n^Ae\n" +
+    std::string sccs = "^As 1/0/0\n^Ad D 1.3 93/01/01 00:00:00 joe 3 2\n^Ai 1\n^Ax 2\n^Ag 1\n^Ae\n"
+                       "^As 1/0/0\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Ai\n^Ae\n" +
         delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
     memory_result r = convert_memory(sccs_text(sccs));
     EXPECT_TRUE(r.ok);
@@ -213,8 +218,8 @@ TEST(Reader, UserNamesMadeArchiveWords)
         {std::string(2049, 'j'), std::string(2048, 'j')},
     };
     for (const auto &c : cases) {
-        std::string sccs = "^As\n^Ad D 1.2 93/01/01 00:00:00 " + c.user + " 2 1\n^Ae\n" + delta("1.1", 1, 0) +
-            "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
+        std::string sccs = "^As 1/0/0\n^Ad D 1.2 93/01/01 00:00:00 " + c.user + " 2 1\n^Ae\n" +
+            delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
         memory_result r = convert_memory(sccs_text(sccs));
         EXPECT_TRUE(r.ok) << r.err;
         EXPECT_NE(r.archive.find("\n1.2\ndate     93.01.01.00.00.00;  author " + c.author + ";"),
@@ -246,7 +251,7 @@ TEST(Reader, ChecksumMismatchWarns)
 
 TEST(Reader, DefaultRevisionAndUnchangedRevision)
 {
-    std::string sccs = "^As\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Ae\n" + delta("1.1", 1, 0) +
+    std::string sccs = "^As 1/0/0\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Ae\n" + delta("1.1", 1, 0) +
         "^Au\n^AU\n^Af d 1.1\n^Af j\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
     memory_result r = convert_memory(sccs_text(sccs), " * ", true);
     ASSERT_TRUE(r.ok) << r.err;
@@ -286,6 +291,93 @@ TEST(Reader, BranchDeltaWithTwoChildrenNestsTheOlder)
               std::string::npos);
 }
 
+// Trunk deltas that do not go on with the trunk (made from a revision
+// that already had a later trunk successor, or numbered below their
+// predecessor) start branches after the predecessor's own branches, with
+// their trunk descendants; the trunk goes on through the highest SID.
+TEST(Reader, ForkingTrunkBecomesBranches)
+{
+    const struct {
+        const char *label;
+        std::string table;
+        std::string err; // verbose mapping and warnings
+    } cases[] = {
+        {"two trunk children", delta("1.3", 3, 1) + delta("1.2", 2, 1) + delta("1.1", 1, 0),
+         "tolmach warning: trunk of SCCS file s.test forks at revision 1.1: SCCS revision 1.2 becomes RCS "
+         "revision 1.1.1.1\n"
+         "SCCS revision 1.3 becomes RCS revision 1.3\nSCCS revision 1.2 becomes RCS revision 1.1.1.1\n"
+         "SCCS revision 1.1 becomes RCS revision 1.1\n"},
+        {"successor numbered below", delta("1.2", 3, 2) + delta("1.3", 2, 1) + delta("1.1", 1, 0),
+         "tolmach warning: trunk of SCCS file s.test forks at revision 1.3: SCCS revision 1.2 becomes RCS "
+         "revision 1.3.1.1\n"
+         "SCCS revision 1.2 becomes RCS revision 1.3.1.1\nSCCS revision 1.3 becomes RCS revision 1.3\n"
+         "SCCS revision 1.1 becomes RCS revision 1.1\n"},
+        {"two forks after a branch, with descendants",
+         delta("1.3.1.1", 8, 6) + delta("1.4", 7, 6) + delta("1.3", 6, 2) + delta("2.1", 5, 2) +
+             delta("1.2.1.1", 4, 2) + delta("3.1", 3, 2) + delta("1.2", 2, 1) + delta("1.1", 1, 0),
+         "tolmach warning: trunk of SCCS file s.test forks at revision 1.2: SCCS revision 1.3 becomes RCS "
+         "revision 1.2.2.1\n"
+         "tolmach warning: trunk of SCCS file s.test forks at revision 1.2: SCCS revision 2.1 becomes RCS "
+         "revision 1.2.3.1\n"
+         "SCCS revision 1.3.1.1 becomes RCS revision 1.2.2.1.1.1\nSCCS revision 1.4 becomes RCS revision "
+         "1.2.2.2\n"
+         "SCCS revision 1.3 becomes RCS revision 1.2.2.1\nSCCS revision 2.1 becomes RCS revision 1.2.3.1\n"
+         "SCCS revision 1.2.1.1 becomes RCS revision 1.2.1.1\nSCCS revision 3.1 becomes RCS revision 3.1\n"
+         "SCCS revision 1.2 becomes RCS revision 1.2\nSCCS revision 1.1 becomes RCS revision 1.1\n"},
+    };
+    for (const auto &c : cases) {
+        memory_result r = convert_memory(sccs_text(c.table + TAIL), "", false, true);
+        EXPECT_TRUE(r.ok) << c.label;
+        EXPECT_EQ(r.err, c.err) << c.label;
+    }
+}
+
+// A second entry of a delta already in the table (same serial, SID,
+// predecessor and type), as damaged copies are, is skipped with a warning
+// naming its line: the archive is that of the table without it.
+TEST(Reader, RepeatedEntrySkipped)
+{
+    const std::string first = "^As 1/0/0\n^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac kept\n^Ae\n";
+    const std::string warning =
+        "tolmach warning: repeated entry of SCCS revision 1.2 skipped at line 6 of SCCS file s.test\n";
+    const std::string body = "^AI 1\nx\n^AE 1\n^AI 2\ny\n^AE 2\n";
+    memory_result plain = convert_memory(sccs_text(first + delta("1.1", 1, 0) + TAIL + body));
+    ASSERT_TRUE(plain.ok) << plain.err;
+    for (const char *user : {"joe", "", "root"}) {
+        std::string repeat = "^As 1/0/0\n^Ad D 1.2 93/01/01 10:34:19 " + std::string(user) +
+            " 2 1\n^Ai 1\n^Am mr\n^Ac lost\n^Ae\n";
+        memory_result r = convert_memory(sccs_text(first + repeat + delta("1.1", 1, 0) + TAIL + body));
+        EXPECT_TRUE(r.ok) << user;
+        EXPECT_EQ(r.err, warning) << user;
+        EXPECT_EQ(r.archive, plain.archive) << user;
+    }
+}
+
+// A statistics line that SCCS would refuse is only a warning naming its
+// line: the counts are never used.
+TEST(Reader, DamagedStatisticsWarn)
+{
+    const struct {
+        const char *stats;
+        bool damaged;
+    } cases[] = {
+        {"1/2/3", false},      {"00001/00000/00002 extra", false}, {"", true}, {"garbage", true},
+        {"00001/00000", true}, {"00001/00000/0000x", true},
+    };
+    for (const auto &c : cases) {
+        std::string sccs = "^As " + std::string(c.stats) + "\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Ae\n" +
+            delta("1.1", 1, 0) + TAIL;
+        memory_result r = convert_memory(sccs_text(sccs));
+        EXPECT_TRUE(r.ok) << c.stats;
+        EXPECT_EQ(r.err,
+                  c.damaged
+                      ? "tolmach warning: statistics of SCCS revision 1.2 damaged at line 1 of SCCS file "
+                        "s.test\n"
+                      : "")
+            << c.stats;
+    }
+}
+
 // A damaged body in which a delta changes lines that its base no longer
 // holds: the lines stay out of both texts, and every script fits its base
 // (the branch's deletion used to reach past the end of its base).
@@ -313,9 +405,9 @@ TEST(Reader, LinesOfAnyLengthStayWhole)
 {
     std::string longtext(6000, 'x');
     longtext[2047] = '\001'; // would start a control line if the line were cut
-    std::string sccs = "^As\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Am " + longtext + "\n^Ac " + longtext +
-        "\n^Ae\n" + delta("1.1", 1, 0) + "^Au\n^AU\n^At\n" + longtext + "\n^AT\n" + "^AI 1\n" + longtext +
-        "\n^AE 1\n^AI 2\n" + longtext + "@\n^AE 2\n";
+    std::string sccs = "^As 1/0/0\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Am " + longtext + "\n^Ac " +
+        longtext + "\n^Ae\n" + delta("1.1", 1, 0) + "^Au\n^AU\n^At\n" + longtext + "\n^AT\n" + "^AI 1\n" +
+        longtext + "\n^AE 1\n^AI 2\n" + longtext + "@\n^AE 2\n";
     memory_result r = convert_memory(sccs_text(sccs));
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_NE(r.archive.find("@MR numbers:\n" + longtext + "\n\n" + longtext + "\n@\n"), std::string::npos);

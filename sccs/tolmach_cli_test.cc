@@ -23,8 +23,8 @@ const char USAGE[] = "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...\
 
 // A small history with two revisions.
 const std::string GOOD =
-    with_checksum(sccs_text("^Ah0\n^As\n^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac two\n^Ae\n"
-                            "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac one\n^Ae\n"
+    with_checksum(sccs_text("^Ah0\n^As 1/0/0\n^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac two\n^Ae\n"
+                            "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac one\n^Ae\n"
                             "^Au\n^AU\n^At\n^AT\n^AI 1\na\n^AD 2\nb\n^AE 2\n^AE 1\n^AI 2\nc\n^AE 2\n"));
 
 // Runs in dir with ROOTDIR naming dir.
@@ -306,8 +306,8 @@ TEST(TolmachCli, DamagedBodyLeavesNoArchiveAndARetryConverts)
         {"body cut short", "^AI 2\nc\n^AE 2\n", "^AI 2\nc\n^AE"},
         {"block closed never opened", "^AI 2\nc\n", "^AE 3\n^AI 2\nc\n"},
         {"bad SID", "D 1.2 ", "D 1.2.0 "},
-        {"no trunk revision", "^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac two\n^Ae\n^As\n^Ad D 1.1 ",
-         "^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac two\n^Ae\n^As\n^Ad D 1.1.1.1 "},
+        {"no trunk revision", "^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac two\n^Ae\n^As 1/0/0\n^Ad D 1.1 ",
+         "^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac two\n^Ae\n^As 1/0/0\n^Ad D 1.1.1.1 "},
     };
     for (const auto &c : cases) {
         scratch_dir dir;
@@ -334,7 +334,7 @@ TEST(TolmachCli, DamagedBodyLeavesNoArchiveAndARetryConverts)
 TEST(TolmachCli, WriteFailureIsAnErrorNamingTheOutput)
 {
     scratch_dir dir;
-    std::string big = "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ae\n^At\n^AT\n^AI 1\n";
+    std::string big = "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ae\n^At\n^AT\n^AI 1\n";
     for (int i = 0; i < 2000; ++i)
         big += "line " + std::to_string(i) + "\n";
     write_file(dir / "s.big", sccs_text(big + "^AE 1\n"));
@@ -357,9 +357,9 @@ TEST(TolmachCli, InterruptRemovesThePartlyWrittenArchive)
     std::string table;
     const int branches = 2000;
     for (int b = branches; b >= 1; --b)
-        table += "^As\n^Ad D 1.1." + std::to_string(b) + ".1 93/01/01 00:00:00 joe " + std::to_string(b + 1) +
-            " 1\n^Ae\n";
-    table += "^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ae\n";
+        table += "^As 1/0/0\n^Ad D 1.1." + std::to_string(b) + ".1 93/01/01 00:00:00 joe " +
+            std::to_string(b + 1) + " 1\n^Ae\n";
+    table += "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ae\n";
     write_file(dir / "s.slow", sccs_text(table + "^Au\n^AU\n^At\n^AT\n^AI 1\nline\n^AE 1\n"));
     std::thread killer([&] {
         std::string pid;

@@ -294,6 +294,143 @@ TEST(TolmachCssc, EmptyUserName)
     expect_same_revisions(dir, h.sfile(), archive, t.err);
 }
 
+// The entry of sid in the delta table of an SCCS text, from its s line
+// to its e line.
+std::string table_entry(const std::string &sfile, const std::string &sid)
+{
+    std::size_t d = sfile.find("\001d D " + sid + " ");
+    std::size_t from = sfile.rfind("\001s ", d);
+    std::size_t to = sfile.find("\001e\n", d) + 3;
+    return sfile.substr(from, to - from);
+}
+
+// A delta entry repeated as damaged copies in old histories are (another
+// date, another log, the user name kept or gone): skipped with a warning,
+// the first entry kept as prs shows it.  A copy with another SID is
+// another delta with the same serial, and the history is refused.
+TEST(TolmachCssc, RepeatedDeltaEntries)
+{
+    const struct {
+        const char *sid, *user;
+        bool converts;
+    } cases[] = {{"1.3", "root", true}, {"1.3", "", true}, {"1.9", "root", false}};
+    for (const auto &c : cases) {
+        scratch_dir dir;
+        cssc_history h {dir, "rep.c", {}};
+        h.create(numbered("l", 6), "one", "");
+        h.edit("", false, {"l1", "two", "l3"}, "two");
+        h.edit("", false, {"l1", "three", "l3", "l4"}, "three");
+        h.edit("", false, {"l1", "four", "l4"}, "four");
+        std::string sfile = read_file(dir / h.sfile());
+        std::string first = table_entry(sfile, "1.3");
+        std::string copy =
+            std::regex_replace(first, std::regex("\001d D 1\\.3 [0-9/]+ [0-9:]+ [^ ]+ "),
+                               std::string("\001d D ") + c.sid + " 82/10/19 10:34:19 " + c.user + " ");
+        copy = std::regex_replace(copy, std::regex("\001c three\n"), "\001c copy\n");
+        sfile.insert(sfile.find(first) + first.size(), copy);
+        write_file(dir / h.sfile(), with_checksum(sfile));
+        SCOPED_TRACE(std::string(c.sid) + " by '" + c.user + "'");
+        run_result t = run_tolmach(dir.path(), split_words("-v -O " + h.sfile()));
+        if (!c.converts) {
+            EXPECT_NE(t.status, 0);
+            EXPECT_EQ(t.err,
+                      "tolmach: serial number of SCCS revision 1.9 is not unique in SCCS file s.rep.c\n");
+            EXPECT_FALSE(file_exists(dir / "rcs/rep.c"));
+            continue;
+        }
+        EXPECT_EQ(t.status, 0) << t.err;
+        EXPECT_NE(
+            t.err.find("tolmach warning: repeated entry of SCCS revision 1.3 skipped at line 11 of SCCS "
+                       "file s.rep.c\n"),
+            std::string::npos)
+            << t.err;
+        EXPECT_EQ(t.err.find("unknown"), std::string::npos) << t.err;
+        EXPECT_EQ(sh(dir, cssc("prs") + " -r1.3 -d:C: " + h.sfile()).out, "three\n\n");
+        std::string archive = read_file(dir / "rcs/rep.c");
+        EXPECT_EQ(archive.find("copy"), std::string::npos);
+        EXPECT_EQ(archive.find(".10.19."), std::string::npos);
+        expect_same_revisions(dir, h.sfile(), archive, t.err);
+    }
+}
+
+// Trunk deltas made from a revision that already had a later trunk
+// successor, as a fix of an old release leaves them (here: branches that
+// get -e -r4.2 made after a later release, given trunk SIDs by hand):
+// each starts a branch after the predecessor's own, its descendants go on
+// with it, and the trunk goes on through the highest SID.
+TEST(TolmachCssc, ForkingTrunk)
+{
+    const struct {
+        std::vector<const char *> edits; // get -e options, one delta each
+        std::map<std::string, std::string> sids; // SIDs given by hand
+        std::vector<std::string> forks; // SCCS revision -> RCS revision
+    } cases[] = {
+        {{"", "-r4", "", "-r6", "-r4.2", "", "-r4.2.1.1", "-r4.2 -b", "-r4.2.1.2"},
+         {{"4.2.1.1", "4.3"}, {"4.2.1.2", "4.4"}},
+         {"4.2: SCCS revision 4.3 becomes RCS revision 4.2.2.1"}},
+        {{"", "-r4", "-r6", "-r4.1", "-r4.1", "-r4.1", "-r4.1.2.1", "-r4.1.3.1", "-r6.1"},
+         {{"4.1.1.1", "5.1"}, {"4.1.2.1", "4.2"}, {"4.1.2.2", "4.3"}},
+         {"4.1: SCCS revision 4.2 becomes RCS revision 4.1.2.1",
+          "4.1: SCCS revision 5.1 becomes RCS revision 4.1.3.1"}},
+    };
+    for (const auto &c : cases) {
+        scratch_dir dir;
+        cssc_history h {dir, "fork.c", {}};
+        h.create(numbered("l", 10), "one", "-fb");
+        std::mt19937 rng(static_cast<unsigned>(c.edits.size() + c.sids.size()));
+        int i = 0;
+        for (const char *options : c.edits)
+            ASSERT_FALSE(h.edit_with(options, mutate(h.text_with(options), rng, ++i), options).empty())
+                << options;
+        std::string sfile = read_file(dir / h.sfile());
+        for (const auto &[from, to] : c.sids)
+            sfile = std::regex_replace(
+                sfile, std::regex("\001d D " + std::regex_replace(from, std::regex("\\."), "\\.") + " "),
+                "\001d D " + to + " ");
+        write_file(dir / h.sfile(), with_checksum(sfile));
+        ASSERT_EQ(sh(dir, cssc("val") + " " + h.sfile()).status, 0);
+        run_result t = run_tolmach(dir.path(), split_words("-v -O " + h.sfile()));
+        EXPECT_EQ(t.status, 0) << t.err;
+        std::string warnings;
+        for (const std::string &f : c.forks)
+            warnings += "tolmach warning: trunk of SCCS file s.fork.c forks at revision " + f + "\n";
+        std::string warned;
+        std::istringstream err(t.err);
+        for (std::string l; std::getline(err, l);)
+            if (l.find("warning") != std::string::npos)
+                warned += l + "\n";
+        EXPECT_EQ(warned, warnings);
+        std::string archive = read_file(dir / "rcs/fork.c");
+        expect_same_revisions(dir, h.sfile(), archive, t.err);
+        EXPECT_NE(archive.find("head     6."), std::string::npos) << archive.substr(0, 80);
+    }
+}
+
+// A statistics line that SCCS refuses, in a history whose text is whole:
+// converted with a warning, every revision as get gives it from the
+// history before the damage.
+TEST(TolmachCssc, DamagedStatisticsLine)
+{
+    scratch_dir dir;
+    cssc_history h {dir, "stats.c", {}};
+    h.create(numbered("l", 4), "one", "");
+    h.edit("", false, {"l1", "two"}, "two");
+    std::string whole = read_file(dir / h.sfile());
+    std::string damaged =
+        std::regex_replace(whole, std::regex("\001s [0-9/]+\n(\001d D 1\\.1 )"), "\001s 00004/0\n$1");
+    ASSERT_NE(damaged, whole);
+    write_file(dir / h.sfile(), with_checksum(damaged));
+    EXPECT_NE(sh(dir, cssc("get") + " -p -s " + h.sfile()).status, 0);
+    run_result t = run_tolmach(dir.path(), split_words("-v -O " + h.sfile()));
+    EXPECT_EQ(t.status, 0) << t.err;
+    EXPECT_NE(t.err.find("tolmach warning: statistics of SCCS revision 1.1 damaged at line 6 of SCCS file "
+                         "s.stats.c\n"),
+              std::string::npos)
+        << t.err;
+    write_file(dir / h.sfile(), whole);
+    expect_same_revisions(dir, h.sfile(), read_file(dir / "rcs/stats.c"), t.err);
+}
+
 // Random histories of edits on the trunk and on branches, merges,
 // exclusions and removed deltas: every revision as get gives it.
 TEST(TolmachCssc, RandomHistoriesWithListsAndRemovedDeltas)

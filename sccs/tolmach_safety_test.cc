@@ -20,7 +20,7 @@ constexpr uid_t kOther = 65534; // nobody
 const std::string kRefused = ": symbolic link owned by another user than its target; not followed\n";
 
 const std::string GOOD =
-    with_checksum(sccs_text("^Ah0\n^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac one\n^Ae\n"
+    with_checksum(sccs_text("^Ah0\n^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac one\n^Ae\n"
                             "^Au\n^AU\n^At\n^AT\n^AI 1\na\n^AE 1\n"));
 
 bool exists(const std::string &path)

@@ -187,13 +187,15 @@ inline std::string depth_first_copy(const std::string &archive)
     return out + s.rest;
 }
 
-// The SIDs of the delta table of an SCCS file, in table order.
+// The SIDs of the delta table of an SCCS file, in table order, each once
+// (a repeated entry is one delta).
 inline std::vector<std::string> sccs_sids(const std::string &sccs)
 {
     std::vector<std::string> sids;
     std::regex d_re("\001d [A-QS-Z] ([0-9.]+) "); // not the removed ones
     for (std::sregex_iterator it(sccs.begin(), sccs.end(), d_re), end; it != end; ++it)
-        sids.push_back((*it)[1]);
+        if (std::find(sids.begin(), sids.end(), (*it)[1].str()) == sids.end())
+            sids.push_back((*it)[1]);
     return sids;
 }
 
