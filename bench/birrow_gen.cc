@@ -8,6 +8,10 @@
 //       a trunk of REVISIONS (80000) revisions of a ten-line text, ten
 //       thousand to a release, each changing one line, with the revision
 //       records stored newest first, oldest first or in a scattered order
+//   birrow_gen bomb OUT PLATEAU
+//       a crafted archive: a 1 KB head, deltas that double it up to the
+//       largest text a single revision may have for the archive's size,
+//       then PLATEAU revisions of that size, a few dozen bytes each
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +162,25 @@ int ordered(const std::string &order, const char *out, int revisions)
     return rcs_testing::write_file(out, w.bytes) ? 0 : 1;
 }
 
+// The copy bomb with as many doublings as the bound of a single rebuilt
+// text (64 times the archive's size plus 1 MB) lets through.
+int bomb(const char *out, int plateau)
+{
+    constexpr uint32_t kHead = 1024;
+    int doublings = 0;
+    for (;;) {
+        size_t size =
+            pvcs_fixture::write_history(pvcs_fixture::copy_bomb(kHead, doublings + 1, plateau)).size();
+        if ((uint64_t {kHead} << (doublings + 1)) > 64 * uint64_t {size} + (1u << 20) || doublings >= 20)
+            break;
+        ++doublings;
+    }
+    return rcs_testing::write_file(
+               out, pvcs_fixture::write_history(pvcs_fixture::copy_bomb(kHead, doublings, plateau)))
+        ? 0
+        : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -170,10 +193,12 @@ int main(int argc, char **argv)
         if (result != 2)
             return result;
     }
+    if (argc >= 4 && std::string(argv[1]) == "bomb")
+        return bomb(argv[2], std::atoi(argv[3]));
     if (argc < 4 || std::string(argv[1]) != "bench") {
         std::fprintf(stderr,
                      "usage: birrow_gen sample OUT | birrow_gen bench OUT TEXTDIR [REVISIONS] [LINES] |"
-                     " birrow_gen order newest|oldest|mixed OUT [REVISIONS]\n");
+                     " birrow_gen order newest|oldest|mixed OUT [REVISIONS] | birrow_gen bomb OUT PLATEAU\n");
         return 2;
     }
     int revisions = argc > 4 ? std::atoi(argv[4]) : 400;

@@ -111,6 +111,36 @@ void apply_network(const std::string &value)
             record.network = kind;
 }
 
+// A count of bytes: digits, then optionally k, m or g (either case) for
+// kibibytes, mebibytes or gibibytes.  False for anything else, for 0 and
+// for a count past 2^62.
+bool parse_byte_count(const std::string &text, int64_t *count)
+{
+    constexpr int64_t kMax = int64_t {1} << 62;
+    int64_t n = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        n = n * 10 + (text[i] - '0');
+        if (n > kMax)
+            return false;
+    }
+    if (i == 0)
+        return false;
+    int shift = 0;
+    if (i + 1 == text.size()) {
+        const char *units = "kKmMgG";
+        const char *unit = std::strchr(units, text[i]);
+        if (!unit || !*unit)
+            return false;
+        shift = 10 * (1 + static_cast<int>(unit - units) / 2);
+        ++i;
+    }
+    if (i != text.size() || n == 0 || n > (kMax >> shift))
+        return false;
+    *count = n << shift;
+    return true;
+}
+
 int program_key_index(const std::string &key)
 {
     for (int i = 0; i < PROG_COUNT; ++i)
@@ -141,6 +171,10 @@ void apply_keyword(const rc_line &line, const char *file)
     } else if (key == "rcsdir") {
         if (archive_path_list().empty())
             set_archive_path_list(rcsdir_list(value));
+    } else if (key == "pvcstextlimit") {
+        if (!parse_byte_count(value, &record.pvcs_text_limit))
+            diag_config_warning("Bad value \"%s\" of \"%s\" ignored in file \"%s\"", value.c_str(),
+                                key.c_str(), file);
     } else if (key == "network") {
         apply_network(value);
     } else if (starts_with(key, "worktoarch")) {

@@ -12,6 +12,7 @@
 #ifndef COMMON_CONFIG_H
 #define COMMON_CONFIG_H
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -71,6 +72,7 @@ struct config_record {
     std::string network;
     std::string log_file;
     std::string log_format;
+    int64_t pvcs_text_limit = 0; // birrow's bound of one archive's rebuilt texts; 0: the default
     std::vector<worktoarch_entry> worktoarch;
     int option_value[OPT_COUNT] = {};
     bool option_enforced[OPT_COUNT] = {};

@@ -217,6 +217,38 @@ TEST_F(ConfigTest, KeywordLines)
     EXPECT_EQ(c.worktoarch[1].archive, "d:/rcs/lib");
 }
 
+// The bound of birrow's rebuilt texts: a count of bytes with an optional
+// unit; anything else is warned about and leaves the default (0).
+TEST_F(ConfigTest, PvcsTextLimit)
+{
+    struct {
+        const char *value;
+        int64_t limit;
+    } cases[] = {
+        {"4096", 4096},
+        {"4k", 4096},
+        {"3M", 3 << 20},
+        {"2g", int64_t {2} << 30},
+        {"4194304G", int64_t {1} << 52},
+        {"0", 0},
+        {"12x", 0},
+        {"k", 0},
+        {"-5", 0},
+        {"1 m", 0},
+        {"5mb", 0},
+        {"99999999999999999999", 0},
+        {"8589934592g", 0},
+    };
+    for (const auto &c : cases) {
+        std::string err = load(std::string("pvcstextlimit = ") + c.value + "\n");
+        EXPECT_EQ(rcs_config->pvcs_text_limit, c.limit) << c.value;
+        std::string warning = c.limit ? ""
+                                      : std::string("tolmach warning: Bad value \"") + c.value +
+                "\" of \"pvcstextlimit\" ignored in file \"" + sys_name() + "\"\n";
+        EXPECT_EQ(err, warning) << c.value;
+    }
+}
+
 TEST_F(ConfigTest, UserNames)
 {
     struct {

@@ -4,9 +4,13 @@
 // the test-side rebuilder for binary-format archives and for scripts that
 // the installed tools refuse).
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -654,6 +658,237 @@ TEST_F(Birrow, CopyBombIsRefusedAtTheBound)
     EXPECT_FALSE(file_exists(dir / "rcs/bomb.c"));
     EXPECT_TRUE(file_exists(dir / "rcs/hello.c"));
     EXPECT_TRUE(list_dir(dir / "tmp").empty());
+}
+
+// Every revision of the copy bomb rebuilds a text of 1 MB from a few dozen
+// bytes of archive, within the bound of one text: the texts of the archive
+// are bounded together, by default by 1024 times its size plus 16 MB.  The
+// archive is refused at the first revision whose text would pass that
+// bound, and the setting moves the bound either way.
+TEST_F(Birrow, RebuiltTextsOfOneArchiveAreBoundedTogether)
+{
+    const int doublings = 10, plateau = 40, count = 1 + doublings + plateau;
+    write("bomb.arc", pvcs_fixture::write_history(pvcs_fixture::copy_bomb(1024, doublings, plateau)));
+    history good;
+    good.revisions = {rev("1.1", "a\n")};
+    write("good.arc", pvcs_fixture::write_history(good));
+    const int64_t archive_size = static_cast<int64_t>(read_file(dir / "bomb.arc").size());
+    // The revision whose text takes the texts rebuilt so far (newest first)
+    // past the bound.
+    auto refused_at = [&](int64_t bound) {
+        int64_t size = 1024, sum = 0;
+        for (int i = count; i >= 1; --i) {
+            if (i < count && i >= count - doublings)
+                size *= 2;
+            sum += size;
+            if (sum > bound)
+                return "1." + std::to_string(i);
+        }
+        return std::string();
+    };
+    const struct {
+        const char *label, *setting;
+        int64_t bound; // 0: converted
+    } cases[] = {
+        {"default", nullptr, 1024 * archive_size + (16 << 20)},
+        {"lowered", "pvcstextlimit = 4m\n", 4 << 20},
+        {"raised", "pvcstextlimit = 1G\n", 0},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args;
+        if (c.setting) {
+            write("limit.rc", c.setting);
+            args.push_back("-Ylimit.rc");
+        }
+        args.insert(args.end(), {"bomb.arc", "good.arc"});
+        run_result r = birrow(args);
+        EXPECT_TRUE(list_dir(dir / "tmp").empty()) << c.label;
+        EXPECT_TRUE(file_exists(dir / "rcs/hello.c")) << c.label;
+        ::unlink((dir / "rcs/hello.c").c_str());
+        if (c.bound) {
+            ASSERT_NE(refused_at(c.bound), "") << c.label;
+            EXPECT_EQ(r.status, 1) << c.label;
+            EXPECT_EQ(r.err,
+                      "birrow: bomb.arc: the texts rebuilt up to rev " + refused_at(c.bound) +
+                          " would pass " + std::to_string(c.bound) +
+                          " bytes in all (pvcstextlimit raises the bound)\n")
+                << c.label;
+            EXPECT_FALSE(file_exists(dir / "rcs/bomb.c")) << c.label;
+            continue;
+        }
+        EXPECT_EQ(r.status, 0) << c.label << ": " << r.err;
+        parsed_archive a;
+        std::string text, error;
+        ASSERT_TRUE(parse_archive(read_file(dir / "rcs/bomb.c"), a, &error)) << error;
+        for (const char *number : {"1.1", "1.40"}) {
+            std::string line = std::string(1023, 'b') + "\n", whole;
+            for (int i = 0; i < 1024; ++i)
+                whole += line;
+            EXPECT_TRUE(rcs_testing::rebuild(a, number, text, &error)) << number << ": " << error;
+            EXPECT_TRUE(text == whole) << number << ": " << text.size() << " bytes";
+        }
+    }
+}
+
+// A long history of a large text, one line changed per revision, and one
+// block moved (so that it is written from full texts): its texts together
+// pass the fixed allowance, and the default lets it through.
+TEST_F(Birrow, LongHistoryOfALargeTextPassesTheDefaultBound)
+{
+    const int count = 450;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1000; ++i)
+        lines.push_back("line " + std::to_string(i) + " of a text that many revisions changed\n");
+    history h;
+    h.work_name = "large.c";
+    int64_t total = 0;
+    for (int k = count; k >= 1; --k) {
+        lines[static_cast<size_t>(k * 7 % 1000)] = "revision " + std::to_string(k) + "\n";
+        std::string text;
+        for (const std::string &l : lines)
+            text += l;
+        revision r = rev("1." + std::to_string(k), text);
+        r.log = "";
+        total += static_cast<int64_t>(text.size());
+        h.revisions.push_back(r);
+    }
+    // The oldest revision moves the second half of its base before the first.
+    const std::string &base = h.revisions[count - 2].text;
+    uint32_t half = static_cast<uint32_t>(base.find("line 500 "));
+    uint32_t size = static_cast<uint32_t>(base.size());
+    h.revisions.back().text = base.substr(half) + base.substr(0, half);
+    h.revisions.back().delta =
+        delta_ops().set(half, 500).copy(size - half, 500).set(0, 0).copy(half, 500).end();
+    write("large.arc", pvcs_fixture::write_history(h));
+    ASSERT_GT(total, int64_t {16} << 20);
+    // Written from full texts: a bound of the head's text refuses it at the
+    // next one.
+    const std::string head_size = std::to_string(h.revisions.front().text.size());
+    write("limit.rc", "pvcstextlimit = " + head_size + "\n");
+    run_result r = birrow({"-Ylimit.rc", "large.arc"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "birrow: large.arc: the texts rebuilt up to rev 1.449 would pass " + head_size +
+                  " bytes in all (pvcstextlimit raises the bound)\n");
+    r = birrow({"large.arc"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(list_dir(dir / "tmp").empty());
+    parsed_archive a;
+    std::string error;
+    ASSERT_TRUE(parse_archive(read_file(dir / "rcs/large.c"), a, &error)) << error;
+    for (int k : {count, count / 2, 1}) {
+        std::string text;
+        EXPECT_TRUE(rcs_testing::rebuild(a, "1." + std::to_string(k), text, &error)) << k << ": " << error;
+        EXPECT_EQ(text, h.revisions[static_cast<size_t>(count - k)].text) << k;
+    }
+}
+
+// A history of one large text: written by translation, or, when its one
+// delta moves a block, from full texts kept in temporary files.
+history large_history(const std::string &work_name, bool full_texts)
+{
+    history h;
+    h.work_name = work_name;
+    std::string text = numbered_lines(1, 40000);
+    h.revisions = {rev("1.2", text)};
+    if (full_texts) {
+        uint32_t half = static_cast<uint32_t>(text.find("line 20001\n"));
+        uint32_t size = static_cast<uint32_t>(text.size());
+        h.revisions.push_back(rev("1.1", text.substr(half) + text.substr(0, half)));
+        h.revisions[1].delta =
+            delta_ops().set(half, 20000).copy(size - half, 20000).set(0, 0).copy(half, 20000).end();
+    }
+    return h;
+}
+
+bool has_prefix_and_suffix(const std::string &text, const std::string &prefix, const std::string &suffix)
+{
+    return text.size() >= prefix.size() + suffix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
+        text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A write that fails (here at a file-size limit, the signal ignored) fails
+// the file being converted, whether the new archive or a temporary text
+// could not be written: no partial archive, no temporary file, and the
+// next file is converted.
+TEST_F(Birrow, FailedWriteFailsOneFile)
+{
+    write("out.arc", pvcs_fixture::write_history(large_history("out.c", false)));
+    write("text.arc", pvcs_fixture::write_history(large_history("text.c", true)));
+    history good;
+    good.revisions = {rev("1.1", "a\n")};
+    write("good.arc", pvcs_fixture::write_history(good));
+    const struct {
+        const char *input, *prefix, *suffix;
+    } cases[] = {
+        {"out.arc", "birrow: write error on output file ./rcs/out.c", ""},
+        {"text.arc", "birrow: text.arc: writing temp file ", " for rev 1.2"},
+    };
+    for (const auto &c : cases) {
+        run_result r = run({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$0\" \"$@\"", BIRROW_PATH,
+                            c.input, "good.arc"},
+                           env());
+        EXPECT_EQ(r.status, 1) << c.input;
+        EXPECT_TRUE(has_prefix_and_suffix(r.err, c.prefix, c.suffix + std::string(": File too large\n")))
+            << c.input << ": " << r.err;
+        EXPECT_EQ(list_dir(dir / "rcs"), std::vector<std::string> {"hello.c"}) << c.input;
+        EXPECT_TRUE(list_dir(dir / "tmp").empty()) << c.input;
+        ::unlink((dir / "rcs/hello.c").c_str());
+    }
+}
+
+// A small file system mounted for the test, unmounted at the end.
+struct small_file_system {
+    std::string path;
+    bool mounted = false;
+    explicit small_file_system(const std::string &where) : path(where)
+    {
+        ::mkdir(path.c_str(), 0755);
+        mounted = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=256k") == 0;
+    }
+    ~small_file_system()
+    {
+        if (mounted)
+            ::umount2(path.c_str(), MNT_DETACH);
+    }
+};
+
+// A full temporary directory or a full archive directory fails the file
+// being converted, with the system's reason, and the run goes on.
+TEST_F(Birrow, FullDiskFailsOneFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    write("out.arc", pvcs_fixture::write_history(large_history("out.c", false)));
+    write("text.arc", pvcs_fixture::write_history(large_history("text.c", true)));
+    history good;
+    good.revisions = {rev("1.2", "a\n"), rev("1.1", "b\n")};
+    good.revisions[1].delta = delta_ops().insert("b\n").end();
+    write("good.arc", pvcs_fixture::write_history(good));
+    const struct {
+        const char *full, *input, *prefix, *suffix;
+    } cases[] = {
+        {"rcs", "out.arc", "birrow: write error on output file ./rcs/out.c", ""},
+        {"small", "text.arc", "birrow: text.arc: writing temp file ", " for rev 1.2"},
+    };
+    for (const auto &c : cases) {
+        small_file_system fs(dir / c.full);
+        if (!fs.mounted)
+            GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
+        std::vector<std::string> e = env();
+        for (std::string &v : e)
+            if (std::string(c.full) == "small" && v.rfind("TMPDIR=", 0) == 0)
+                v = "TMPDIR=" + fs.path;
+        run_result r = run({BIRROW_PATH, c.input, "good.arc"}, e);
+        EXPECT_EQ(r.status, 1) << c.input;
+        EXPECT_TRUE(
+            has_prefix_and_suffix(r.err, c.prefix, c.suffix + std::string(": No space left on device\n")))
+            << c.input << ": " << r.err;
+        EXPECT_EQ(list_dir(dir / "rcs"), std::vector<std::string> {"hello.c"}) << c.input;
+        EXPECT_TRUE(list_dir(dir / "tmp").empty()) << c.input;
+        EXPECT_TRUE(list_dir(dir / "small").empty()) << c.input;
+        ::unlink((dir / "rcs/hello.c").c_str());
+    }
 }
 
 TEST_F(Birrow, EveryBadFileGetsItsMessageAndTheRunGoesOn)

@@ -105,13 +105,19 @@ int convert(const pvcs_settings &settings, const std::string &input_name, open_f
     const std::string &output_name = files.output_name;
     std::fclose(files.input);
     files.input = nullptr;
-    diag_flush(files.output);
+    // A write that failed (a full disk) fails this file only; the partial
+    // archive goes.
+    if (std::fflush(files.output) != 0 || std::ferror(files.output)) {
+        diag_error(1, "write error on output file %s", output_name.c_str());
+        return -1;
+    }
     pvcs_make_read_only(archive, files.output, output_name);
     if (std::fclose(files.output) != 0) {
         files.output = nullptr;
+        diag_error(1, "write error on output file %s", output_name.c_str());
         host_remove(output_name.c_str());
         cleanup_forget(output_name);
-        diag_fatal(1, 1, "write error");
+        return -1;
     }
     files.output = nullptr;
     cleanup_forget(output_name);

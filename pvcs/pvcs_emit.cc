@@ -356,6 +356,16 @@ int emit_deltatext(emit_context &ctx, const pvcs_revision *base, pvcs_revision &
     return 0;
 }
 
+// False, after reporting, once a write to the new archive has failed (a
+// full disk, a file-size limit): the conversion stops there.
+bool output_written(emit_context &ctx)
+{
+    if (!std::ferror(ctx.out))
+        return true;
+    diag_error(1, "write error on output file %s", ctx.output_name.c_str());
+    return false;
+}
+
 int emit_deltatexts(emit_context &ctx, pvcs_revision *base, revision_list &list)
 {
     pvcs_revision *pred = base;
@@ -363,6 +373,8 @@ int emit_deltatexts(emit_context &ctx, pvcs_revision *base, revision_list &list)
         pvcs_revision &rev = *node;
         if (int status = emit_deltatext(ctx, pred, rev); status != 0)
             return status;
+        if (!output_written(ctx))
+            return -1;
         if (pred != base)
             remove_revision_text(*pred);
         for (size_t b = rev.children.size(); b-- > 0;)
@@ -395,6 +407,8 @@ int emit_whole_archive(emit_context &ctx)
     std::fputs("\n\ndesc\n", ctx.out);
     write_at_string(ctx.out, ctx.archive.description, '\n');
     std::fputs("\n", ctx.out);
+    if (!output_written(ctx))
+        return -1;
     return emit_deltatexts(ctx, nullptr, ctx.archive.revisions);
 }
 

@@ -1,5 +1,7 @@
 // The PVCS archive being read: its stream, its name for messages, its size
-// (the bound for every skip and seek) and the settings of the run.
+// (the bound for every skip and seek and the measure of the bounds of the
+// texts rebuilt from it), the settings of the run, and the bytes of full
+// texts rebuilt from it so far.
 #ifndef PVCS_PVCS_INPUT_H
 #define PVCS_PVCS_INPUT_H
 
@@ -14,6 +16,7 @@ struct pvcs_input {
     std::string name;
     int64_t size = 0;
     const pvcs_settings *settings = &pvcs_default_settings();
+    int64_t rebuilt = 0;
 };
 
 // Current read offset, or -1.

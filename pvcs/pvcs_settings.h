@@ -4,6 +4,7 @@
 #ifndef PVCS_PVCS_SETTINGS_H
 #define PVCS_PVCS_SETTINGS_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@ struct pvcs_settings {
     std::optional<std::string> diffbpath; // binary difference program; "diffb" when none
     bool century = true; // four-digit years in check-in dates
     bool rcscompat = false; // check-in dates in UTC, a symbol per branch
+    std::optional<int64_t> text_limit; // bound of one archive's rebuilt texts together; a default when none
 };
 
 // The settings a run starts from when nothing is configured.

@@ -29,9 +29,32 @@ struct text_count {
     int64_t lines() const { return line_feeds + (bytes > 0 && last != '\n' ? 1 : 0); }
 };
 
+// The revision's text being written to its temporary file.
+struct text_file {
+    std::FILE *stream;
+    const pvcs_input &in;
+    const pvcs_revision &rev;
+};
+
+void report_write_error(const text_file &file)
+{
+    diag_error(1, "%s: writing temp file %s for rev %s", file.in.name.c_str(), file.rev.temp_name.c_str(),
+               file.rev.number.c_str());
+}
+
+// Writes n bytes; false after reporting when they cannot be written (a
+// full disk).
+bool write_bytes(const text_file &file, const char *data, size_t n)
+{
+    if (std::fwrite(data, 1, n, file.stream) == n)
+        return true;
+    report_write_error(file);
+    return false;
+}
+
 // Copies n bytes of the input to the file (and the deltatext); false on a
-// short read (reported).
-bool copy_input(pvcs_input &in, char type, uint32_t n, std::FILE *file, std::FILE *deltatext,
+// short read or a failed write (reported).
+bool copy_input(pvcs_input &in, char type, uint32_t n, const text_file &file, std::FILE *deltatext,
                 text_count &count)
 {
     char buf[kCopyChunk];
@@ -39,7 +62,8 @@ bool copy_input(pvcs_input &in, char type, uint32_t n, std::FILE *file, std::FIL
     while (done < n) {
         size_t want = n - done < kCopyChunk ? n - done : kCopyChunk;
         size_t got = std::fread(buf, 1, want, in.stream);
-        std::fwrite(buf, 1, got, file);
+        if (!write_bytes(file, buf, got))
+            return false;
         if (deltatext)
             rcs_write_quoted(deltatext, buf, got);
         count.add(buf, got);
@@ -53,46 +77,73 @@ bool copy_input(pvcs_input &in, char type, uint32_t n, std::FILE *file, std::FIL
     return true;
 }
 
-// Copies n bytes of the base file; false when the base ends first.
-bool copy_base(std::FILE *base, uint32_t n, std::FILE *file, text_count &count)
+enum class base_copy { done, base_ended, write_failed };
+
+// Copies n bytes of the base file.
+base_copy copy_base(std::FILE *base, uint32_t n, const text_file &file, text_count &count)
 {
     char buf[kCopyChunk];
     uint32_t done = 0;
     while (done < n) {
         size_t want = n - done < kCopyChunk ? n - done : kCopyChunk;
         size_t got = std::fread(buf, 1, want, base);
-        std::fwrite(buf, 1, got, file);
+        if (!write_bytes(file, buf, got))
+            return base_copy::write_failed;
         count.add(buf, got);
         done += static_cast<uint32_t>(got);
         if (got != want)
-            return false;
+            return base_copy::base_ended;
     }
-    return true;
+    return base_copy::done;
 }
 
-void finish_file(std::FILE *file, pvcs_revision &rev, const text_count &count)
+// Closes the text's file; once all of it is written, records its size in
+// the revision and the input's rebuilt bytes.  Returns 0, or -1 after
+// reporting a failed write.
+int finish_file(pvcs_input &in, std::FILE *file, pvcs_revision &rev, const text_count &count)
 {
-    diag_flush(file);
-    std::fclose(file);
+    const text_file f {file, in, rev};
+    bool failed = std::fflush(file) != 0 || std::ferror(file);
+    if (failed)
+        report_write_error(f);
+    if (std::fclose(file) != 0 && !failed) {
+        report_write_error(f);
+        failed = true;
+    }
+    if (failed)
+        return -1;
     rev.text_bytes = count.bytes;
     rev.text_lines = count.lines();
+    in.rebuilt += count.bytes;
+    return 0;
 }
 
 // False, after reporting, when n more bytes would take the revision's text
-// past the bound.
+// past its bound, or the archive's rebuilt texts past theirs.
 bool within_bound(const pvcs_input &in, const pvcs_revision &rev, const text_count &count, uint32_t n)
 {
     const int64_t bound = rebuilt_text_bound::of(in.size);
-    if (count.bytes + static_cast<int64_t>(n) <= bound)
-        return true;
-    diag_error(0, "%s: rev %s would be rebuilt to more than %lld bytes", in.name.c_str(), rev.number.c_str(),
-               static_cast<long long>(bound));
-    return false;
+    const int64_t text = count.bytes + static_cast<int64_t>(n);
+    if (text > bound) {
+        diag_error(0, "%s: rev %s would be rebuilt to more than %lld bytes", in.name.c_str(),
+                   rev.number.c_str(), static_cast<long long>(bound));
+        return false;
+    }
+    const int64_t total = rebuilt_total_limit(in);
+    if (in.rebuilt + text > total) {
+        diag_error(0,
+                   "%s: the texts rebuilt up to rev %s would pass %lld bytes in all (pvcstextlimit raises "
+                   "the bound)",
+                   in.name.c_str(), rev.number.c_str(), static_cast<long long>(total));
+        return false;
+    }
+    return true;
 }
 
 int rebuild_from_delta(pvcs_input &in, const pvcs_revision *base, pvcs_revision &rev, std::FILE *file,
                        int64_t body_end)
 {
+    const text_file out {file, in, rev};
     text_count count;
     if (!base || base->temp_name.empty()) {
         std::fclose(file);
@@ -102,7 +153,6 @@ int rebuild_from_delta(pvcs_input &in, const pvcs_revision *base, pvcs_revision 
     std::FILE *from = std::fopen(base->temp_name.c_str(), "rbe");
     if (!from) {
         int saved = errno;
-        diag_flush(file);
         std::fclose(file);
         errno = saved;
         diag_error(1, "opening temp file %s for rev %s", base->temp_name.c_str(), rev.number.c_str());
@@ -126,12 +176,13 @@ int rebuild_from_delta(pvcs_input &in, const pvcs_revision *base, pvcs_revision 
         } else if (op == 'c') {
             if (!within_bound(in, rev, count, n1))
                 break;
-            if (!copy_base(from, n1, file, count)) {
+            base_copy copied = copy_base(from, n1, out, count);
+            if (copied == base_copy::base_ended)
                 report_past_base(in, rev);
+            if (copied != base_copy::done)
                 break;
-            }
         } else if (op == 'i') {
-            if (!within_bound(in, rev, count, n1) || !copy_input(in, 'F', n1, file, nullptr, count))
+            if (!within_bound(in, rev, count, n1) || !copy_input(in, 'F', n1, out, nullptr, count))
                 break;
         } else if (op == 'e') {
             result = 0;
@@ -146,11 +197,15 @@ int rebuild_from_delta(pvcs_input &in, const pvcs_revision *base, pvcs_revision 
         std::fclose(file);
         return -1;
     }
-    finish_file(file, rev, count);
-    return 0;
+    return finish_file(in, file, rev, count);
 }
 
 } // namespace
+
+int64_t rebuilt_total_limit(const pvcs_input &in)
+{
+    return in.settings->text_limit ? *in.settings->text_limit : rebuilt_total_bound::of(in.size);
+}
 
 void report_past_base(pvcs_input &in, const pvcs_revision &rev)
 {
@@ -280,12 +335,12 @@ int build_revision_text(pvcs_input &in, const pvcs_revision *base, pvcs_revision
     }
     if (rev.kind == text_kind::full) {
         text_count count;
-        if (!copy_input(in, 'G', length, file, deltatext, count)) {
+        if (!within_bound(in, rev, count, length) ||
+            !copy_input(in, 'G', length, {file, in, rev}, deltatext, count)) {
             std::fclose(file);
             return -1;
         }
-        finish_file(file, rev, count);
-        return 0;
+        return finish_file(in, file, rev, count);
     }
     return rebuild_from_delta(in, base, rev, file, input_tell(in) + length);
 }

@@ -27,6 +27,32 @@ struct rebuilt_text_bound {
     static constexpr int64_t of(int64_t archive_size) { return per_archive_byte * archive_size + slack; }
 };
 
+// Bound of all texts rebuilt from one archive together, by default 1024
+// times the archive's size plus 16 MB; the pvcstextlimit setting gives
+// another.  Without it, every revision of a few dozen bytes could rebuild
+// a text at the bound above, and the texts written (and compared) would
+// grow with the square of the archive's size.
+//
+// An honest history of N revisions with texts of at most T bytes rebuilds
+// at most N * T bytes.  Its archive holds the largest text (in full or as
+// inserted text) and, for every revision, its records and its delta: some
+// 40 bytes at the very least (version, date, author and log records, and
+// a delta that copies, inserts a line and ends).  So N * T is at most N
+// times, and at most T / 40 times, the archive's size: the default lets
+// through every history of up to 1024 revisions, and every history of
+// texts up to 40 KB however many revisions it has.  Only long histories of
+// large texts (more than a thousand revisions of more than 40 KB, written
+// from full texts) can need the setting.
+struct rebuilt_total_bound {
+    static constexpr int64_t per_archive_byte = 1024;
+    static constexpr int64_t allowance = int64_t {16} << 20;
+    static constexpr int64_t of(int64_t archive_size) { return per_archive_byte * archive_size + allowance; }
+};
+
+// The bound of the texts rebuilt from the input: the setting, else the
+// default for its size.
+int64_t rebuilt_total_limit(const pvcs_input &in);
+
 // Reads one delta (the input at its first operation) through its 'e' and
 // sets out_of_order when an operation works before the end of the previous
 // one, binary when inserted text looks binary, and unaligned_insert when a
@@ -48,9 +74,11 @@ int seek_revision_text(pvcs_input &in, const pvcs_revision &rev, uint32_t &lengt
 // Full-text mode: creates the revision's temporary file and writes its full
 // text into it, from its stored full text or from its base's file and its
 // delta.  When `deltatext` is given, a stored full text is also written
-// there with every "@" doubled.  Records the text's size in the revision.
-// A text that would pass rebuilt_text_bound is refused.  Returns 0, or -1
-// after reporting.
+// there with every "@" doubled.  Records the text's size in the revision
+// and adds it to the input's rebuilt bytes.  A text that would pass
+// rebuilt_text_bound, or take the rebuilt bytes past rebuilt_total_limit,
+// is refused; so is a text that cannot be written whole (a full disk).
+// Returns 0, or -1 after reporting.
 int build_revision_text(pvcs_input &in, const pvcs_revision *base, pvcs_revision &rev, std::FILE *deltatext);
 
 // Deletes the revision's temporary file, if any, and clears its name.

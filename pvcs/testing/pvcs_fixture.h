@@ -379,6 +379,37 @@ inline std::string write_history(const history &h)
     return w.bytes;
 }
 
+// ---- Crafted archives -----------------------------------------------------
+
+// A history whose few bytes rebuild to large texts: a head of head_bytes
+// bytes (one line), `doublings` revisions whose deltas copy their whole base
+// twice (out of order, so the archive is converted from full texts), then
+// `plateau` revisions that copy their base once.  Every plateau revision's
+// text is head_bytes << doublings bytes; each costs the archive a few dozen
+// bytes.
+inline history copy_bomb(uint32_t head_bytes, int doublings, int plateau)
+{
+    history h;
+    h.work_name = "bomb.c";
+    const int count = 1 + doublings + plateau;
+    uint32_t size = head_bytes;
+    for (int i = count; i >= 1; --i) {
+        revision r;
+        r.number = "1." + std::to_string(i);
+        r.log = "";
+        if (i == count) {
+            r.text = std::string(size - 1, 'b') + "\n";
+        } else if (i > count - 1 - doublings) {
+            r.delta = delta_ops().copy(size, size / head_bytes).set(0, 0).copy(size, size / head_bytes).end();
+            size *= 2;
+        } else {
+            r.delta = delta_ops().copy(size, size / head_bytes).end();
+        }
+        h.revisions.push_back(std::move(r));
+    }
+    return h;
+}
+
 } // namespace pvcs_fixture
 
 #endif
