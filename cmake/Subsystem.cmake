@@ -5,7 +5,8 @@ include(GNUInstallDirs)
 #   NAME_test.cc           GoogleTest unit or program tests (globbed)
 #   NAME_main.cc           program entry points (named in rcs_program)
 #   NAME_fuzz.cc           libFuzzer targets (built by fuzz/, not here)
-#   testdata/              fixtures for the tests
+#   testing/               the folder's own test helpers and fixture makers
+#   testdata/              fixture files (TESTDATA_DIR), where a folder has them
 # Every test program links rcs_testing, the shared support in testing/.
 #
 # rcs_subsystem(<lib> [DEPS <libs>...] [TEST_DEPS <libs>...])

@@ -7,7 +7,7 @@
 #include "codec/gz_reader.h"
 #include "codec/lzw_compress.h"
 #include "codec/lzw_expand.h"
-#include "codec/lzw_test_support.h"
+#include "codec/testing/lzw_test_support.h"
 #include "testing/needs_tool.h"
 #include "testing/files.h"
 #include "testing/run.h"

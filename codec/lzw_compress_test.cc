@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codec/lzw_test_support.h"
+#include "codec/testing/lzw_test_support.h"
 
 namespace {
 

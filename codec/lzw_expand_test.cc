@@ -4,7 +4,7 @@
 #include <zlib.h>
 
 #include "codec/lzw_compress.h"
-#include "codec/lzw_test_support.h"
+#include "codec/testing/lzw_test_support.h"
 
 namespace {
 

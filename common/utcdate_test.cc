@@ -1,6 +1,6 @@
 #include "common/utcdate.h"
 
-#include "common/tz_test.h"
+#include "common/testing/tz_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -86,7 +86,7 @@ protected:
         std::string path;
         while (path.size() + 101 <= length)
             path += (path.empty() ? "" : "/") + std::string(100, char('a' + path.size() / 101 % 26));
-        EXPECT_EQ(rcs_testing::run_program({"mkdir", "-p", path}, rcs_testing::in_dir(dir.path())).status, 0);
+        EXPECT_TRUE(rcs_testing::make_dirs(dir / path));
         return path;
     }
 
@@ -623,7 +623,7 @@ TEST_F(Birrow, LongWorkingNameFailsOnlyItsFile)
         EXPECT_TRUE(file_exists(dir / (archives + "one.c" + suffix)));
         EXPECT_TRUE(file_exists(dir / (archives + "two.c" + suffix)));
         EXPECT_EQ(file_exists(dir / (archives + c.work + suffix)), c.err.empty()) << c.work.size();
-        ASSERT_EQ(rcs_testing::run_program({"rm", "-rf", dir / "rcs", dir / "RCS"}).status, 0);
+        ASSERT_TRUE(rcs_testing::remove_tree(dir / "rcs") && rcs_testing::remove_tree(dir / "RCS"));
     }
 }
 

@@ -2,7 +2,7 @@
 // a branch, converted by birrow with rcscompat under a known zone, carried
 // into git by cvs-fast-export and read back by cvs.  Every revision must
 // arrive with its text, author, instant and log on its branch.
-#include "common/git_road_test.h"
+#include "common/testing/git_road.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/tz_test.h"
+#include "common/testing/tz_fixture.h"
 #include "testing/needs_tool.h"
 #include "pvcs/testing/pvcs_fixture.h"
 #include "testing/files.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/tz_test.h"
+#include "common/testing/tz_fixture.h"
 #include "pvcs/pvcs_reader.h"
 #include "pvcs/testing/pvcs_fixture.h"
 #include "testing/needs_tool.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/git_road_test.h"
-#include "common/tz_test.h"
+#include "common/testing/git_road.h"
+#include "common/testing/tz_fixture.h"
 #include "sccs/testing/cssc_history.h"
 #include "sccs/testing/tolmach_tools.h"
 #include "testing/files.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/tz_test.h"
+#include "common/testing/tz_fixture.h"
 #include "sccs/testing/cssc_history.h"
 #include "sccs/sccs_emit.h"
 #include "sccs/testing/tolmach_tools.h"
@@ -178,7 +178,7 @@ conversion convert(const scratch_dir &dir, const cssc_history &h, const std::str
     if (!local_rc.empty())
         write_file(dir / "rcs.rc", local_rc);
     if (!system_rc.empty()) {
-        run_program({"mkdir", "-p", ".noroot/etc"}, in_dir(dir.path()));
+        rcs_testing::make_dirs(dir / ".noroot/etc");
         write_file(dir / ".noroot/etc/rcs.rc", system_rc);
     }
     scoped_tz tz(tz_eastern);

@@ -102,7 +102,7 @@ TEST(TolmachCli, NamesAfterDoubleDashAndLoneDash)
 TEST(TolmachCli, NamesKeepTheirCaseAndListFilesToo)
 {
     scratch_dir dir;
-    ASSERT_EQ(run_program({"mkdir", "SCCS"}, in_dir(dir.path())).status, 0);
+    ASSERT_TRUE(rcs_testing::make_dirs(dir / "SCCS"));
     write_file(dir / "SCCS/s.Makefile", GOOD);
     write_file(dir / "s.foo.c", GOOD);
     write_file(dir / "s.Foo.c", GOOD);
@@ -122,7 +122,7 @@ TEST(TolmachCli, NamesKeepTheirCaseAndListFilesToo)
 TEST(TolmachCli, ArchivesWhereGnuRcsLooks)
 {
     scratch_dir dir;
-    ASSERT_EQ(run_program({"mkdir", "SCCS"}, in_dir(dir.path())).status, 0);
+    ASSERT_TRUE(rcs_testing::make_dirs(dir / "SCCS"));
     write_file(dir / "SCCS/s.Makefile", GOOD);
     write_file(dir / "SCCS/s.Main.c", GOOD);
     write_file(dir / "rcs.rc", "rcspath = %d/RCS/%f,v\nrcscompat\n");
@@ -160,7 +160,7 @@ TEST(TolmachCli, LongListLineIsOneName)
 TEST(TolmachCli, HistoryInReadOnlyDirectory)
 {
     scratch_dir dir;
-    ASSERT_EQ(run_program({"mkdir", "hist", "work"}, in_dir(dir.path())).status, 0);
+    ASSERT_TRUE(rcs_testing::make_dirs(dir / "hist") && rcs_testing::make_dirs(dir / "work"));
     write_file(dir / "hist/s.a", GOOD);
     write_file(dir / "hist/s.b", GOOD);
     // Read-only by its mode, or for the superuser by the immutable flag.
@@ -169,13 +169,12 @@ TEST(TolmachCli, HistoryInReadOnlyDirectory)
         ~unlock()
         {
             run_program({"chattr", "-i", "hist"}, in_dir(path));
-            run_program({"chmod", "755", "hist"}, in_dir(path));
+            rcs_testing::set_mode(path + "/hist", 0755);
         }
     } undo {dir.path()};
-    std::vector<std::string> lock = {"chmod", "555", "hist"};
-    if (geteuid() == 0)
-        lock = {"chattr", "+i", "hist"};
-    if (run_program(lock, in_dir(dir.path())).status != 0 || access((dir / "hist").c_str(), W_OK) == 0)
+    bool locked = geteuid() == 0 ? run_program({"chattr", "+i", "hist"}, in_dir(dir.path())).status == 0
+                                 : rcs_testing::set_mode(dir / "hist", 0555);
+    if (!locked || access((dir / "hist").c_str(), W_OK) == 0)
         GTEST_SKIP() << "no way to make a directory unwritable here";
     // The archives go to ./rcs: nothing is wrong.
     run_result r = run_tolmach(dir / "work", split_words("-O ../hist/s.a ../hist/s.b"));
@@ -214,7 +213,8 @@ TEST(TolmachCli, LongWorkingNameFailsOnlyItsFile)
 TEST(TolmachCli, SccsDirectoryFallback)
 {
     scratch_dir dir;
-    ASSERT_EQ(run_program({"mkdir", "-p", "SCCS", "src/SCCS", "src/sccs"}, in_dir(dir.path())).status, 0);
+    for (const char *sub : {"SCCS", "src/SCCS", "src/sccs"})
+        ASSERT_TRUE(rcs_testing::make_dirs(dir / sub)) << sub;
     write_file(dir / "SCCS/s.a", GOOD);
     write_file(dir / "src/SCCS/s.b", GOOD);
     write_file(dir / "src/sccs/SCCS/s.c", GOOD);
@@ -239,7 +239,8 @@ TEST(TolmachCli, SccsDirectoryFallback)
 TEST(TolmachCli, DirectoryNamesItsHistories)
 {
     scratch_dir dir;
-    ASSERT_EQ(run_program({"mkdir", "-p", "src/SCCS", "src/sub", "empty"}, in_dir(dir.path())).status, 0);
+    for (const char *sub : {"src/SCCS", "src/sub", "empty"})
+        ASSERT_TRUE(rcs_testing::make_dirs(dir / sub)) << sub;
     write_file(dir / "src/s.One.c", GOOD);
     write_file(dir / "src/s.two", GOOD);
     write_file(dir / "src/s.notes", "plain text\n");
@@ -338,7 +339,7 @@ TEST(TolmachCli, WriteFailureIsAnErrorNamingTheOutput)
     for (int i = 0; i < 2000; ++i)
         big += "line " + std::to_string(i) + "\n";
     write_file(dir / "s.big", sccs_text(big + "^AE 1\n"));
-    ASSERT_EQ(run_program({"mkdir", "rcs"}, in_dir(dir.path())).status, 0);
+    ASSERT_TRUE(rcs_testing::make_dirs(dir / "rcs"));
     // Files may grow to 4 KB only; the signal is ignored, so writes fail.
     run_result r = run_program(
         {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" -O s.big", TOLMACH_PATH}, with_root(dir));

@@ -129,8 +129,8 @@ TEST(TolmachSafety, UnprivilegedUserKeepsOwnLinksAndConfiguration)
     write_file(dir / "rcs.rc", "nowriteprotect\n");
     ASSERT_EQ(mkdir((dir / "RCS").c_str(), 0755), 0);
     ASSERT_EQ(symlink("RCS", (dir / "rcs").c_str()), 0);
-    ASSERT_EQ(run_program({"chown", "-hR", "65534:65534", "."}, in_dir(dir.path())).status, 0);
-    ASSERT_EQ(run_program({"chmod", "755", "."}, in_dir(dir.path())).status, 0);
+    ASSERT_TRUE(rcs_testing::give_tree(dir.path(), 65534, 65534));
+    ASSERT_TRUE(rcs_testing::set_mode(dir.path(), 0755));
     // The pipe is made by the second user too, so that it may open it again.
     run_result r = run_program({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
                                 "printf 's.a.c\\n' | \"$0\" -F/dev/stdin", TOLMACH_PATH},

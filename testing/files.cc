@@ -1,10 +1,14 @@
 #include "testing/files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rcs_testing {
 
@@ -63,6 +67,50 @@ std::vector<std::string> list_dir(const std::string &path)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool make_dirs(const std::string &path)
+{
+    int fd = open(path.starts_with('/') ? "/" : ".", O_RDONLY | O_DIRECTORY);
+    std::size_t at = 0;
+    while (fd >= 0 && at < path.size()) {
+        std::size_t end = std::min(path.find('/', at), path.size());
+        std::string part = path.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (mkdirat(fd, part.c_str(), 0755) != 0 && errno != EEXIST) {
+            close(fd);
+            return false;
+        }
+        int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+bool set_mode(const std::string &path, unsigned mode)
+{
+    return chmod(path.c_str(), mode_t(mode)) == 0;
+}
+
+bool make_link(const std::string &target, const std::string &name)
+{
+    return symlink(target.c_str(), name.c_str()) == 0;
+}
+
+bool give_tree(const std::string &path, unsigned uid, unsigned gid)
+{
+    bool given = lchown(path.c_str(), uid_t(uid), gid_t(gid)) == 0;
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator walk(path, error), end;
+    for (; !error && walk != end; walk.increment(error))
+        given = lchown(walk->path().c_str(), uid_t(uid), gid_t(gid)) == 0 && given;
+    return given && !error;
 }
 
 } // namespace rcs_testing

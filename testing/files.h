@@ -30,6 +30,21 @@ unsigned file_mode(const std::string &path);
 // The names in a directory, "." and ".." left out, sorted.
 std::vector<std::string> list_dir(const std::string &path);
 
+// Makes the directory path and any missing ones above it (mode 0755), one
+// component at a time, so that path may be longer than the system takes
+// in one name.  False when one cannot be made.
+bool make_dirs(const std::string &path);
+
+// Sets the permission bits of the name (following symbolic links).
+bool set_mode(const std::string &path, unsigned mode);
+
+// Makes name a symbolic link to target.
+bool make_link(const std::string &target, const std::string &name);
+
+// Gives path and everything below it to uid and gid; symbolic links
+// themselves, not what they point to.
+bool give_tree(const std::string &path, unsigned uid, unsigned gid);
+
 } // namespace rcs_testing
 
 #endif

@@ -1,6 +1,6 @@
 // Test support: TZ set for one scope, and the zones the date tests use.
-#ifndef COMMON_TZ_TEST_H
-#define COMMON_TZ_TEST_H
+#ifndef COMMON_TESTING_TZ_FIXTURE_H
+#define COMMON_TESTING_TZ_FIXTURE_H
 
 #include <ctime>
 

@@ -2,8 +2,8 @@
 // the real tools: cvs-fast-export piped into git fast-import in a scratch
 // repository, and check-outs by cvs from a scratch repository root whose
 // modules are the directories of archives.
-#ifndef COMMON_GIT_ROAD_TEST_H
-#define COMMON_GIT_ROAD_TEST_H
+#ifndef COMMON_TESTING_GIT_ROAD_H
+#define COMMON_TESTING_GIT_ROAD_H
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/branchtag.h"
+#include "testing/files.h"
 #include "testing/run.h"
 
 namespace git_road {
@@ -176,8 +177,7 @@ struct cvs_root {
 
     void add_module(const std::string &name, const std::string &archives) const
     {
-        run_result link = road_run(path, {"ln", "-s", archives, name});
-        EXPECT_EQ(link.status, 0) << link.err;
+        EXPECT_TRUE(rcs_testing::make_link(archives, path + "/" + name)) << name;
     }
 
     // cvs co -p of module/file at a revision or tag.

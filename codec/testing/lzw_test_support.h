@@ -1,8 +1,8 @@
 // Helpers of the codec tests: byte sources and sinks behind the codecs'
 // callbacks, test data, a packer for hand-made code streams and the real
 // tools as filters.
-#ifndef CODEC_LZW_TEST_SUPPORT_H
-#define CODEC_LZW_TEST_SUPPORT_H
+#ifndef CODEC_TESTING_LZW_TEST_SUPPORT_H
+#define CODEC_TESTING_LZW_TEST_SUPPORT_H
 
 #include <algorithm>
 #include <cstdint>
