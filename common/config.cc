@@ -184,6 +184,7 @@ void apply_keyword(const rc_line &line, const char *file)
         record.worktoarch.push_back({pattern, value});
     } else if (int program = program_key_index(key); program >= 0) {
         record.program_options[program] = parse_option_string(value.c_str());
+        record.program_options_file[program] = file;
     } else {
         diag_config_warning("\"=\" sign ignored after \"%s\" in file \"%s\"", key.c_str(), file);
     }
@@ -270,6 +271,19 @@ void apply_environment()
         set_archive_path_list(default_list());
 }
 
+// A -Y name must be a file that can be read as one: a directory or a
+// device is refused as a missing file is (errno tells which).
+bool usable_config_name(const char *name)
+{
+    struct stat st;
+    if (host_stat(name, &st) != 0)
+        return false;
+    if (S_ISREG(st.st_mode))
+        return true;
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+}
+
 // Pre-scan of the command line for -O and -Y.
 struct PreScan {
     bool local_off = false;
@@ -288,7 +302,7 @@ PreScan prescan(int argc, char **argv, const char *flags)
                 scan.local_off = true;
             } else if (*p == 'Y' && p[1]) {
                 scan.local_file = p + 1;
-                if (!host_exists(scan.local_file))
+                if (!usable_config_name(scan.local_file))
                     diag_fatal(1, 1, "Could not open config. file specified with -Y");
                 break;
             }
@@ -349,6 +363,13 @@ void config_load(const char *system_file, const char *local_file, bool read_loca
     settle_user_name(system_name);
     apply_environment();
     rcs_config = &record;
+}
+
+const char *config_options_file(int program)
+{
+    if (program < 0 || program >= PROG_COUNT || !record.program_options[program])
+        return nullptr;
+    return record.program_options_file[program].c_str();
 }
 
 const option_list *config_startup(int program, int argc, char **argv, const char *flag_letters)

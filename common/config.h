@@ -77,6 +77,7 @@ struct config_record {
     int option_value[OPT_COUNT] = {};
     bool option_enforced[OPT_COUNT] = {};
     std::optional<option_list> program_options[PROG_COUNT];
+    std::string program_options_file[PROG_COUNT]; // the file that configured them
 };
 
 // The record of the run; null before config_startup.
@@ -92,6 +93,10 @@ int config_value(config_option_index index);
 // a missing file is fatal.  Returns the option list configured for the
 // program, or null under -O or when the files configure none.
 const option_list *config_startup(int program, int argc, char **argv, const char *flag_letters);
+
+// The configuration file that gave the options of config_startup's list
+// (for messages about them), or null when none did.
+const char *config_options_file(int program);
 
 // Reads configuration from the named files onto a fresh record, as the
 // start-up does after its pre-scan (system file, then the local file when

@@ -9,11 +9,20 @@
 #include "diffb/byte_diff.h"
 #include "diffb/edit_script.h"
 #include "diffb/read_file.h"
+#include "host/program_info.h"
 
 namespace {
 
 constexpr const char *kProgram = "diffb";
 constexpr const char *kUsage = "Usage: diffb -n file1 file2\n";
+constexpr const char *kHelp = "Usage: diffb -n file1 file2\n"
+                              "Writes the byte-counted edit script that turns file1 into file2.\n"
+                              "Exit status: 0 when the files are equal, 1 when they differ, 2 on trouble.\n"
+                              "\n"
+                              "  -n         the edit script form of binary-format archives (required;\n"
+                              "             letters after n are accepted and ignored)\n"
+                              "  --help     show this help and exit\n"
+                              "  --version  show the version and exit\n";
 
 // "diffb: <text>[: <system text>]\n"
 void report(std::FILE *err, const std::string &text, int error_number)
@@ -48,7 +57,7 @@ bool parse_arguments(int argc, char **argv, std::FILE *err, const char *names[2]
             break;
         }
         if (argv[i][1] != 'n') {
-            status = usage(err, std::string("unknown option ") + argv[i]);
+            status = usage(err, std::string("unknown option \"") + argv[i] + "\"");
             return false;
         }
         format_given = true;
@@ -93,7 +102,10 @@ int compare_files(const char *const names[2], std::FILE *out, std::FILE *err)
 int diffb_run(int argc, char **argv, std::FILE *out, std::FILE *err)
 {
     const char *names[2];
-    int status = kDiffbTrouble;
+    int status = host_program_info(argc, argv, kProgram, kHelp, out);
+    if (status >= 0)
+        return status;
+    status = kDiffbTrouble;
     if (!parse_arguments(argc, argv, err, names, status))
         return status;
     try {

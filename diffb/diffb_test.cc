@@ -9,6 +9,7 @@
 #include "diffb/byte_diff.h"
 #include "diffb/diffb_cli.h"
 #include "diffb/edit_script.h"
+#include "rcs_version.h"
 #include "testing/archive_check.h"
 #include "testing/files.h"
 #include "testing/run.h"
@@ -349,7 +350,7 @@ TEST_F(DiffbProgram, TroubleIsStatusTwoWithMessage)
     } cases[] = {
         {{"-n", one, missing}, "diffb: cannot open " + missing + ": No such file or directory\n"},
         {{"-n", dir_.path(), one}, "diffb: cannot read " + dir_.path() + ": Is a directory\n"},
-        {{"-x", one, one}, "diffb: unknown option -x\n" + usage},
+        {{"-x", one, one}, "diffb: unknown option \"-x\"\n" + usage},
         {{one, one}, "diffb: option -n is required\n" + usage},
         {{"-n", one}, "diffb: two files are required\n" + usage},
         {{"-n", one, one, one}, "diffb: two files are required\n" + usage},
@@ -359,6 +360,34 @@ TEST_F(DiffbProgram, TroubleIsStatusTwoWithMessage)
         EXPECT_EQ(run(c.args, out, err), 2) << c.err;
         EXPECT_EQ(err, c.err);
         EXPECT_EQ(out, "");
+    }
+}
+
+// The built program answers --help and --version on standard output and
+// refuses options it does not have, quoted as written.
+TEST_F(DiffbProgram, OptionsAnsweredOrRefused)
+{
+    std::string one = file("one", "1");
+    struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out; // first line of standard output
+        std::string err; // first line of standard error
+    } cases[] = {
+        {{"--help"}, 0, "Usage: diffb -n file1 file2", ""},
+        {{"-n", "--version", one, one}, 0, std::string("diffb (rcsconv) ") + RCS_PACKAGE_VERSION, ""},
+        {{"--zzz", one, one}, 2, "", "diffb: unknown option \"--zzz\""},
+        {{"-xn", one, one}, 2, "", "diffb: unknown option \"-xn\""},
+        {{"-nzz", one, one}, 0, "", ""},
+        {{"-n", "--", "--help", one}, 2, "", "diffb: cannot open --help: No such file or directory"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> argv = c.args;
+        argv.insert(argv.begin(), DIFFB_PROGRAM);
+        rcs_testing::run_result r = rcs_testing::run_program(argv, rcs_testing::in_dir(dir_.path()));
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(rcs_testing::first_line(r.out), c.out) << c.args[0];
+        EXPECT_EQ(rcs_testing::first_line(r.err), c.err) << c.args[0];
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "host/path.h"
 #include "pvcs/testing/pvcs_fixture.h"
+#include "rcs_version.h"
 #include "testing/archive_check.h"
 #include "testing/files.h"
 #include "testing/needs_tool.h"
@@ -312,9 +313,8 @@ TEST_F(Birrow, DifferenceProgramGetsItsArgumentVector)
                              "#!/bin/sh\nfor a; do echo \"[$a]\" >> " + dir / "args" +
                                  "; done\nfor f in /proc/$$/fd/*; do readlink $f; done >> " + dir / "fds" +
                                  "\nexec /usr/bin/diff \"$@\"\n"));
-    run_result r = birrow({"-hv", "-R" + dir / "mydiff", "t.arc"});
+    run_result r = birrow({"-h", "-R" + dir / "mydiff", "t.arc"});
     ASSERT_EQ(r.status, 0) << r.err;
-    // -h's rest is ignored, so -v did not apply: no progress notes.
     EXPECT_EQ(r.err, "");
     std::string args = read_file(dir / "args");
     EXPECT_EQ(args.substr(0, 13), "[-nh]\n[--]\n[/") << args;
@@ -554,7 +554,7 @@ TEST_F(Birrow, UsageErrors)
     const failing_run cases[] = {
         {"no input", {}, 1, "birrow: no input file\n"},
         {"unknown option", {"-vx", "t.arc"}, 1, "birrow: unknown option \"-vx\"\n"},
-        {"empty -F", {"-F", "t.arc"}, 1, "No filename present for -F option.\n"},
+        {"empty -F", {"-F", "t.arc"}, 1, "birrow: No filename present for -F option.\n"},
         {"missing -Y file", {"-Ynone.rc", "t.arc"}, 1, nullptr},
     };
     for (const failing_run &c : cases) {
@@ -565,6 +565,53 @@ TEST_F(Birrow, UsageErrors)
         } else {
             EXPECT_EQ(r.err.rfind("birrow: Could not open config. file specified with -Y", 0), 0u) << r.err;
         }
+    }
+}
+
+// --help and --version answer on standard output; every option birrow
+// does not have, and a stray letter after one without a value, is refused
+// as written before anything is converted, and one from a configuration
+// file says so.
+TEST_F(Birrow, OptionsAnsweredOrRefused)
+{
+    struct {
+        std::vector<std::string> args;
+        const char *rc; // rcs.rc, when there is one
+        int status;
+        std::string out; // first line of standard output
+        std::string err; // first line of standard error
+    } cases[] = {
+        {{"--help", "t.arc"},
+         nullptr,
+         0,
+         "Usage: birrow [-v] [-Ffile] [-O] [-Yconfigfile] [-Rdiffexec] file ...",
+         ""},
+        {{"-v", "--version"}, nullptr, 0, std::string("birrow (rcsconv) ") + RCS_PACKAGE_VERSION, ""},
+        {{"--zzz", "t.arc"}, nullptr, 1, "", "birrow: unknown option \"--zzz\""},
+        {{"-hzz", "t.arc"}, nullptr, 1, "", "birrow: unknown option \"-hzz\""},
+        {{"-vhOq", "t.arc"}, nullptr, 1, "", "birrow: unknown option \"-vhOq\""},
+        {{"t.arc"}, "birrow = -v -x\n", 1, "", "birrow: unknown option \"-x\" in rcs.rc"},
+        {{"-Ysub", "t.arc"},
+         nullptr,
+         1,
+         "",
+         "birrow: Could not open config. file specified with -Y: Is a directory"},
+        {{"-F"}, nullptr, 1, "", "birrow: No filename present for -F option."},
+        {{"--", "--help"}, nullptr, 1, "", "birrow: input file \"--help\": No such file or directory"},
+    };
+    history h;
+    h.revisions = {rev("1.1", "a\n")};
+    write("t.arc", pvcs_fixture::write_history(h));
+    ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+    for (const auto &c : cases) {
+        ::unlink((dir / "rcs.rc").c_str());
+        if (c.rc)
+            write("rcs.rc", c.rc);
+        run_result r = birrow(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(rcs_testing::first_line(r.out), c.out) << c.args[0];
+        EXPECT_EQ(rcs_testing::first_line(r.err), c.err) << c.args[0];
+        EXPECT_FALSE(file_exists(dir / "rcs")) << c.args[0];
     }
 }
 

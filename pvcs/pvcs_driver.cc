@@ -18,6 +18,8 @@
 #include "host/file.h"
 #include "host/link.h"
 #include "host/path.h"
+#include "host/printable.h"
+#include "host/program_info.h"
 #include "pvcs/pvcs_emit.h"
 #include "pvcs/pvcs_convert.h"
 #include "pvcs/pvcs_input.h"
@@ -26,6 +28,19 @@
 #include "pvcs/pvcs_sniff.h"
 
 namespace {
+
+const char HELP[] = "Usage: birrow [-v] [-Ffile] [-O] [-Yconfigfile] [-Rdiffexec] file ...\n"
+                    "Converts PVCS archives into archives named after their working files\n"
+                    "(DIR/rcs/NAME beside the PVCS archive by default).\n"
+                    "\n"
+                    "  -v            show progress\n"
+                    "  -Ffile        read more input names from file, one per line\n"
+                    "  -O            do not read the local rcs.rc (nor the -Y file)\n"
+                    "  -Yconfigfile  read configfile instead of the local rcs.rc\n"
+                    "  -Rdiffexec    run diffexec as the text difference program; -R alone: diff\n"
+                    "  -h            pass -nh instead of -nH to the text difference program\n"
+                    "  --help        show this help and exit\n"
+                    "  --version     show the version and exit\n";
 
 // The directory part of a name without its final separator; "." when there
 // is none; a root (or a drive and a root) keeps its separator.
@@ -124,43 +139,58 @@ int convert(const pvcs_settings &settings, const std::string &input_name, open_f
     return 0;
 }
 
-// Applies one group of option letters (the text after "-"); a letter that
-// takes a value takes the rest of the group.  arg is the option as written,
-// for the message about an unknown letter.
-void apply_option_group(pvcs_settings &settings, list_files &lists, const char *group, const char *arg)
+// The option letters that take no value: they may share an argument.
+constexpr char kFlagLetters[] = "Ovh";
+
+// Refuses an option, quoted as written; source names the configuration
+// file it came from, if any.
+[[noreturn]] void unknown_option(const char *arg, const char *source)
 {
+    if (source)
+        diag_error(0, "unknown option \"%s\" in %s", host_printable(arg).c_str(),
+                   host_printable(source).c_str());
+    else
+        diag_error(0, "unknown option \"%s\"", host_printable(arg).c_str());
+    pvcs_usage();
+}
+
+// Applies one group of option letters (the text after "-"): letters that
+// take no value may share it, and a letter that takes a value takes the
+// rest.  arg is the option as written, for the message about a letter
+// that is none of birrow's.
+void apply_option_group(pvcs_settings &settings, list_files &lists, const char *group, const char *arg,
+                        const char *source)
+{
+    if (group[0] == '-')
+        unknown_option(arg, source);
     for (const char *p = group; *p; ++p) {
-        if (*p == 'v') {
+        switch (*p) {
+        case 'v':
             diag_set_quiet(false);
             continue;
-        }
-        if (*p == 'O')
+        case 'O':
             continue;
-        const char *rest = p + 1;
-        switch (*p) {
-        case 'F':
-            if (*rest == '\0') {
-                std::fputs("No filename present for -F option.\n", stderr);
-                pvcs_usage();
-            }
-            lists.push_back(rest);
-            break;
-        case 'R':
-            if (*rest)
-                settings.diffpath = std::string(rest);
-            else
-                settings.diffpath.reset();
-            break;
-        case 'Y':
-            break;
         case 'h':
             settings.diff_options = "-nh";
-            break;
+            continue;
+        case 'F':
+            if (p[1] == '\0') {
+                diag_error(0, "No filename present for -F option.");
+                pvcs_usage();
+            }
+            lists.push_back(p + 1);
+            return;
+        case 'R':
+            if (p[1])
+                settings.diffpath = std::string(p + 1);
+            else
+                settings.diffpath.reset();
+            return;
+        case 'Y':
+            return;
         default:
-            diag_error(0, "unknown option \"%s\"", arg);
-            pvcs_usage();
+            unknown_option(arg, source);
         }
-        return;
     }
 }
 
@@ -185,18 +215,19 @@ std::vector<std::string> pvcs_parse_options(pvcs_settings &settings, const optio
         for (const config_option &opt : *configured) {
             std::string group = option_group(opt);
             std::string shown = "-" + group;
-            apply_option_group(settings, lists, group.c_str(), shown.c_str());
+            apply_option_group(settings, lists, group.c_str(), shown.c_str(),
+                               config_options_file(PROG_BIRROW));
         }
     int i = 1;
     for (; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg[0] != '-' || arg[1] == '\0')
             break;
-        if (arg[1] == '-') {
+        if (std::strcmp(arg, "--") == 0) {
             ++i;
             break;
         }
-        apply_option_group(settings, lists, arg + 1, arg);
+        apply_option_group(settings, lists, arg + 1, arg, nullptr);
     }
     std::vector<std::string> inputs = build_input_list(lists, argc - i, argv + i);
     free_list_files(lists);
@@ -247,9 +278,11 @@ void pvcs_convert_file(const pvcs_settings &settings, const std::string &input_n
 
 int birrow_main(int argc, char **argv)
 {
+    if (int status = host_program_info(argc, argv, "birrow", HELP, stdout); status >= 0)
+        return status;
     diag_set_program("birrow");
     catch_interrupts();
-    const option_list *configured = config_startup(PROG_BIRROW, argc, argv, "Ov");
+    const option_list *configured = config_startup(PROG_BIRROW, argc, argv, kFlagLetters);
     pvcs_settings settings = pvcs_configured_settings();
     std::vector<std::string> inputs = pvcs_parse_options(settings, configured, argc, argv);
     if (inputs.empty()) {

@@ -21,6 +21,7 @@
 #include "host/link.h"
 #include "host/path.h"
 #include "host/printable.h"
+#include "host/program_info.h"
 #include "sccs/sccs_emit.h"
 #include "sccs/sccs_header.h"
 #include "sccs/sccs_history.h"
@@ -30,6 +31,15 @@
 namespace {
 
 const char USAGE[] = "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...\n";
+const char HELP[] = "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...\n"
+                    "Converts SCCS history files (s.NAME) into archives (rcs/NAME by default).\n"
+                    "\n"
+                    "  -v            show the input and output names and the revision mapping\n"
+                    "  -Ffile        read more input names from file, one per line\n"
+                    "  -O            do not read the local rcs.rc (nor the -Y file)\n"
+                    "  -Yconfigfile  read configfile instead of the local rcs.rc\n"
+                    "  --help        show this help and exit\n"
+                    "  --version     show the version and exit\n";
 const char FLAG_LETTERS[] = "Ov";
 constexpr int TOLMACH_PROGRAM = PROG_TOLMACH;
 constexpr std::size_t STREAM_BUFFER = 1 << 16;
@@ -46,8 +56,20 @@ struct run_state {
     std::exit(1);
 }
 
+// Refuses an option: the letter with its dash, or a long option as
+// written; source names the configuration file it came from, if any.
+[[noreturn]] void unknown_option(const std::string &shown, const char *source)
+{
+    if (source)
+        diag_error(0, "Unknown option \"%s\" in %s", host_printable(shown).c_str(),
+                   host_printable(source).c_str());
+    else
+        diag_error(0, "Unknown option \"%s\"", host_printable(shown).c_str());
+    usage_exit();
+}
+
 // Applies one option letter; returns the position after the text it used.
-const char *apply_option(run_state &run, char letter, const char *rest)
+const char *apply_option(run_state &run, char letter, const char *rest, const char *source)
 {
     switch (letter) {
     case 'v':
@@ -59,24 +81,26 @@ const char *apply_option(run_state &run, char letter, const char *rest)
         return rest + std::strlen(rest);
     case 'F':
         if (*rest == '\0') {
-            std::fputs("No filename present for -F option.\n", stderr);
+            diag_error(0, "No filename present for -F option.");
             usage_exit();
         }
         run.lists.emplace_back(rest);
         return rest + std::strlen(rest);
     default:
-        diag_error(0, "Unknown option \"-%c\"", letter);
-        usage_exit();
+        unknown_option(std::string("-") + letter, source);
     }
 }
 
 // One option argument without its dash: value-less letters may share it,
-// and a letter that takes a value ends it.
-void apply_group(run_state &run, const char *text)
+// and a letter that takes a value ends it.  A long option ("--name") is
+// none of tolmach's.
+void apply_group(run_state &run, const char *text, const char *source)
 {
+    if (text[0] == '-')
+        unknown_option(std::string("-") + text, source);
     while (*text) {
         char letter = *text++;
-        text = apply_option(run, letter, text);
+        text = apply_option(run, letter, text, source);
         if (!std::strchr(FLAG_LETTERS, letter))
             break;
     }
@@ -286,6 +310,8 @@ void report_unreadable_dir(const std::string &dir)
 
 int tolmach_run(int argc, char **argv)
 {
+    if (int status = host_program_info(argc, argv, "tolmach", HELP, stdout); status >= 0)
+        return status;
     catch_interrupts();
     diag_set_program("tolmach");
     const option_list *defaults = config_startup(TOLMACH_PROGRAM, argc, argv, FLAG_LETTERS);
@@ -293,7 +319,7 @@ int tolmach_run(int argc, char **argv)
     run_state run;
     if (defaults)
         for (const config_option &opt : *defaults)
-            apply_group(run, option_group(opt).c_str());
+            apply_group(run, option_group(opt).c_str(), config_options_file(TOLMACH_PROGRAM));
 
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
@@ -303,7 +329,7 @@ int tolmach_run(int argc, char **argv)
             ++i;
             break;
         }
-        apply_group(run, argv[i] + 1);
+        apply_group(run, argv[i] + 1, nullptr);
     }
 
     std::vector<std::string> inputs = build_input_list(run.lists, argc - i, argv + i);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "rcs_version.h"
 #include "sccs/testing/tolmach_tools.h"
 #include "testing/files.h"
 #include "testing/run.h"
@@ -66,8 +67,8 @@ TEST(TolmachCli, UsageErrors)
         const char *args;
         std::string err;
     } cases[] = {
-        {"-F", std::string("No filename present for -F option.\n") + USAGE},
-        {"-vF", std::string("No filename present for -F option.\n") + USAGE},
+        {"-F", std::string("tolmach: No filename present for -F option.\n") + USAGE},
+        {"-vF", std::string("tolmach: No filename present for -F option.\n") + USAGE},
         {"-x s.a.c", std::string("tolmach: Unknown option \"-x\"\n") + USAGE},
         {"-vq", std::string("tolmach: Unknown option \"-q\"\n") + USAGE},
         {"", std::string("tolmach: No input file.\n") + USAGE},
@@ -83,6 +84,42 @@ TEST(TolmachCli, UsageErrors)
         EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_EQ(r.err, c.err) << c.args;
         EXPECT_FALSE(file_exists(dir / "rcs")) << c.args;
+    }
+}
+
+// --help and --version answer on standard output; every option tolmach
+// does not have is refused as written, before anything is converted, and
+// one from a configuration file says so.
+TEST(TolmachCli, OptionsAnsweredOrRefused)
+{
+    struct {
+        const char *args;
+        const char *rc; // rcs.rc, when there is one
+        int status;
+        std::string out; // first line of standard output
+        std::string err; // first line of standard error
+    } cases[] = {
+        {"--help s.a.c", nullptr, 0, "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...", ""},
+        {"-v --version", nullptr, 0, std::string("tolmach (rcsconv) ") + RCS_PACKAGE_VERSION, ""},
+        {"--zzz s.a.c", nullptr, 1, "", "tolmach: Unknown option \"--zzz\""},
+        {"-vOx s.a.c", nullptr, 1, "", "tolmach: Unknown option \"-x\""},
+        {"s.a.c", "tolmach = -v -x\n", 1, "", "tolmach: Unknown option \"-x\" in rcs.rc"},
+        {"-Ysub s.a.c", nullptr, 1, "",
+         "tolmach: Could not open config. file specified with -Y: Is a directory"},
+        {"-F", nullptr, 1, "", "tolmach: No filename present for -F option."},
+        {"-- --help", nullptr, 1, "", "tolmach: unable to open input file --help: No such file or directory"},
+    };
+    for (const auto &c : cases) {
+        scratch_dir dir;
+        write_file(dir / "s.a.c", GOOD);
+        ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+        if (c.rc)
+            write_file(dir / "rcs.rc", c.rc);
+        run_result r = run_tolmach(dir.path(), split_words(c.args));
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_EQ(first_line(r.out), c.out) << c.args;
+        EXPECT_EQ(first_line(r.err), c.err) << c.args;
+        EXPECT_FALSE(file_exists(dir / "rcs/a.c")) << c.args;
     }
 }
 

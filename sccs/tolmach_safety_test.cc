@@ -145,6 +145,8 @@ TEST(TolmachSafety, UnprivilegedUserKeepsOwnLinksAndConfiguration)
 
 // A configuration file that is a FIFO or a device is passed over with a
 // warning instead of holding the run; so is a local one of another user.
+// One named with -Y is refused as a missing one is, before anything is
+// converted.
 TEST(TolmachSafety, UntrustedConfigurationIsNotRead)
 {
     scratch_dir dir;
@@ -152,9 +154,10 @@ TEST(TolmachSafety, UntrustedConfigurationIsNotRead)
     ASSERT_EQ(mkdir((dir / "rcs").c_str(), 0755), 0);
     ASSERT_EQ(mkfifo((dir / "rcs.rc").c_str(), 0644), 0);
     run_result r = run_limited(dir.path(), "-Y/dev/zero s.a.c");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "tolmach warning: configuration file \"/dev/zero\" not read: not a regular file\n");
-    ASSERT_EQ(unlink((dir / "rcs/a.c").c_str()), 0);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err,
+              "tolmach: Could not open config. file specified with -Y: Invalid argument\ntolmach aborted\n");
+    ASSERT_FALSE(file_exists(dir / "rcs/a.c"));
     r = run_limited(dir.path(), "s.a.c");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "tolmach warning: configuration file \"rcs.rc\" not read: not a regular file\n");

@@ -150,6 +150,11 @@ run_options in_dir(const std::string &dir)
     return o;
 }
 
+std::string first_line(std::string_view text)
+{
+    return std::string(text.substr(0, text.find('\n')));
+}
+
 std::vector<std::string> split_words(std::string_view text)
 {
     std::vector<std::string> words;

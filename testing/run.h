@@ -38,6 +38,10 @@ run_result run_program(const std::vector<std::string> &argv, const run_options &
 // string in tables of cases (no quoting).
 std::vector<std::string> split_words(std::string_view text);
 
+// The text up to its first line feed, for tables that check the first line
+// a program writes.
+std::string first_line(std::string_view text);
+
 // This process's environment without the variables named, then the
 // entries of extra ("NAME=value") added.
 std::vector<std::string> environment_without(std::initializer_list<std::string_view> names,

@@ -6,14 +6,41 @@
 #include "vandrel/rewrite.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include "host/program_info.h"
 
 namespace {
 
 constexpr const char *kProgramName = "vandrel";
 constexpr const char *kLocalConfig = "rcs.rc";
 constexpr const char *kEnvironmentOptions[] = {"RCSPATH", "RCSWORK", "LOGNAME"};
+constexpr const char kUsage[] = "Usage: vandrel name ...\n";
+constexpr const char kHelp[] =
+    "Usage: vandrel name ...\n"
+    "Rewrites archives in the old encrypted form into the marked form, in place.\n"
+    "A name is an archive or a working file, mapped to its archive through rcs.rc\n"
+    "and RCSPATH; \"--\" before the names lets one begin with \"-\".\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
+
+// The index of the first name: a leading "--" is dropped; any other
+// argument that begins with "--" is an option vandrel does not have
+// (0 after reporting it).  Other arguments, "-" ones too, are names.
+int first_name(int argc, char *argv[])
+{
+    if (argc < 2 || std::strncmp(argv[1], "--", 2) != 0)
+        return 1;
+    if (argv[1][2] == '\0')
+        return 2;
+    vc_report(0, "unknown option \"%s\"", argv[1]);
+    std::fputs(kUsage, stderr);
+    return 0;
+}
 
 // The file mode to give the converted archive: the library's answer when
 // it has one, else read-only.
@@ -59,8 +86,13 @@ int convert_archive(const char *name, int remaining_count, char *later[])
 
 int vandrel_main(int argc, char *argv[])
 {
+    if (int status = host_program_info(argc, argv, kProgramName, kHelp, stdout); status >= 0)
+        return status;
     vc_set_program_name(kProgramName);
-    if (argc < 2)
+    int first = first_name(argc, argv);
+    if (first == 0)
+        return 1;
+    if (argc <= first)
         return vc_report(0, "No files provided");
     if (vc_init() != VC_SUCCESS)
         return vc_report(0, "Bad init");
@@ -70,7 +102,7 @@ int vandrel_main(int argc, char *argv[])
             vc_set_option(variable, value);
 
     int result = 0;
-    for (int i = 1; i < argc; ++i)
+    for (int i = first; i < argc; ++i)
         if (argv[i][0] != '\0')
             result |= convert_archive(argv[i], argc - i - 1, argv + i + 1);
     vc_term();

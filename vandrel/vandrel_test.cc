@@ -2,6 +2,7 @@
 // scratch directory, and checks its messages, exit status and the files.
 #include "archive/testing/vc_fixtures.h"
 #include "codec/magic.h"
+#include "rcs_version.h"
 #include "testing/files.h"
 #include "testing/run.h"
 #include "testing/scratch_dir.h"
@@ -82,6 +83,36 @@ TEST_F(Vandrel, NoArguments)
     Outcome r = vandrel({});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vandrel: No files provided\n");
+}
+
+// vandrel has no options but --help and --version: another argument that
+// begins with "--" is refused before any name is taken up, "--" lets a
+// name begin with "-", and any other argument is a name.
+TEST_F(Vandrel, OptionsAnsweredOrRefused)
+{
+    put("rcs/a.c", old_form);
+    struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out; // first line of standard output
+        std::string err; // first line of standard error
+    } cases[] = {
+        {{"--help", "rcs/a.c"}, 0, "Usage: vandrel name ...", ""},
+        {{"--version"}, 0, std::string("vandrel (rcsconv) ") + RCS_PACKAGE_VERSION, ""},
+        {{"--zzz", "rcs/a.c"}, 1, "", "vandrel: unknown option \"--zzz\""},
+        {{"--"}, 1, "", "vandrel: No files provided"},
+        {{"--", "--help"}, 1, "", "vandrel: --help: Opening archive: Archive does not exist"},
+        {{"-O"}, 1, "", "vandrel: -O: Opening archive: Archive does not exist"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> argv = c.args;
+        argv.insert(argv.begin(), VANDREL_PATH);
+        rcs_testing::run_result r = rcs_testing::run_program(argv, rcs_testing::in_dir(dir.path()));
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(rcs_testing::first_line(r.out), c.out) << c.args[0];
+        EXPECT_EQ(rcs_testing::first_line(r.err), c.err) << c.args[0];
+        EXPECT_EQ(get("rcs/a.c"), old_form) << c.args[0];
+    }
 }
 
 TEST_F(Vandrel, BadInitWithoutACurrentDirectory)
