@@ -1,71 +1,14 @@
 #include "diffb/read_file.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
-
-namespace {
-
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-bool read_all(int fd, std::vector<unsigned char> &bytes)
-{
-    std::size_t chunk = 1 << 16;
-    for (;;) {
-        std::size_t have = bytes.size();
-        bytes.resize(have + chunk);
-        ssize_t got = ::read(fd, bytes.data() + have, chunk);
-        if (got < 0 && errno == EINTR)
-            got = 0;
-        if (got < 0)
-            return false;
-        bytes.resize(have + static_cast<std::size_t>(got));
-        if (got == 0)
-            return true;
-        chunk = std::max(chunk, bytes.size());
-    }
-}
-
-} // namespace
-
-FileBytes::~FileBytes()
-{
-    if (mapped_ != nullptr)
-        ::munmap(const_cast<unsigned char *>(mapped_), size_);
-}
 
 bool FileBytes::load(const char *name, std::string &error)
 {
-    Descriptor d {::open(name, O_RDONLY | O_CLOEXEC)};
-    if (d.fd < 0) {
-        error = std::string("cannot open ") + name;
-        return false;
-    }
-    struct stat st;
-    if (::fstat(d.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        void *map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, d.fd, 0);
-        if (map != MAP_FAILED) {
-            mapped_ = static_cast<const unsigned char *>(map);
-            size_ = static_cast<std::size_t>(st.st_size);
-            return true;
-        }
-    }
-    if (!read_all(d.fd, read_)) {
-        int saved = errno;
-        error = std::string("cannot read ") + name;
-        errno = saved;
-        return false;
-    }
-    return true;
+    HostWholeFile::Result result = file_.load(name);
+    if (result == HostWholeFile::kLoaded)
+        return true;
+    int saved = errno;
+    error = std::string(result == HostWholeFile::kOpenFailed ? "cannot open " : "cannot read ") + name;
+    errno = saved;
+    return false;
 }

@@ -18,11 +18,6 @@ namespace {
 unsigned long temp_counter = 0;
 constexpr unsigned long kLetterNames = 26 * 26 * 26;
 
-bool usable_dir(const char *dir)
-{
-    return dir && *dir && host_is_dir(dir) && host_access(dir, HOST_READ_OK | HOST_WRITE_OK) == 0;
-}
-
 std::string name_for(const std::string &dir, const char *prefix, unsigned long n)
 {
     char tail[16];
@@ -50,12 +45,24 @@ std::string absolute_dir(const std::string &dir)
 
 } // namespace
 
-std::string host_temp_dir()
+std::string host_tmpdir_setting()
 {
     const char *tmpdir = std::getenv("TMPDIR");
-    if (usable_dir(tmpdir))
-        return absolute_dir(host_path(tmpdir));
-    if (usable_dir("/tmp"))
+    return tmpdir ? tmpdir : "";
+}
+
+bool host_usable_dir(const std::string &dir)
+{
+    return !dir.empty() && host_is_dir(dir.c_str()) &&
+        host_access(dir.c_str(), HOST_READ_OK | HOST_WRITE_OK) == 0;
+}
+
+std::string host_temp_dir()
+{
+    std::string tmpdir = host_tmpdir_setting();
+    if (host_usable_dir(tmpdir))
+        return absolute_dir(host_path(tmpdir.c_str()));
+    if (host_usable_dir("/tmp"))
         return "/tmp";
     return absolute_dir(".");
 }

@@ -9,6 +9,13 @@
 
 #include <string>
 
+// The value of TMPDIR, the empty text when it is not set.
+std::string host_tmpdir_setting();
+
+// Whether dir names a directory this user may read and write in: the one
+// test of a place for temporary files.
+bool host_usable_dir(const std::string &dir);
+
 // The directory for temporary files: TMPDIR when it names a writable
 // directory, else /tmp when writable, else the current directory; always
 // as an absolute path (a relative TMPDIR is taken from the current

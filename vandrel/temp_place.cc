@@ -1,17 +1,9 @@
 #include "host/path.h"
 #include "vandrel/temp_place.h"
 
-#include "host/file.h"
-
-#include <cstdlib>
+#include "host/temp.h"
 
 namespace {
-
-bool usable(const std::string &dir)
-{
-    return !dir.empty() && host_is_dir(dir.c_str()) &&
-        host_access(dir.c_str(), HOST_READ_OK | HOST_WRITE_OK) == 0;
-}
 
 std::string root_tmp()
 {
@@ -22,10 +14,9 @@ std::string root_tmp()
 
 std::string temp_directory(const std::string &archive)
 {
-    const char *tmpdir = std::getenv("TMPDIR");
-    const std::string choices[] = {host_directory_of(archive), tmpdir ? tmpdir : "", root_tmp(), "."};
+    const std::string choices[] = {host_directory_of(archive), host_tmpdir_setting(), root_tmp(), "."};
     for (const std::string &dir : choices)
-        if (usable(dir))
+        if (host_usable_dir(dir))
             return dir;
     return "";
 }
