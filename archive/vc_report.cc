@@ -12,7 +12,7 @@ namespace {
 
 std::string program_name;
 std::FILE *report_stream = nullptr;
-constexpr std::size_t kReportBuffer = 1024;
+constexpr std::size_t kStatusTextBuffer = 1024;
 
 } // namespace
 
@@ -29,18 +29,24 @@ void vc_set_program_name(const char *name)
 int vc_report(int code, const char *fmt, ...)
 {
     int saved_errno = errno;
-    char message[kReportBuffer];
-    va_list ap;
+    // The message is held whole: it may name a path as long as the host
+    // allows.
+    va_list ap, again;
     va_start(ap, fmt);
-    std::vsnprintf(message, sizeof message, fmt, ap);
+    va_copy(again, ap);
+    int length = std::vsnprintf(nullptr, 0, fmt, ap);
     va_end(ap);
+    std::string message(length > 0 ? std::size_t(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(message.data(), message.size() + 1, fmt, again);
+    va_end(again);
 
     std::string line = program_name + ": " + message;
     if (code == -1) {
         line += ": ";
         line += std::strerror(saved_errno);
     } else if (code != 0) {
-        char text[kReportBuffer];
+        char text[kStatusTextBuffer];
         vc_status_text(code, text, sizeof text);
         line += ": ";
         line += text;

@@ -139,13 +139,12 @@ TEST_F(VcReport, CodeMinusOneUsesErrno)
     EXPECT_EQ(capture.take(), std::string("vandrel: f: ") + std::strerror(EACCES) + "\n");
 }
 
-TEST_F(VcReport, LongMessagesAreCut)
+TEST_F(VcReport, LongMessagesAreWhole)
 {
-    std::string longname(3000, 'x');
+    std::string longname(4095, 'x');
     rcs_testing::captured_stream capture(vc_set_report_stream);
-    vc_report(0, "%s", longname.c_str());
-    std::string out = capture.take();
-    EXPECT_EQ(out, "vandrel: " + std::string(1023, 'x') + "\n");
+    vc_report(VC_ARCHIVE_MISSING, "%s: Opening archive", longname.c_str());
+    EXPECT_EQ(capture.take(), "vandrel: " + longname + ": Opening archive: Archive does not exist\n");
 }
 
 } // namespace

@@ -80,17 +80,6 @@ protected:
         ASSERT_TRUE(rcs_testing::write_file(dir / name, bytes));
     }
 
-    // A relative directory of about length characters, made in the scratch
-    // directory: components of 100 characters.
-    std::string deep_dir(std::size_t length)
-    {
-        std::string path;
-        while (path.size() + 101 <= length)
-            path += (path.empty() ? "" : "/") + std::string(100, char('a' + path.size() / 101 % 26));
-        EXPECT_TRUE(rcs_testing::make_dirs(dir / path));
-        return path;
-    }
-
     // Converts one history written as "t.arc"; the archive's text.
     std::string convert(const history &h, const std::vector<std::string> &options = {})
     {
@@ -621,7 +610,7 @@ TEST_F(Birrow, OptionEndsAndLongNames)
     // A working name that makes the path longer than a path may be.
     h.work_name = std::string(200, 'w') + ".c";
     h.revisions = {rev("1.1", "a\n")};
-    const std::string deep = deep_dir(host_path_max - 100) + "/long.arc";
+    const std::string deep = rcs_testing::make_deep_dir(dir.path(), host_path_max - 100) + "/long.arc";
     write(deep, pvcs_fixture::write_history(h));
     const std::string deep_err = "birrow: constructing RCS file name for " + deep + ": File name too long\n";
     const failing_run cases[] = {
@@ -640,6 +629,49 @@ TEST_F(Birrow, OptionEndsAndLongNames)
 // converts; one longer, or one that the archive path list makes longer,
 // fails that file only, with the host's reason, and the files around it
 // convert.
+// Deep trees convert: archives 116 and 800 characters deep, with the
+// default archive path and with the one for the road to git, each archive
+// read where it was written.
+TEST_F(Birrow, DeepTreesConvert)
+{
+    NEEDS_TOOLS("/usr/bin/co");
+    history h;
+    h.work_name = "uart_driver.c";
+    h.revisions = {rev("1.2", "a\nB\nc\n"), rev("1.1", "a\nb\nc\n")};
+    const std::string pvcs_tree = "projects/acme-widget-controller/firmware/src/drivers/peripherals/"
+                                  "serial-port-subsystem/uart/archives";
+    ASSERT_EQ(rcs_testing::run_program({"mkdir", "-p", pvcs_tree}, rcs_testing::in_dir(dir.path())).status,
+              0);
+    const std::string deep = rcs_testing::make_deep_dir(dir.path(), 800 - 17);
+    const std::string names[] = {pvcs_tree + "/uart_driver.c_v",
+                                 deep + "/" + std::string(800 - 1 - deep.size() - 2, 'u') + "_v"};
+    ASSERT_EQ(names[0].size(), 116u);
+    ASSERT_EQ(names[1].size(), 800u);
+    for (const std::string &name : names)
+        write(name, pvcs_fixture::write_history(h));
+    for (const char *rcspath : {"", "%d/RCS/%f,v"}) {
+        extra_env.clear();
+        if (*rcspath)
+            extra_env.push_back(std::string("RCSPATH=") + rcspath);
+        run_result r = birrow({names[0], names[1]});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "") << rcspath;
+        for (const std::string &name : names) {
+            std::string tree = name.substr(0, name.rfind('/'));
+            if (!*rcspath) {
+                expect_texts(h, read_file(dir / (tree + "/rcs/uart_driver.c")), true);
+                continue;
+            }
+            for (const revision &v : h.revisions) {
+                run_result co =
+                    run({"/usr/bin/co", "-q", "-p", "-r" + v.number, tree + "/uart_driver.c"}, env());
+                EXPECT_EQ(co.status, 0) << co.err;
+                EXPECT_EQ(co.out, v.text) << name.size() << " " << v.number;
+            }
+        }
+    }
+}
+
 TEST_F(Birrow, LongWorkingNameFailsOnlyItsFile)
 {
     history h;

@@ -13,6 +13,7 @@
 #include "rcs_version.h"
 #include "sccs/testing/tolmach_tools.h"
 #include "testing/files.h"
+#include "testing/needs_tool.h"
 #include "testing/run.h"
 #include "testing/scratch_dir.h"
 
@@ -245,6 +246,66 @@ TEST(TolmachCli, LongWorkingNameFailsOnlyItsFile)
                   ": File name too long\n");
     EXPECT_TRUE(file_exists(dir / "RCS/a,v"));
     EXPECT_TRUE(file_exists(dir / "RCS/b,v"));
+}
+
+// The revisions of GOOD as the installed check-out tool reads them from
+// the archive at path, in the directory in.
+void expect_good_archive(const std::string &in, const std::string &path)
+{
+    const std::pair<const char *, const char *> revisions[] = {{"1.1", "a\nb\n"}, {"1.2", "a\nc\n"}};
+    for (const auto &[rev, text] : revisions) {
+        run_result co = run_program({"co", "-q", "-p", std::string("-r") + rev, path}, in_dir(in));
+        EXPECT_EQ(co.status, 0) << path << ": " << co.err;
+        EXPECT_EQ(co.out, text) << path << " " << rev;
+    }
+}
+
+// Only the host limits a name: a working name of 89 characters in a tree
+// 800 characters deep converts from the top of the tree and from inside
+// it, and into an absolute archive directory of 820 characters that an rc
+// line of 5000 characters names.
+TEST(TolmachCli, DeepTreesAndLongNamesConvert)
+{
+    NEEDS_TOOLS("co");
+    scratch_dir dir;
+    const std::string work =
+        "a_source_file_with_a_rather_long_descriptive_name_as_modern_trees_have_them_for_clarity.c";
+    ASSERT_EQ(work.size(), 89u);
+    const std::string tree = make_deep_dir(dir.path(), 800 - 8 - 89);
+    const std::string history = tree + "/SCCS/s." + work;
+    ASSERT_EQ(history.size(), 800u);
+    ASSERT_EQ(mkdir((dir / tree + "/SCCS").c_str(), 0755), 0);
+    write_file(dir / history, GOOD);
+
+    run_result r = run_tolmach(dir.path(), {history});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "Creating directory \"./rcs\"\n");
+    EXPECT_EQ(read_file(dir / ("rcs/" + work)).substr(0, 8), "head    ");
+
+    write_file(dir / tree + "/rcs.rc", "rcspath = %d/RCS/%f,v\n");
+    r = run_tolmach(dir / tree, {"SCCS/s." + work});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "Creating directory \"./RCS\"\n");
+    expect_good_archive(dir / tree, work);
+
+    // The archive directory's parent exists; the directory itself is made.
+    const std::string parent = make_deep_dir(dir.path(), 820 - dir.path().size() - 1 - 5);
+    const std::string archives = dir / parent + "/arch";
+    ASSERT_EQ(archives.size(), 820u);
+    // Entries for directories that cannot be made come first.
+    const std::string last = archives + "/%f,v", missing = dir / "missing/";
+    std::string line = "rcspath = ";
+    for (std::size_t left; (left = 5000 - line.size() - last.size()) > 0;) {
+        std::size_t fixed = missing.size() + 4, piece = left - fixed <= 255 ? left - fixed : 128;
+        line += missing + std::string(piece, 'm') + "/%f;";
+    }
+    line += last;
+    ASSERT_EQ(line.size(), 5000u);
+    write_file(dir / "rcs.rc", line + "\n");
+    r = run_tolmach(dir.path(), {history});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "Creating directory \"" + archives + "\"\n");
+    expect_good_archive(dir.path(), archives + "/" + work + ",v");
 }
 
 TEST(TolmachCli, SccsDirectoryFallback)

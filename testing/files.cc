@@ -113,4 +113,14 @@ bool give_tree(const std::string &path, unsigned uid, unsigned gid)
     return given && !error;
 }
 
+std::string make_deep_dir(const std::string &base, std::size_t length)
+{
+    constexpr std::size_t kComponent = 99;
+    std::string name;
+    for (char letter = 'a'; name.size() + kComponent + 1 < length; letter = letter == 'z' ? 'a' : letter + 1)
+        name += std::string(kComponent, letter) + "/";
+    name += std::string(length - name.size(), 'z');
+    return make_dirs(base + "/" + name) ? name : "";
+}
+
 } // namespace rcs_testing

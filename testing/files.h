@@ -2,6 +2,7 @@
 #ifndef TESTING_FILES_H
 #define TESTING_FILES_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,11 @@ bool make_link(const std::string &target, const std::string &name);
 // Gives path and everything below it to uid and gid; symbolic links
 // themselves, not what they point to.
 bool give_tree(const std::string &path, unsigned uid, unsigned gid);
+
+// Makes a tree of directories below base whose relative name has exactly
+// length characters (components of 99 letters, the last one shorter) and
+// returns that name; the empty text when it cannot be made.
+std::string make_deep_dir(const std::string &base, std::size_t length);
 
 } // namespace rcs_testing
 

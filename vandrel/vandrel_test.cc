@@ -271,12 +271,8 @@ TEST_F(Vandrel, WorkingFileNameMapsToItsArchive)
 // the host allows fails alone, with the host's reason.
 TEST_F(Vandrel, DeepArchivesConvert)
 {
-    std::string deep;
-    for (char c = 'a'; deep.size() + 100 + 8 <= 888; ++c)
-        deep += std::string(99, c) + "/";
-    deep += std::string(888 - 8 - deep.size(), 'z') + "/";
-    ASSERT_EQ(rcs_testing::run_program({"mkdir", "-p", deep + "rcs"}, rcs_testing::in_dir(dir.path())).status,
-              0);
+    const std::string deep = rcs_testing::make_deep_dir(dir.path(), 888 - 8) + "/";
+    ASSERT_EQ(mkdir((dir / deep + "rcs").c_str(), 0755), 0);
     const std::string archive = deep + "rcs/a.c";
     ASSERT_EQ(archive.size(), 888u);
     put(archive, old_form);
@@ -307,6 +303,29 @@ TEST_F(Vandrel, ArchivePathFromTheEnvironmentAndTheLocalFile)
     r = vandrel({"b.c"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(get("store/b.c"), kEncryptMarker + old_form);
+}
+
+// A long rcspath line of the local file is read whole: only its last
+// element finds the archive.
+TEST_F(Vandrel, LongConfigurationLinesAreReadWhole)
+{
+    mkdir((dir / "store").c_str(), 0755);
+    const std::string last = "%v:%d/store/%f", missing = "%v:%d/missing/";
+    for (std::size_t length : {600, 5000}) {
+        std::string line = "rcspath = ";
+        for (std::size_t left; (left = length - line.size() - last.size()) > 0;) {
+            std::size_t fixed = missing.size() + 4, piece = left - fixed <= 255 ? left - fixed : 128;
+            line += missing + std::string(piece, 'm') + "/%f;";
+        }
+        line += last;
+        ASSERT_EQ(line.size(), length);
+        put("rcs.rc", line + "\n");
+        put("store/b.c", old_form);
+        Outcome r = vandrel({"b.c"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "vandrel: Converting encrypted archive " + dir.path() + "/store/b.c\n") << length;
+        EXPECT_EQ(get("store/b.c"), kEncryptMarker + old_form) << length;
+    }
 }
 
 TEST_F(Vandrel, SameFileNamedTwice)
@@ -694,8 +713,9 @@ TEST_F(Vandrel, PlantedLinksAreNotFollowed)
 
     Outcome r = vandrel({"rcs/a.c", "rcs/b.c", "sub/rcs/profile"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vandrel: rcs/a.c" + kRefused + "vandrel: Converting encrypted archive rcs/b.c\n" +
-                         "vandrel: sub/rcs/profile" + kRefused);
+    EXPECT_EQ(r.err,
+              "vandrel: rcs/a.c" + kRefused + "vandrel: Converting encrypted archive rcs/b.c\n" +
+                  "vandrel: sub/rcs/profile" + kRefused);
     EXPECT_EQ(get("store/victim"), "a file of mine\n");
     EXPECT_EQ(get("etc/profile"), "another file of mine\n");
     EXPECT_EQ(get("store/theirs"), kEncryptMarker + old_form);
