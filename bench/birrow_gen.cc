@@ -1,9 +1,11 @@
 // Writes PVCS archives with the converter's test fixture writer:
 //   birrow_gen sample OUT.arc
 //       the small sample archive shipped in samples/pvcs/
-//   birrow_gen bench OUT.arc TEXTDIR [REVISIONS] [LINES]
+//   birrow_gen bench OUT.arc TEXTDIR [REVISIONS] [LINES] [moved]
 //       a trunk of REVISIONS (400) revisions of a LINES-line (5000) text with
-//       in-order deltas, and every revision's full text as TEXTDIR/1.N
+//       in-order deltas, and every revision's full text as TEXTDIR/1.N;
+//       with "moved", revision 1.1 moves the second half of its text before
+//       the first, so that the archive is written from full texts
 //   birrow_gen order newest|oldest|mixed OUT [REVISIONS]
 //       a trunk of REVISIONS (80000) revisions of a ten-line text, ten
 //       thousand to a release, each changing one line, with the revision
@@ -98,6 +100,35 @@ std::vector<std::string> bench_texts(int revisions, int lines)
         out.push_back(joined);
     }
     return out;
+}
+
+// Where a text's second half of lines begins.
+size_t half_of(const std::string &text)
+{
+    size_t at = 0;
+    for (size_t lines = std::count(text.begin(), text.end(), '\n') / 2; lines > 0; --lines)
+        at = text.find('\n', at) + 1;
+    return at;
+}
+
+std::string moved_halves(const std::string &text)
+{
+    size_t half = half_of(text);
+    return text.substr(half) + text.substr(0, half);
+}
+
+// The delta that builds moved_halves(base) from base.
+pvcs_fixture::delta_ops moved_delta(const std::string &base)
+{
+    uint32_t half = static_cast<uint32_t>(half_of(base)), size = static_cast<uint32_t>(base.size());
+    uint32_t first = static_cast<uint32_t>(std::count(base.begin(), base.begin() + half, '\n'));
+    uint32_t second = static_cast<uint32_t>(std::count(base.begin() + half, base.end(), '\n'));
+    return pvcs_fixture::delta_ops()
+        .set(half, first)
+        .copy(size - half, second)
+        .set(0, 0)
+        .copy(half, first)
+        .end();
 }
 
 // Trunk revision k (from 1) of the ordered history: release 1 + (k - 1) /
@@ -196,14 +227,18 @@ int main(int argc, char **argv)
     if (argc >= 4 && std::string(argv[1]) == "bomb")
         return bomb(argv[2], std::atoi(argv[3]));
     if (argc < 4 || std::string(argv[1]) != "bench") {
-        std::fprintf(stderr,
-                     "usage: birrow_gen sample OUT | birrow_gen bench OUT TEXTDIR [REVISIONS] [LINES] |"
-                     " birrow_gen order newest|oldest|mixed OUT [REVISIONS] | birrow_gen bomb OUT PLATEAU\n");
+        std::fprintf(
+            stderr,
+            "usage: birrow_gen sample OUT | birrow_gen bench OUT TEXTDIR [REVISIONS] [LINES] [moved] |"
+            " birrow_gen order newest|oldest|mixed OUT [REVISIONS] | birrow_gen bomb OUT PLATEAU\n");
         return 2;
     }
     int revisions = argc > 4 ? std::atoi(argv[4]) : 400;
     int lines = argc > 5 ? std::atoi(argv[5]) : 5000;
+    bool moved = argc > 6 && std::string(argv[6]) == "moved";
     std::vector<std::string> texts = bench_texts(revisions, lines);
+    if (moved && revisions > 1)
+        texts[0] = moved_halves(texts[1]);
     history h;
     h.work_name = "big.txt";
     for (int r = revisions; r >= 1; --r) {
@@ -212,6 +247,8 @@ int main(int argc, char **argv)
         v.text = texts[static_cast<size_t>(r - 1)];
         v.log = "revision " + std::to_string(r) + "\n";
         v.date = {1990 + r / 365, 1 + (r / 28) % 12, 1 + r % 28, 10, 0, 0};
+        if (moved && r == 1 && revisions > 1)
+            v.delta = moved_delta(texts[1]);
         h.revisions.push_back(v);
         if (!rcs_testing::write_file(std::string(argv[3]) + "/1." + std::to_string(r), v.text))
             return 1;
