@@ -5,6 +5,7 @@
 #include "host/link.h"
 #include "host/path.h"
 #include "host/share.h"
+#include "host/walk.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -61,9 +62,31 @@ int report_too_long()
     return -1;
 }
 
-bool writable_dir(const char *dir)
+// The directory, opened once under the link rule, when it allows writing.
+HostDir writable_dir(const char *dir)
 {
-    return host_is_dir(dir) && host_access(dir, HOST_WRITE_OK) == 0;
+    bool refused = false;
+    HostDir opened = host_walk_dir(dir, &refused);
+    if (opened.valid() && faccessat(opened.fd(), ".", W_OK, 0) != 0)
+        return HostDir();
+    return opened;
+}
+
+// Makes one directory level in its parent, reached under the link rule,
+// and opens it from there.
+HostDir make_dir(const char *dir)
+{
+    bool refused = false;
+    std::string base;
+    HostDir parent = host_walk_parent(dir, &base, &refused);
+    if (!parent.valid() || (mkdirat(parent.fd(), base.c_str(), 0777) != 0 && errno != EEXIST))
+        return HostDir();
+    HostDir made = host_walk_dir_in(parent, base, &refused);
+    if (made.valid() && faccessat(made.fd(), ".", W_OK, 0) != 0)
+        return HostDir();
+    if (made.valid())
+        diag_note(0, "Creating directory \"%s\"", dir);
+    return made;
 }
 
 bool denied(int err)
@@ -83,26 +106,22 @@ bool archive_dir_may_follow(const char *path)
     return false;
 }
 
-enum class Existing { none, opened, unopenable, in_use };
+enum class Existing { none, opened, unopenable, in_use, irregular };
 
 Existing open_existing(const char *path, bool lock)
 {
     // Without O_NONBLOCK, a FIFO at the path would hold the open until
     // some writer came; the stream reads in blocking mode again.
-    int fd = host_open(path, O_RDONLY | O_NONBLOCK, lock ? HOST_DENY_ALL : HOST_DENY_WRITE);
+    // Only a regular file is opened: a directory is refused as DOS refuses
+    // to open one (EISDIR), a device, FIFO or socket is never opened.
+    struct stat st;
+    int fd = host_open_regular(path, O_RDONLY, lock ? HOST_DENY_ALL : HOST_DENY_WRITE, &st);
     if (fd < 0 && errno == EBUSY)
         return Existing::in_use;
+    if (fd < 0 && errno == EINVAL)
+        return Existing::irregular;
     if (fd < 0)
         return denied(errno) ? Existing::unopenable : Existing::none;
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    struct stat st;
-    if (host_fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        errno = EISDIR; // as DOS, which refuses to open a directory
-        return Existing::unopenable;
-    }
     std::FILE *in = fdopen(fd, "r");
     if (!in) {
         close(fd);
@@ -153,7 +172,8 @@ void close_archive_input()
     }
 }
 
-int build_archive_path(const path_entry &entry, const char *work_name, std::string *path, int create)
+int build_archive_path(const path_entry &entry, const char *work_name, std::string *path, int create,
+                       HostDir *opened_dir)
 {
     std::string work = work_name ? work_name : "";
     size_t base = host_final_component(work);
@@ -179,19 +199,23 @@ int build_archive_path(const path_entry &entry, const char *work_name, std::stri
         return 0;
     if (dir_path.size() > 1 && dir_path.back() == '/')
         dir_path.pop_back();
-    return writable_dir(dir_path.c_str()) || make_archive_dir(dir_path.c_str());
+    HostDir opened = writable_dir(dir_path.c_str());
+    if (!opened.valid())
+        opened = make_dir(dir_path.c_str());
+    if (!opened.valid())
+        return 0;
+    if (opened_dir)
+        *opened_dir = std::move(opened);
+    return 1;
 }
 
 int make_archive_dir(const char *dir)
 {
-    host_mkdir(dir, 0777);
-    if (!writable_dir(dir))
-        return 0;
-    diag_note(0, "Creating directory \"%s\"", dir);
-    return 1;
+    return make_dir(dir).valid() ? 1 : 0;
 }
 
-archive_search find_archive(archive_need need, archive_lock lock, const char *work_name, std::string *path)
+archive_search find_archive(archive_need need, archive_lock lock, const char *work_name, std::string *path,
+                            HostDir *dir)
 {
     close_archive_input();
     for (const path_entry &entry : run_list) {
@@ -206,6 +230,9 @@ archive_search find_archive(archive_need need, archive_lock lock, const char *wo
         case Existing::in_use:
             diag_error(0, "Can't open existing %s: in use by another program", path->c_str());
             return archive_search::failed;
+        case Existing::irregular:
+            diag_error(0, "Can't open existing %s: not a regular file", path->c_str());
+            return archive_search::failed;
         case Existing::none:
             break;
         }
@@ -215,7 +242,7 @@ archive_search find_archive(archive_need need, archive_lock lock, const char *wo
         return archive_search::failed;
     }
     for (const path_entry &entry : run_list)
-        switch (build_archive_path(entry, work_name, path, 1)) {
+        switch (build_archive_path(entry, work_name, path, 1, dir)) {
         case 1:
             return archive_search::creatable;
         case -1:

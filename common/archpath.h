@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/walk.h"
+
 // One rcspath entry.  Texts keep their case and have '/' for '\\';
 // empty texts are absent pieces.
 struct path_entry {
@@ -41,7 +43,10 @@ void close_archive_input();
 // without, 1.  A path that the host cannot take (host_path_fits) gives the
 // error "Path to RCS directory too long" and -1 (no directory is made for
 // it).
-int build_archive_path(const path_entry &entry, const char *work_name, std::string *path, int create);
+// With create, the directory is opened once under the link rule and, when
+// dir is given, kept there for the new archive.
+int build_archive_path(const path_entry &entry, const char *work_name, std::string *path, int create,
+                       HostDir *dir = nullptr);
 
 // Creates one directory level; 1 when it now exists and allows writing
 // (with the note "Creating directory \"%s\""), else 0.
@@ -58,7 +63,10 @@ enum class archive_need { may_be_new, must_exist };
 // hold: an existing archive is held with deny-all sharing and a byte lock.
 enum class archive_lock { none, hold };
 
-// path receives the path of the archive looked at last.
-archive_search find_archive(archive_need need, archive_lock lock, const char *work_name, std::string *path);
+// path receives the path of the archive looked at last; for creatable,
+// dir (when given) the archive's directory, opened once: the new archive
+// is made in it, never by the path again.
+archive_search find_archive(archive_need need, archive_lock lock, const char *work_name, std::string *path,
+                            HostDir *dir = nullptr);
 
 #endif

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -309,14 +310,24 @@ TEST_F(FindArchiveTest, DirectoryInPlaceOfTheArchive)
     EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/foo.c: Is a directory\n");
 }
 
-TEST_F(FindArchiveTest, FifoInPlaceOfTheArchiveDoesNotHang)
+// A FIFO or a device in the archive's place is refused without being
+// opened (a FIFO would hold the run, a device could be anything).
+TEST_F(FindArchiveTest, FifoOrDeviceInPlaceOfTheArchiveIsRefusedUnopened)
 {
     ASSERT_EQ(mkdir("rcs", 0755), 0);
     ASSERT_EQ(mkfifo("rcs/foo.c", 0644), 0);
+    bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(mknod("rcs/bar.c", S_IFCHR | 0644, makedev(1, 3)), 0); // as /dev/null
+    }
     use("%d/rcs/%f");
-    std::string err;
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "foo.c", &err), archive_search::exists);
-    EXPECT_EQ(err, "");
+    for (const char *work : {"foo.c", "bar.c"}) {
+        if (!root && std::string(work) == "bar.c")
+            continue;
+        std::string err;
+        EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, work, &err), archive_search::failed);
+        EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/" + std::string(work) + ": not a regular file\n");
+    }
 }
 
 TEST_F(FindArchiveTest, UnwritableDirectoryIsPassedOver)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -17,9 +18,20 @@ constexpr const auto &kSignals = host_interrupt_signals;
 
 bool interrupt_was_ignored = false;
 
-// Files to remove when the run ends abnormally.  The handler reads the
-// list, so it is changed only while the signals are blocked.
-std::vector<std::string> registered;
+// Files to remove when the run ends abnormally, each by its name in a
+// directory open on a descriptor (or the current directory).  The handler
+// reads the list, so it is changed only while the signals are blocked.
+struct registered_file {
+    int dir;
+    std::string name;
+    bool operator==(const registered_file &) const = default;
+};
+std::vector<registered_file> registered;
+
+void remove_file(const registered_file &file)
+{
+    unlinkat(file.dir, file.name.c_str(), 0);
+}
 
 void set_disposition(int sig, void (*handler)(int))
 {
@@ -42,8 +54,8 @@ void on_signal(int sig)
         ssize_t ignored = write(STDERR_FILENO, note, sizeof note - 1);
         (void)ignored;
     }
-    for (const std::string &path : registered)
-        unlink(path.c_str());
+    for (const registered_file &file : registered)
+        remove_file(file);
     if (archive_input)
         close(fileno(archive_input));
     _exit(1);
@@ -103,22 +115,34 @@ int per_file_cleanup()
 
 void cleanup_register(const std::string &path)
 {
+    cleanup_register_at(AT_FDCWD, path);
+}
+
+void cleanup_register_at(int dir, const std::string &name)
+{
     HostSignalsHeld block;
-    if (std::find(registered.begin(), registered.end(), path) == registered.end())
-        registered.push_back(path);
+    registered_file file {dir, name};
+    if (std::find(registered.begin(), registered.end(), file) == registered.end())
+        registered.push_back(file);
 }
 
 void cleanup_forget(const std::string &path)
 {
+    cleanup_forget_at(AT_FDCWD, path);
+}
+
+void cleanup_forget_at(int dir, const std::string &name)
+{
     HostSignalsHeld block;
-    registered.erase(std::remove(registered.begin(), registered.end(), path), registered.end());
+    registered_file file {dir, name};
+    registered.erase(std::remove(registered.begin(), registered.end(), file), registered.end());
 }
 
 void cleanup_remove_registered()
 {
     HostSignalsHeld block;
-    for (const std::string &path : registered)
-        unlink(path.c_str());
+    for (const registered_file &file : registered)
+        remove_file(file);
     registered.clear();
 }
 

@@ -20,8 +20,12 @@ int per_file_cleanup();
 
 // Registers a file to be removed when the run ends abnormally.
 void cleanup_register(const std::string &path);
+// The same for the file name in the directory open on dir, which stays
+// open while the file is registered.
+void cleanup_register_at(int dir, const std::string &name);
 // Forgets a registered file (it is complete, or already removed).
 void cleanup_forget(const std::string &path);
+void cleanup_forget_at(int dir, const std::string &name);
 // Closes a partly written output, removes it and forgets it: a failed
 // conversion leaves no archive behind.
 void cleanup_discard(std::FILE *out, const std::string &path);

@@ -68,26 +68,85 @@ protected:
     }
 };
 
-// The difference program runs while the new archive is open: a stand-in
-// puts a link to another file in the archive's place first.  Making the
-// archive read-only then changes the archive, not that file.
-TEST_F(BirrowSafety, SwappedArchiveNameDoesNotMoveTheModeChange)
+// The difference program runs while the new archive is written: a
+// stand-in puts a link to another file in the place of its temporary
+// file.  Putting the archive in place then touches neither that file nor
+// the link: the archive is not made, and says so.
+TEST_F(BirrowSafety, SwappedTemporaryArchiveIsNotPutInPlace)
 {
     write_archive("t.arc");
     ASSERT_TRUE(rcs_testing::write_file(dir / "victim", "private\n"));
     ASSERT_EQ(::chmod((dir / "victim").c_str(), 0600), 0);
     ASSERT_TRUE(write_script(dir / "swap",
-                             "#!/bin/sh\nmv " + dir / "rcs/hello.c " + dir / "moved" + " && ln -s " +
-                                 dir / "victim " + dir / "rcs/hello.c" + "\nexec /usr/bin/diff \"$@\"\n"));
+                             "#!/bin/sh\nmv " + dir / "rcs/hello.c.partial " + dir / "moved" + " && ln -s " +
+                                 dir / "victim " + dir / "rcs/hello.c.partial" +
+                                 "\nexec /usr/bin/diff \"$@\"\n"));
     run_result r = birrow({"-R" + dir / "swap", "t.arc"});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot open output file"), std::string::npos) << r.err;
     struct stat st;
     ASSERT_EQ(::stat((dir / "victim").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(read_file(dir / "victim"), "private\n");
-    ASSERT_EQ(::stat((dir / "moved").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0222, 0u);
-    EXPECT_EQ(read_file(dir / "moved").substr(0, 4), "head");
+    EXPECT_FALSE(file_exists(dir / "rcs/hello.c"));
+    ASSERT_EQ(::lstat((dir / "rcs/hello.c.partial").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A stand-in difference program swaps a directory of the tree for a link
+// to a directory outside it while the archive is written: the archive
+// directory (then the run is ended by a signal, or goes on), or the
+// input's directory with another input still to come.  The archive is
+// finished or removed in the directory opened first; outside, nothing is
+// written, made read-only or removed, even files with the archive's names.
+TEST_F(BirrowSafety, DirectorySwappedDuringTheRunMovesNothingOutside)
+{
+    const std::string diff = "exec /usr/bin/diff \"$@\"";
+    struct {
+        const char *what, *from, *end;
+        const char *finished; // where the archive is then, or "" for nowhere
+    } cases[] = {
+        {"archive directory, run terminated", "rcs", "kill -TERM $PPID; exit 1", ""},
+        {"archive directory, run goes on", "rcs", diff.c_str(), "rcs.real/hello.c"},
+        {"input directory, next input", "a", diff.c_str(), "a.real/rcs/hello.c"},
+    };
+    for (const auto &c : cases) {
+        rcs_testing::scratch_dir elsewhere {"birrow-elsewhere"};
+        for (const char *name : {"hello.c", "hello.c.partial", "u.arc"}) {
+            ASSERT_TRUE(rcs_testing::write_file(elsewhere / name, "root's\n"));
+            ASSERT_EQ(::chmod((elsewhere / name).c_str(), 0600), 0);
+        }
+        std::string from = c.from;
+        std::vector<std::string> args {"-R" + dir / "swap"};
+        if (from == "a") {
+            ASSERT_EQ(::mkdir((dir / "a").c_str(), 0755), 0);
+            write_archive("a/t.arc");
+            args.insert(args.end(), {"a/t.arc", "a/u.arc"});
+        } else {
+            write_archive("t.arc");
+            args.push_back("t.arc");
+        }
+        ASSERT_TRUE(write_script(dir / "swap",
+                                 "#!/bin/sh\n[ -e " + from + ".real ] || { mv " + from + " " + from +
+                                     ".real && ln -s " + elsewhere.path() + " " + from + "; }\n" + c.end +
+                                     "\n"));
+        birrow(args);
+        for (const char *name : {"hello.c", "hello.c.partial", "u.arc"}) {
+            EXPECT_EQ(read_file(elsewhere / name), "root's\n") << c.what << ": " << name;
+            EXPECT_EQ(rcs_testing::file_mode(elsewhere / name), 0600u) << c.what << ": " << name;
+        }
+        EXPECT_EQ(list_dir(elsewhere.path()).size(), 3u) << c.what;
+        std::string real = from == "a" ? "a.real/rcs" : "rcs.real";
+        EXPECT_FALSE(file_exists(dir / (real + "/hello.c.partial"))) << c.what;
+        if (*c.finished) {
+            EXPECT_EQ(read_file(dir / c.finished).substr(0, 4), "head") << c.what;
+            EXPECT_EQ(rcs_testing::file_mode(dir / c.finished) & 0222, 0u) << c.what;
+        } else {
+            EXPECT_FALSE(file_exists(dir / (real + "/hello.c"))) << c.what;
+        }
+        for (const char *name : {"rcs", "rcs.real", "a", "a.real", "t.arc", "swap"})
+            rcs_testing::remove_tree(dir / name);
+    }
 }
 
 // An archive directory that is another user's link to a directory not

@@ -15,6 +15,7 @@
 #include "common/diag.h"
 #include "common/dirinput.h"
 #include "common/inputlist.h"
+#include "common/newarchive.h"
 #include "host/file.h"
 #include "host/link.h"
 #include "host/path.h"
@@ -56,16 +57,18 @@ std::string directory_of(const std::string &name)
     return dir;
 }
 
+// An archive that did not finish is discarded with the new_archive.
 struct open_files {
     std::FILE *input = nullptr;
-    std::FILE *output = nullptr;
+    mode_t input_mode = 0;
+    HostDir output_dir;
+    new_archive output_archive;
+    std::FILE *output = nullptr; // its stream
     std::string output_name;
     ~open_files()
     {
         if (input)
             std::fclose(input);
-        if (output)
-            cleanup_discard(output, output_name); // the conversion did not finish
     }
 };
 
@@ -73,22 +76,21 @@ struct open_files {
 std::FILE *open_output(const pvcs_archive &archive, const std::string &input_name, open_files &files,
                        std::string *output_name)
 {
-    if (pvcs_output_name(archive, input_name, *output_name) != 0)
+    if (pvcs_output_name(archive, input_name, *output_name, &files.output_dir) != 0)
         return nullptr;
-    // Created exclusively: find_archive found no archive there, and nothing
-    // that appeared meanwhile is overwritten or followed, not even a link
-    // put in the place of the archive directory.
-    bool refused = false;
-    files.output = host_fcreate_exclusive(output_name->c_str(), 0666, &refused);
+    // Made under its temporary name in the directory found, opened once:
+    // nothing that appears meanwhile is overwritten or followed.
+    files.output = files.output_archive.create(files.output_dir, *output_name, files.input_mode);
     if (!files.output) {
-        if (refused)
-            diag_error(0, "%s: %s", output_name->c_str(), host_link_refusal());
+        if (errno == EBUSY)
+            diag_error(0, "%s: in use by another program", output_name->c_str());
+        else if (errno == EEXIST)
+            diag_error(0, "%s%s: file exists already", output_name->c_str(), HOST_PARTIAL_SUFFIX);
         else
             diag_error(1, "cannot open output file \"%s\"", output_name->c_str());
         return nullptr;
     }
     files.output_name = *output_name;
-    cleanup_register(*output_name);
     diag_note(0, "input file is %s\noutput file is %s", input_name.c_str(), output_name->c_str());
     return files.output;
 }
@@ -99,6 +101,7 @@ int convert(const pvcs_settings &settings, const std::string &input_name, open_f
     struct stat st;
     bool refused = false;
     files.input = host_fopen_input(input_name.c_str(), &st, &refused);
+    files.input_mode = st.st_mode;
     if (refused) {
         diag_error(0, "%s: %s", input_name.c_str(), host_link_refusal());
         return -1;
@@ -122,20 +125,17 @@ int convert(const pvcs_settings &settings, const std::string &input_name, open_f
     files.input = nullptr;
     // A write that failed (a full disk) fails this file only; the partial
     // archive goes.
-    if (std::fflush(files.output) != 0 || std::ferror(files.output)) {
-        diag_error(1, "write error on output file %s", output_name.c_str());
-        return -1;
-    }
-    pvcs_make_read_only(archive, files.output, output_name);
-    if (std::fclose(files.output) != 0) {
-        files.output = nullptr;
-        diag_error(1, "write error on output file %s", output_name.c_str());
-        host_remove(output_name.c_str());
-        cleanup_forget(output_name);
-        return -1;
-    }
     files.output = nullptr;
-    cleanup_forget(output_name);
+    bool write_failed = false;
+    if (files.output_archive.commit(archive.read_only, &write_failed) != 0) {
+        if (write_failed)
+            diag_error(1, "write error on output file %s", output_name.c_str());
+        else if (errno == EEXIST)
+            diag_error(0, "%s: file exists already", output_name.c_str());
+        else
+            diag_error(1, "cannot open output file \"%s\"", output_name.c_str());
+        return -1;
+    }
     return 0;
 }
 
@@ -234,7 +234,8 @@ std::vector<std::string> pvcs_parse_options(pvcs_settings &settings, const optio
     return inputs;
 }
 
-int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name, std::string &output_name)
+int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name, std::string &output_name,
+                     HostDir *output_dir)
 {
     std::string dir = directory_of(input_name);
     const std::string &work = *archive.work_name;
@@ -251,19 +252,13 @@ int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name,
         diag_error(1, "constructing RCS file name for %s", input_name.c_str());
         return -1;
     }
-    archive_search found =
-        find_archive(archive_need::may_be_new, archive_lock::none, work_path.c_str(), &output_name);
+    archive_search found = find_archive(archive_need::may_be_new, archive_lock::none, work_path.c_str(),
+                                        &output_name, output_dir);
     if (found == archive_search::exists) {
         diag_error(0, "%s: file exists already", output_name.c_str());
         return -1;
     }
     return found == archive_search::failed ? -1 : 0;
-}
-
-void pvcs_make_read_only(const pvcs_archive &archive, std::FILE *output, const std::string &output_name)
-{
-    if (archive.read_only && host_fset_read_only(fileno(output)) != 0)
-        diag_warning(1, "%s: cannot make read-only", output_name.c_str());
 }
 
 void pvcs_convert_file(const pvcs_settings &settings, const std::string &input_name)

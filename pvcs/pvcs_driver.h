@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <string>
+
+#include "host/walk.h"
 #include <vector>
 
 #include "common/config.h"
@@ -27,13 +29,10 @@ void pvcs_convert_file(const pvcs_settings &settings, const std::string &input_n
 
 // The path of the new archive for the working file recorded in the PVCS
 // archive, placed by the archive path list relative to the input's
-// directory.  Returns 0 with the name set, or -1 after reporting.
-int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name, std::string &output_name);
-
-// Clears every write permission of the open output when the PVCS archive
-// is marked read-only; set on the descriptor before it is closed, so that
-// a name changed meanwhile cannot move the change to another file.
-void pvcs_make_read_only(const pvcs_archive &archive, std::FILE *output, const std::string &output_name);
+// directory.  Returns 0 with the name set (and the archive's directory,
+// opened once, in *dir when given), or -1 after reporting.
+int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name, std::string &output_name,
+                     HostDir *dir = nullptr);
 
 // The whole program; returns its exit status.
 int birrow_main(int argc, char **argv);

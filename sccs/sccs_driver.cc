@@ -120,10 +120,12 @@ bool ends_in_sccs_dir(const std::string &dir)
 // Only ordinary files are read: a named pipe or a device could hold the
 // run for ever, and a directory is refused as DOS refuses to open one.  A
 // refused symbolic link is reported here and ends the search.
-std::FILE *open_read(const std::string &name, bool *refused)
+std::FILE *open_read(const std::string &name, bool *refused, mode_t *mode)
 {
     struct stat st;
     std::FILE *in = host_fopen_input(name.c_str(), &st, refused);
+    if (in)
+        *mode = st.st_mode;
     if (*refused)
         diag_error(0, "%s: %s", name.c_str(), host_link_refusal());
     return in;
@@ -151,13 +153,13 @@ bool open_sccs_input(sccs_context &ctx)
         }
     }
     bool refused = false;
-    ctx.in.file = open_read(listed, &refused);
+    ctx.in.file = open_read(listed, &refused, &ctx.source_mode);
     if (ctx.in.file || refused)
         return !refused;
     int err = errno;
     if (dir.empty() || !ends_in_sccs_dir(dir)) {
         std::string second = dir + "SCCS/" + listed.substr(base);
-        ctx.in.file = open_read(second, &refused);
+        ctx.in.file = open_read(second, &refused, &ctx.source_mode);
         if (ctx.in.file) {
             ctx.input_name = second;
             return true;
@@ -182,7 +184,7 @@ bool name_output(sccs_context &ctx)
         base.erase(0, 2);
     ctx.working_name = base;
     switch (find_archive(archive_need::may_be_new, archive_lock::hold, ctx.working_name.c_str(),
-                         &ctx.output_path)) {
+                         &ctx.output_path, &ctx.output_dir)) {
     case archive_search::exists:
         diag_error(0, "file %s exists already", ctx.working_name.c_str());
         return false;
@@ -195,24 +197,22 @@ bool name_output(sccs_context &ctx)
     return true;
 }
 
-// Creates the new archive; it is never put over an existing file.
+// Creates the new archive under its temporary name in the archive
+// directory found; false after reporting.
 bool open_output(sccs_context &ctx)
 {
     const char *path = ctx.output_path.c_str();
-    bool refused = false;
-    ctx.out = host_fcreate_exclusive(path, 0666, &refused);
+    ctx.out = ctx.output.create(ctx.output_dir, ctx.output_path, ctx.source_mode);
     if (!ctx.out) {
-        if (refused)
-            diag_error(0, "%s: %s", path, host_link_refusal());
-        else if (errno == EEXIST || host_exists(path))
-            diag_error(0, "file %s exists already", path);
+        if (errno == EBUSY)
+            diag_error(0, "unable to open output file %s: in use by another program", path);
+        else if (errno == EEXIST)
+            diag_error(0, "file %s exists already", (ctx.output_path + HOST_PARTIAL_SUFFIX).c_str());
         else
             diag_error(1, "unable to open output file %s", path);
         return false;
     }
     std::setvbuf(ctx.out, nullptr, _IOFBF, STREAM_BUFFER);
-    // Removed again should an interrupt or a fatal error end the run.
-    cleanup_register(ctx.output_path);
     return true;
 }
 
@@ -221,28 +221,28 @@ void report_write_error(const sccs_context &ctx)
     diag_error(1, "write error on output file %s", ctx.output_path.c_str());
 }
 
-// Closes the new archive, reporting a failed write, and makes it
-// read-only when writeprotect is on.  The mode is set on the open file:
-// by then its name may lead somewhere else.
+// Puts the whole archive in place, read-only when writeprotect is on; it
+// is never put over an existing file.
 void close_output(sccs_context &ctx)
 {
     const char *path = ctx.output_path.c_str();
-    bool failed = std::fflush(ctx.out) != 0 || std::ferror(ctx.out);
-    if (failed)
-        report_write_error(ctx);
-    if (config_value(OPT_WRITEPROTECT) != 0 && host_fset_read_only(fileno(ctx.out)) != 0)
-        diag_warning(1, "unable to change permissions on output file %s", path);
-    if (std::fclose(ctx.out) != 0 && !failed)
-        report_write_error(ctx);
+    bool write_failed = false;
     ctx.out = nullptr;
-    cleanup_forget(ctx.output_path);
+    if (ctx.output.commit(config_value(OPT_WRITEPROTECT) != 0, &write_failed) == 0)
+        return;
+    if (write_failed)
+        report_write_error(ctx);
+    else if (errno == EEXIST)
+        diag_error(0, "file %s exists already", path);
+    else
+        diag_error(1, "unable to open output file %s", path);
 }
 
 // A conversion that failed leaves no archive behind, so that a later run
 // converts the file once it is mended.
 void discard_output(sccs_context &ctx)
 {
-    cleanup_discard(ctx.out, ctx.output_path);
+    ctx.output.discard();
     ctx.out = nullptr;
 }
 

@@ -10,6 +10,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "common/newarchive.h"
+#include "host/walk.h"
 #include "sccs/sccs_body_index.h"
 #include "sccs/sccs_lines.h"
 
@@ -69,7 +71,10 @@ struct sccs_context {
     sccs_input in; // the open history file
     std::string working_name;
     std::string output_path;
-    std::FILE *out = nullptr;
+    mode_t source_mode = 0; // the history's mode: the archive's read bits are at most its
+    HostDir output_dir; // the archive's directory, opened once
+    new_archive output; // the archive while it is written
+    std::FILE *out = nullptr; // its stream
     off_t body_pos = 0; // first line after the descriptive text
     sccs_line line; // main line buffer
     sccs_line ahead; // look-ahead buffer
