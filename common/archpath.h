@@ -1,7 +1,7 @@
 // Where archives live: the archive path list parsed from rcspath values,
 // the search for an existing archive of a working file or a directory that
 // can take a new one (created when missing), which hands the chosen path
-// to the caller, and the comment leader of a new archive.
+// to the caller.  The comment leader of a new archive is in leader.h.
 #ifndef COMMON_ARCHPATH_H
 #define COMMON_ARCHPATH_H
 

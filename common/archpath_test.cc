@@ -362,10 +362,8 @@ TEST(CommentLeader, Table)
         {"Makefile", "# "},     {"x.txt", ""},       {"x.", "# "},        {"a.b.sh", "# "},
         {"dir.c/README", "# "}, {"src\\x.h", " * "}, {"", "# "},
     };
-    for (const auto &c : cases) {
+    for (const auto &c : cases)
         EXPECT_STREQ(comment_leader(c.name), c.leader) << c.name;
-        EXPECT_STREQ(current_comment_leader(), c.leader) << c.name;
-    }
 }
 
 } // namespace

@@ -22,8 +22,6 @@ constexpr Leader kLeaders[] = {
 
 constexpr const char kNoSuffixLeader[] = "# ";
 
-const char *current = "";
-
 bool ascii_equal_blind(const char *a, const char *b)
 {
     for (; *a && *b; ++a, ++b) {
@@ -46,20 +44,10 @@ const char *comment_leader(const char *work_name)
     // No "." and a final "." both give the empty suffix.
     const char *dot = std::strrchr(base, '.');
     const char *suffix = dot ? dot + 1 : "";
-    if (!*suffix) {
-        current = kNoSuffixLeader;
-        return current;
-    }
-    current = "";
+    if (!*suffix)
+        return kNoSuffixLeader;
     for (const Leader &l : kLeaders)
-        if (ascii_equal_blind(suffix, l.suffix)) {
-            current = l.leader;
-            break;
-        }
-    return current;
-}
-
-const char *current_comment_leader()
-{
-    return current;
+        if (ascii_equal_blind(suffix, l.suffix))
+            return l.leader;
+    return "";
 }

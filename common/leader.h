@@ -2,9 +2,7 @@
 #ifndef COMMON_LEADER_H
 #define COMMON_LEADER_H
 
-// Chooses the comment leader for a working file from its suffix, makes it
-// current and returns it.
+// Chooses the comment leader for a working file from its suffix.
 const char *comment_leader(const char *work_name);
-const char *current_comment_leader();
 
 #endif

@@ -1,6 +1,6 @@
-// The archive text format shared by every writer: keywords, the marker
-// line of encrypted archives, @-string quoting, the edit-script commands
-// and the archive date forms.
+// The archive text format shared by every writer: words, @-string
+// quoting, the edit-script commands and the archive date forms.  The
+// marker line of encrypted archives is in codec/magic.h.
 #ifndef COMMON_RCSFORMAT_H
 #define COMMON_RCSFORMAT_H
 
@@ -8,11 +8,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-
-// Keywords of the archive text.
-
-// The state that the converters give every revision.
-inline constexpr const char rcs_state_exp[] = "Exp";
 
 // Longest word of the archive text.
 inline constexpr std::size_t rcs_max_word = 2048;

@@ -18,9 +18,7 @@
 #include "fuzz/fuzz_input.h"
 #include "pvcs/pvcs_archive.h"
 #include "pvcs/pvcs_convert.h"
-#include "pvcs/pvcs_emit.h"
 #include "pvcs/pvcs_input.h"
-#include "pvcs/pvcs_reader.h"
 #include "pvcs/pvcs_text.h"
 
 namespace {

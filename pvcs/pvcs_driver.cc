@@ -21,10 +21,8 @@
 #include "host/path.h"
 #include "host/printable.h"
 #include "host/program_info.h"
-#include "pvcs/pvcs_emit.h"
 #include "pvcs/pvcs_convert.h"
 #include "pvcs/pvcs_input.h"
-#include "pvcs/pvcs_reader.h"
 #include "pvcs/pvcs_settings.h"
 #include "pvcs/pvcs_sniff.h"
 

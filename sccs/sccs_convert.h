@@ -8,8 +8,9 @@
 
 #include "sccs/sccs_history.h"
 
-// Opens ctx.out once the header is read (the working file's name may come
-// from it); false, after reporting, stops the conversion.
+// Opens ctx.out once the header has been read, so that a file whose header
+// is refused leaves no archive behind (the working file's name comes from
+// the history file's name); false, after reporting, stops the conversion.
 using sccs_output_opener = std::function<bool(sccs_context &ctx)>;
 
 // Converts the history open on ctx.in into ctx.out, which open_output

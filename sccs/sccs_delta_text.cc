@@ -334,7 +334,7 @@ bool ensure_weave(sccs_context &ctx)
     }
     st.graph = make_delta_graph(ctx.hist);
     st.damaged = !build_weave(st.body, st.graph.known, st.weave) ||
-                 (ctx.encoded && !count_decoded_bytes(ctx, st.weave));
+        (ctx.encoded && !count_decoded_bytes(ctx, st.weave));
     return !st.damaged;
 }
 

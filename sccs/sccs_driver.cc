@@ -22,11 +22,8 @@
 #include "host/path.h"
 #include "host/printable.h"
 #include "host/program_info.h"
-#include "sccs/sccs_emit.h"
-#include "sccs/sccs_header.h"
 #include "sccs/sccs_history.h"
 #include "sccs/sccs_convert.h"
-#include "sccs/sccs_map.h"
 
 namespace {
 

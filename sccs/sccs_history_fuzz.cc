@@ -13,11 +13,8 @@
 #include "common/diag.h"
 #include "testing/archive_check.h"
 #include "fuzz/fuzz_input.h"
-#include "sccs/sccs_emit.h"
-#include "sccs/sccs_header.h"
 #include "sccs/sccs_history.h"
 #include "sccs/sccs_convert.h"
-#include "sccs/sccs_map.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
