@@ -2,14 +2,15 @@
 // enforced and system, and the worktoarch mapping entries, per instance.
 //
 // Configuration files hold one option per line, read whole however long;
-// a line starting with "#" is a comment and blank lines are passed over.  A line is [Enforce][No]name[=value], a "#" starting a trailing
-// comment.  Reading stops at the first bad line with status 28, the line
-// number being kept in the instance's system-error field.
+// a line starting with "#" is a comment and blank lines are passed over.
+// A line is [Enforce][No]name[=value], a "#" starting a trailing comment.
+// Reading stops at the first bad line with status 28, the line number
+// being kept in the instance's system-error field.
 //
 // The converters read the same files with their own reader
 // (common/config.h): a different grammar (key = value lines, a program
-// table), other limits and one record per run rather than per instance,
-// so the two readers share no code.
+// table) and one record per run rather than per instance, so the two
+// readers share no code.
 #ifndef ARCHIVE_VC_CONFIG_H
 #define ARCHIVE_VC_CONFIG_H
 

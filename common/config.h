@@ -7,8 +7,8 @@
 // they serve different programs (the converters here, vandrel and other
 // library callers there), read different grammars (key = value lines with
 // a fixed option table and a program table here; [Enforce][No]name[=value]
-// entries kept per library instance there) and keep different limits
-// (511-character logical lines here, 127-character lines there).
+// entries kept per library instance there) and treat comments and bad
+// lines differently.
 #ifndef COMMON_CONFIG_H
 #define COMMON_CONFIG_H
 
