@@ -1,9 +1,9 @@
 #include "host/place.h"
 
+#include "host/path.h"
 #include "host/signals.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,7 +14,6 @@ namespace {
 
 // The mode of a temporary file while it is written: its mark.
 constexpr mode_t kWritingMode = 0200;
-constexpr std::size_t kNameMax = NAME_MAX;
 
 bool stale(const struct stat &st)
 {
@@ -51,7 +50,7 @@ bool still_named(int dir, const std::string &name, int fd)
 
 std::string host_partial_name(const std::string &base)
 {
-    std::size_t keep = kNameMax - (sizeof HOST_PARTIAL_SUFFIX - 1);
+    std::size_t keep = host_name_max - (sizeof HOST_PARTIAL_SUFFIX - 1);
     return base.substr(0, keep) + HOST_PARTIAL_SUFFIX;
 }
 
