@@ -179,3 +179,39 @@ TEST(TolmachSafety, UntrustedConfigurationIsNotRead)
 }
 
 } // namespace
+
+namespace {
+
+// A tree extracted by root owns its planted links as root: links that lead
+// out of the tree (a directory on the way to the histories, the archive
+// directory) are not followed, however they are owned, and nothing outside
+// is read or written.  Named by their real directories, the same
+// conversions run.
+TEST(TolmachSafety, LinksOutOfARootOwnedTreeAreNotFollowed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a tree owned by root needs root";
+    scratch_dir dir, private_dir, elsewhere;
+    write_file(private_dir / "s.secret.c", GOOD);
+    ASSERT_TRUE(set_mode(private_dir.path(), 0700));
+    ASSERT_TRUE(make_link(private_dir.path(), dir / "SCCS"));
+    write_file(dir / "s.a.c", GOOD);
+    ASSERT_TRUE(make_link(elsewhere.path(), dir / "rcs"));
+    run_result r = run_limited(dir.path(), "SCCS/s.secret.c s.a.c");
+    EXPECT_EQ(r.status, 1);
+    const std::string leaves = ": symbolic link leads out of the current directory; not followed\n";
+    EXPECT_EQ(r.err,
+              "tolmach: SCCS/s.secret.c" + leaves + "tolmach: ./rcs" + leaves +
+                  "tolmach: unable to open output file a.c: Permission denied\n");
+    EXPECT_TRUE(list_dir(elsewhere.path()).empty());
+
+    // The real directories named: the history by its own name, the
+    // archives by the archive path.
+    run_options o = limited_in(dir.path());
+    o.env->push_back("RCSPATH=" + elsewhere.path() + "/%f");
+    r = run_program({TOLMACH_PATH, private_dir / "s.secret.c", "s.a.c"}, o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(list_dir(elsewhere.path()), (std::vector<std::string> {"a.c", "secret.c"}));
+}
+
+} // namespace
