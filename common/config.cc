@@ -120,9 +120,9 @@ bool parse_byte_count(const std::string &text, int64_t *count)
     int64_t n = 0;
     size_t i = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        n = n * 10 + (text[i] - '0');
-        if (n > kMax)
+        if (n > (kMax - (text[i] - '0')) / 10)
             return false;
+        n = n * 10 + (text[i] - '0');
     }
     if (i == 0)
         return false;
