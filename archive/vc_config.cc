@@ -179,7 +179,7 @@ bool config_test(const VcInstance &inst, std::string_view name)
     return !(asked & VC_OPT_NEGATED);
 }
 
-int config_parse_line(VcInstance &inst, std::string_view line, unsigned extra_flags)
+int config_parse_line(VcInstance &inst, std::string_view line, unsigned extra_flags, const char *found_in)
 {
     unsigned flags = strip_prefixes(line) | extra_flags;
     if (line.empty() || !std::isalpha((unsigned char)line.front()))
@@ -196,11 +196,18 @@ int config_parse_line(VcInstance &inst, std::string_view line, unsigned extra_fl
         has_value = true;
     }
     name = trim_right(name);
+    if (found_in) {
+        std::string key = lower(name);
+        if (const char *why = host_found_setting_refusal(key, value)) {
+            vc_report(0, HOST_SETTING_IGNORED, key.c_str(), found_in, why, HOST_ALLOW_SYSTEM);
+            return VC_SUCCESS;
+        }
+    }
     int status = config_set(inst, name, has_value ? value.c_str() : nullptr, flags);
     return status == VC_CONFIG_ENFORCED ? VC_SUCCESS : status;
 }
 
-int config_read_file(VcInstance &inst, const char *file, unsigned extra_flags)
+int config_read_file(VcInstance &inst, const char *file, unsigned extra_flags, bool found)
 {
     std::string why;
     std::FILE *in = host_open_config(
@@ -219,7 +226,7 @@ int config_read_file(VcInstance &inst, const char *file, unsigned extra_flags)
         ++line_number;
         if ((!line.empty() && line.front() == '#') || blank_line(line))
             continue;
-        status = config_parse_line(inst, line, extra_flags);
+        status = config_parse_line(inst, line, extra_flags, found ? file : nullptr);
     }
     std::fclose(in);
     if (status != VC_SUCCESS)
@@ -238,6 +245,14 @@ int vc_read_config(const char *file)
     if (!inst)
         return VC_INVALID_CALLER;
     return config_read_file(*inst, file, 0);
+}
+
+int vc_read_found_config(const char *file)
+{
+    VcInstance *inst = vc_find_caller();
+    if (!inst)
+        return VC_INVALID_CALLER;
+    return config_read_file(*inst, file, 0, true);
 }
 
 int vc_set_option(const char *name, const char *value)

@@ -28,6 +28,11 @@ constexpr const char *kVcDefaultRcsWork = "";
 // Reads a configuration file into the store (entries not marked system).
 // Returns 0, 208 (system error kept), 28 (line number kept) or 201.
 int vc_read_config(const char *file);
+// The same for a file found in the current directory rather than named by
+// the user: it came with the tree, whoever owns it, so a setting in it
+// that names a program to run or a place out of the current directory
+// (rcspath = /etc/%f) is ignored with a warning.
+int vc_read_found_config(const char *file);
 // Sets an option; the name may carry the prefixes Enforce and No, and
 // value may be null for a switch.  Returns 0, 29 for an enforced option,
 // 28 for a malformed worktoarch entry, 56 for a missing name.
@@ -42,8 +47,11 @@ bool vc_test_option(const char *name);
 // --- The same on a given instance, for the library's own modules.
 
 void config_set_defaults(VcInstance &inst);
-int config_read_file(VcInstance &inst, const char *file, unsigned extra_flags);
-int config_parse_line(VcInstance &inst, std::string_view line, unsigned extra_flags);
+// found: the file was found in the current directory (vc_read_found_config);
+// found_in names such a file, nullptr for others.
+int config_read_file(VcInstance &inst, const char *file, unsigned extra_flags, bool found = false);
+int config_parse_line(VcInstance &inst, std::string_view line, unsigned extra_flags,
+                      const char *found_in = nullptr);
 int config_set(VcInstance &inst, std::string_view name, const char *value, unsigned flags);
 const char *config_get(const VcInstance &inst, std::string_view name, const char *dflt);
 bool config_test(const VcInstance &inst, std::string_view name);

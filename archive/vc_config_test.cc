@@ -1,5 +1,6 @@
 #include "archive/vc_config.h"
 #include "archive/vc_status.h"
+#include "testing/captured_stream.h"
 #include "testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,43 @@ TEST_F(VcConfig, WorkToArchForms)
     EXPECT_EQ(inst.mappings[1].pattern, "/arch/a2/%f");
     EXPECT_EQ(config_set(inst, "worktoarch", "nothing", 0), VC_BAD_CONFIG_OPTION_LINE);
     EXPECT_EQ(config_set(inst, "worktoarch", nullptr, 0), VC_BAD_CONFIG_OPTION_LINE);
+}
+
+// A file found in the current directory may not point the library out of
+// it: such settings are passed over with a warning, the rest applies, and
+// the same lines from a named file are obeyed.
+TEST_F(VcConfig, FoundFileStaysInTheCurrentDirectory)
+{
+    const std::string lines = "rcspath = /etc/%f\n"
+                              "EnforceRcsWork = ../up\n"
+                              "worktoarch = src=%v:/arch/%f\n"
+                              "diffpath = ./evil.sh\n"
+                              "logname = joe\n";
+    std::string found = file(lines);
+    rcs_testing::captured_stream capture(vc_set_report_stream);
+    ASSERT_EQ(config_read_file(inst, found.c_str(), 0, true), VC_SUCCESS);
+    std::string err = capture.take();
+    EXPECT_EQ(config_get(inst, "rcspath", "default"), std::string("default"));
+    EXPECT_EQ(config_get(inst, "rcswork", "default"), std::string("default"));
+    EXPECT_EQ(config_get(inst, "diffpath", "default"), std::string("default"));
+    EXPECT_TRUE(inst.mappings.empty());
+    EXPECT_EQ(config_get(inst, "logname", "default"), std::string("joe"));
+    const std::string how = "; to allow it, put the setting in the system file or the environment\n";
+    for (const char *setting : {"rcspath", "rcswork", "worktoarch"})
+        EXPECT_NE(err.find(std::string("setting \"") + setting + "\" in configuration file \"" + found +
+                           "\" ignored: it leads out of the current directory" + how),
+                  std::string::npos)
+            << setting << "\n"
+            << err;
+    EXPECT_NE(err.find("setting \"diffpath\" in configuration file \"" + found +
+                       "\" ignored: it names a program to run" + how),
+              std::string::npos)
+        << err;
+
+    ASSERT_EQ(read(lines), VC_SUCCESS);
+    EXPECT_EQ(config_get(inst, "rcspath", "default"), std::string("/etc/%f"));
+    EXPECT_EQ(config_get(inst, "rcswork", "default"), std::string("../up"));
+    EXPECT_EQ(inst.mappings.size(), 1u);
 }
 
 TEST_F(VcConfig, MissingFile)

@@ -149,9 +149,38 @@ int program_key_index(const std::string &key)
     return -1;
 }
 
-void apply_keyword(const rc_line &line, const char *file)
+void warn_ignored(const std::string &setting, const char *file, const char *why)
+{
+    diag_config_warning(HOST_SETTING_IGNORED, setting.c_str(), file, why, HOST_ALLOW_NAMED);
+}
+
+// The options configured for a program, less those that a file found in
+// the tree may not give: one that names a program to run (-R) or a list
+// of files to convert (-F).
+option_list found_options(const std::string &key, option_list options, const char *file)
+{
+    option_list kept;
+    for (config_option &opt : options) {
+        const char *why = opt.letter == 'R' ? HOST_SETTING_RUNS
+            : opt.letter == 'F'             ? HOST_SETTING_LISTS
+                                            : nullptr;
+        if (why)
+            warn_ignored(key + " = -" + opt.letter, file, why);
+        else
+            kept.push_back(std::move(opt));
+    }
+    return kept;
+}
+
+void apply_keyword(const rc_line &line, const char *file, config_local source)
 {
     const std::string &key = line.key, &value = line.value;
+    if (source == config_local::found) {
+        if (const char *why = host_found_setting_refusal(key, value)) {
+            warn_ignored(key, file, why);
+            return;
+        }
+    }
     if (key == "logname") {
         clean_user_name(value, &record.user_name);
     } else if (key == "diffpath") {
@@ -183,7 +212,10 @@ void apply_keyword(const rc_line &line, const char *file)
         std::string pattern = key.size() > skip ? trimmed(key.substr(skip)) : "";
         record.worktoarch.push_back({pattern, value});
     } else if (int program = program_key_index(key); program >= 0) {
-        record.program_options[program] = parse_option_string(value.c_str());
+        option_list options = parse_option_string(value.c_str());
+        if (source == config_local::found)
+            options = found_options(key, std::move(options), file);
+        record.program_options[program] = std::move(options);
         record.program_options_file[program] = file;
     } else {
         diag_config_warning("\"=\" sign ignored after \"%s\" in file \"%s\"", key.c_str(), file);
@@ -218,7 +250,7 @@ void apply_option_line(const std::string &key, const char *file)
         record.option_enforced[index] = true;
 }
 
-void read_file(const char *path, host_config_kind kind)
+void read_file(const char *path, host_config_kind kind, config_local source)
 {
     std::string why;
     std::FILE *in = host_open_config(path, kind, &why);
@@ -235,7 +267,7 @@ void read_file(const char *path, host_config_kind kind)
         if (line.key.empty())
             continue;
         if (line.keyword())
-            apply_keyword(line, path);
+            apply_keyword(line, path, source);
         else
             apply_option_line(line.key, path);
     }
@@ -351,15 +383,15 @@ const char *config_program_key(int program)
     return program >= 0 && program < PROG_COUNT ? kProgramKeys[program] : nullptr;
 }
 
-void config_load(const char *system_file, const char *local_file, bool read_local, int program)
+void config_load(const char *system_file, const char *local_file, config_local local, int program)
 {
     running_program = program;
     reset_record();
-    read_file(system_file, host_config_kind::system);
+    read_file(system_file, host_config_kind::system, config_local::named);
     std::string system_name = record.user_name;
     record.user_name.clear();
-    if (read_local)
-        read_file(local_file, host_config_kind::local);
+    if (local != config_local::none)
+        read_file(local_file, host_config_kind::local, local);
     settle_user_name(system_name);
     apply_environment();
     rcs_config = &record;
@@ -378,8 +410,10 @@ const option_list *config_startup(int program, int argc, char **argv, const char
     diag_set_abort_hook(cleanup_on_abort);
     PreScan scan = prescan(argc, argv, flag_letters);
     std::string system_file = root_path(kSystemFile);
-    config_load(system_file.c_str(), scan.local_file ? scan.local_file : kLocalFile, !scan.local_off,
-                program);
+    config_local local = scan.local_off ? config_local::none
+        : scan.local_file               ? config_local::named
+                                        : config_local::found;
+    config_load(system_file.c_str(), scan.local_file ? scan.local_file : kLocalFile, local, program);
     if (scan.local_off || program < 0 || program >= PROG_COUNT || !record.program_options[program])
         return nullptr;
     return &*record.program_options[program];

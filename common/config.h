@@ -98,10 +98,17 @@ const option_list *config_startup(int program, int argc, char **argv, const char
 // (for messages about them), or null when none did.
 const char *config_options_file(int program);
 
+// How the local file is read: not at all (-O); as found in the current
+// directory, where settings that name a program to run, files to convert
+// or a place out of the current directory are ignored with a warning (the
+// tree brought the file, whoever owns it); or as named with -Y, whose
+// settings are obeyed as the system file's are.
+enum class config_local { none, found, named };
+
 // Reads configuration from the named files onto a fresh record, as the
-// start-up does after its pre-scan (system file, then the local file when
-// read_local), then the environment.  Exposed for tests.
-void config_load(const char *system_file, const char *local_file, bool read_local, int program);
+// start-up does after its pre-scan (system file, then the local file
+// unless none), then the environment.  Exposed for tests.
+void config_load(const char *system_file, const char *local_file, config_local local, int program);
 
 // Cleans a user name in place; returns it, or null when it cannot be one.
 char *check_user_name(char *text);

@@ -32,12 +32,13 @@ protected:
 
     // Loads the given system and local file contents (no local file when
     // local is null); returns what went to standard error.
-    std::string load(const std::string &system, const char *local = nullptr, int program = PROG_TOLMACH)
+    std::string load(const std::string &system, const char *local = nullptr, int program = PROG_TOLMACH,
+                     config_local source = config_local::named)
     {
         std::string sys = dir_.write("system.rc", system);
         std::string loc = local ? dir_.write("local.rc", local) : dir_ / "missing.rc";
         rcs_testing::captured_stream capture(diag_set_stream);
-        config_load(sys.c_str(), loc.c_str(), true, program);
+        config_load(sys.c_str(), loc.c_str(), source, program);
         return capture.take();
     }
 
@@ -352,12 +353,12 @@ TEST_F(ConfigTest, UnreadableFileIsReportedAndSkipped)
     // cannot be opened for another reason than a missing file.
     std::string bad = dir_.write("plain", "") + "/rcs.rc";
     rcs_testing::captured_stream capture(diag_set_stream);
-    config_load(bad.c_str(), (dir_ / "none.rc").c_str(), true, PROG_TOLMACH);
+    config_load(bad.c_str(), (dir_ / "none.rc").c_str(), config_local::named, PROG_TOLMACH);
     EXPECT_EQ(capture.take(), "tolmach: cannot open file \"" + bad + "\": Not a directory\n");
     EXPECT_EQ(rcs_config->user_name, "unknown");
 
     capture.take();
-    config_load((dir_ / "none.rc").c_str(), sub.c_str(), true, PROG_TOLMACH);
+    config_load((dir_ / "none.rc").c_str(), sub.c_str(), config_local::named, PROG_TOLMACH);
     EXPECT_EQ(capture.take(), "tolmach: cannot open file \"" + sub + "\": Is a directory\n");
 }
 
@@ -372,6 +373,69 @@ TEST_F(ConfigTest, ProgramOptionLists)
     EXPECT_STREQ(config_program_key(PROG_TOLMACH), "tolmach");
     EXPECT_STREQ(config_program_key(PROG_BIRROW), "birrow");
     EXPECT_EQ(config_program_key(PROG_NONE), nullptr);
+}
+
+// A local file found in the current directory came with the tree: what
+// would run a program, convert files it lists or write out of the current
+// directory is ignored with a warning, the rest applies.  The same lines
+// in a file named with -Y (or the system file) are obeyed.
+TEST_F(ConfigTest, FoundFileRunsNothingAndStaysInTheTree)
+{
+    const std::string how = "; to allow it, name the file with -Y, or put the setting in the system file or "
+                            "the environment\n";
+    auto warning = [&](const std::string &setting, const char *why) {
+        return "tolmach warning: setting \"" + setting + "\" in configuration file \"" + dir_ / "local.rc" +
+            "\" ignored: " + why + how;
+    };
+    const char *runs = "it names a program to run", *leaves = "it leads out of the current directory";
+    struct {
+        const char *line;
+        std::string warned; // empty: obeyed from a found file too
+    } cases[] = {
+        {"diffpath = ./evil.sh\n", warning("diffpath", runs)},
+        {"diffbpath = /tmp/x\n", warning("diffbpath", runs)},
+        {"birrow = -v -R./evil.sh\n", warning("birrow = -R", runs)},
+        {"birrow = -Fnames\n", warning("birrow = -F", "it names files to convert")},
+        {"rcspath = /etc/%f\n", warning("rcspath", leaves)},
+        {"rcspath = %d/rcs/%f;..\\up/%f\n", warning("rcspath", leaves)},
+        {"rcspath = %v:\\rcs\\%f\n", warning("rcspath", leaves)},
+        {"rcsdir = C:\\rcs\n", warning("rcsdir", leaves)},
+        {"rcswork = ../work\n", warning("rcswork", leaves)},
+        {"logfile = /var/log/x\n", warning("logfile", leaves)},
+        {"worktoarch src = d:/rcs/src\n", warning("worktoarch src", leaves)},
+        {"rcspath = %d/RCS/%f,v\n", ""},
+        {"rcspath = %v%d/RCS/%f\n", ""},
+        {"rcsdir = archives\n", ""},
+        {"rcswork = ..work/x..\n", ""},
+        {"birrow = -v -h\n", ""},
+    };
+    // What the settings of the table change, in one text.
+    auto settings = [] {
+        const config_record &c = *rcs_config;
+        const auto &birrow = c.program_options[PROG_BIRROW];
+        return c.diff_path + "|" + c.diffb_path + "|" + c.work_pattern + "|" + c.log_file + "|" +
+            std::to_string(c.worktoarch.size()) + "|" + c.archive_path_pattern + "|" +
+            std::to_string(archive_path_list().size()) + "|" + std::to_string(birrow ? birrow->size() : 0);
+    };
+    load("", "");
+    const std::string untouched = settings();
+    for (const auto &c : cases) {
+        EXPECT_EQ(load("", c.line, PROG_BIRROW, config_local::found), c.warned) << c.line;
+        std::string found = settings();
+        EXPECT_EQ(load("", c.line, PROG_BIRROW), "") << c.line;
+        EXPECT_NE(settings(), untouched) << c.line;
+        EXPECT_EQ(found == settings(), c.warned.empty()) << c.line;
+    }
+    // The options that remain of a configured list keep their order.
+    load("", "birrow = -v -R./evil.sh -h\n", PROG_BIRROW, config_local::found);
+    ASSERT_TRUE(rcs_config->program_options[PROG_BIRROW]);
+    ASSERT_EQ(rcs_config->program_options[PROG_BIRROW]->size(), 2u);
+    EXPECT_EQ(rcs_config->program_options[PROG_BIRROW]->at(0).letter, 'h');
+    EXPECT_EQ(rcs_config->program_options[PROG_BIRROW]->at(1).letter, 'v');
+    // diffpath reaches no child's environment either.
+    unsetenv("DIFFPATH");
+    load("", "diffpath = ./evil.sh\n", PROG_BIRROW, config_local::found);
+    EXPECT_EQ(std::getenv("DIFFPATH"), nullptr);
 }
 
 TEST(ParseOptionString, Cases)
@@ -577,7 +641,7 @@ TEST_F(ConfigTest, LocalFileMustBeTrusted)
         }
         std::string name = c.make();
         rcs_testing::captured_stream capture(diag_set_stream);
-        config_load((dir_ / "none.rc").c_str(), name.c_str(), true, PROG_TOLMACH);
+        config_load((dir_ / "none.rc").c_str(), name.c_str(), config_local::named, PROG_TOLMACH);
         std::string err = capture.take();
         if (!c.why) {
             EXPECT_EQ(err, "") << c.what;
@@ -600,14 +664,14 @@ TEST_F(ConfigTest, SystemFileIsTrustedButMustBeRegular)
         ASSERT_EQ(chown(sys.c_str(), 65534, 65534), 0);
     }
     rcs_testing::captured_stream capture(diag_set_stream);
-    config_load(sys.c_str(), (dir_ / "none.rc").c_str(), true, PROG_TOLMACH);
+    config_load(sys.c_str(), (dir_ / "none.rc").c_str(), config_local::named, PROG_TOLMACH);
     EXPECT_EQ(capture.take(), "");
     EXPECT_EQ(config_value(OPT_WRITEPROTECT), 0);
 
     std::string fifo = dir_ / "fifo.rc";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     capture.take();
-    config_load(fifo.c_str(), (dir_ / "none.rc").c_str(), true, PROG_TOLMACH);
+    config_load(fifo.c_str(), (dir_ / "none.rc").c_str(), config_local::named, PROG_TOLMACH);
     EXPECT_EQ(capture.take(),
               "tolmach warning: configuration file \"" + fifo + "\" not read: not a regular file\n");
 }

@@ -4,6 +4,7 @@
 #include "host/file.h"
 #include "host/link.h"
 #include "host/path.h"
+#include "host/trust.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -63,6 +64,14 @@ std::string line_name(list_line *line)
     return text.substr(b, e - b);
 }
 
+// The open list is the run's standard input (-F/dev/stdin and the like),
+// which the user gave the run.
+bool is_standard_input(const struct stat &st)
+{
+    struct stat in;
+    return host_fstat(STDIN_FILENO, &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino;
+}
+
 void read_list_file(const std::string &list, std::vector<std::string> *names)
 {
     // A pipe serves (-F/dev/stdin); a planted link does not.
@@ -70,11 +79,18 @@ void read_list_file(const std::string &list, std::vector<std::string> *names)
     int fd = host_open_following(list.c_str(), O_RDONLY, &refused);
     struct stat st;
     bool usable = fd >= 0 && host_fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    std::FILE *in = usable ? fdopen(fd, "r") : nullptr;
+    // A list names what is converted, so it is trusted as a local
+    // configuration file is: another user could have made it first.
+    const char *distrust = usable && !is_standard_input(st) ? host_distrust(st) : nullptr;
+    std::FILE *in = usable && !distrust ? fdopen(fd, "r") : nullptr;
     if (fd >= 0 && !in)
         close(fd);
     if (refused) {
         diag_error(0, "%s: %s", list.c_str(), host_link_refusal());
+        return;
+    }
+    if (distrust) {
+        diag_warning(0, "list file %s not read: %s", list.c_str(), distrust);
         return;
     }
     if (!in) {

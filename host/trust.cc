@@ -11,11 +11,40 @@
 
 namespace {
 
-// Why the regular file may not steer the run, or nullptr when it may.
-const char *distrust(const struct stat &st, host_config_kind kind)
+constexpr std::string_view kProgramSettings[] = {"diffpath", "diffbpath"};
+constexpr std::string_view kPlaceSettings[] = {"rcspath", "rcsdir", "rcswork", "logfile"};
+constexpr std::string_view kMapSetting = "worktoarch";
+
+bool dot_dot_component(std::string_view entry)
 {
-    if (kind == host_config_kind::system)
-        return nullptr;
+    for (std::size_t start = 0; start <= entry.size();) {
+        std::size_t end = entry.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = entry.size();
+        if (entry.substr(start, end - start) == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool entry_leaves(std::string_view entry)
+{
+    if (dot_dot_component(entry))
+        return true;
+    if (entry.size() >= 2 && entry[0] == '%' && (entry[1] == 'v' || entry[1] == 'V'))
+        entry.remove_prefix(2);
+    if (host_has_drive(entry))
+        entry.remove_prefix(2);
+    else if (!entry.empty() && entry.front() == ':')
+        entry.remove_prefix(1);
+    return !entry.empty() && host_is_separator(entry.front());
+}
+
+} // namespace
+
+const char *host_distrust(const struct stat &st)
+{
     if (st.st_uid != geteuid() && st.st_uid != 0)
         return "owned by another user";
     if (st.st_mode & (S_IWGRP | S_IWOTH))
@@ -23,7 +52,37 @@ const char *distrust(const struct stat &st, host_config_kind kind)
     return nullptr;
 }
 
-} // namespace
+bool host_place_leaves(std::string_view value)
+{
+    for (std::size_t start = 0; start <= value.size();) {
+        std::size_t end = value.find(';', start);
+        if (end == std::string_view::npos)
+            end = value.size();
+        if (entry_leaves(value.substr(start, end - start)))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+const char *host_found_setting_refusal(std::string_view key, std::string_view value)
+{
+    for (std::string_view program : kProgramSettings)
+        if (key == program)
+            return HOST_SETTING_RUNS;
+    bool map = key.substr(0, kMapSetting.size()) == kMapSetting;
+    bool place = map;
+    for (std::string_view name : kPlaceSettings)
+        place = place || key == name;
+    if (!place)
+        return nullptr;
+    // A mapping may be written "worktoarch = key=pattern".
+    std::size_t eq = value.find('=');
+    if (host_place_leaves(value) ||
+        (map && eq != std::string_view::npos && host_place_leaves(value.substr(eq + 1))))
+        return HOST_SETTING_LEAVES;
+    return nullptr;
+}
 
 std::FILE *host_open_config(const char *name, host_config_kind kind, std::string *why)
 {
@@ -47,7 +106,7 @@ std::FILE *host_open_config(const char *name, host_config_kind kind, std::string
         }
         return nullptr;
     }
-    const char *reason = distrust(st, kind);
+    const char *reason = kind == host_config_kind::system ? nullptr : host_distrust(st);
     std::FILE *in = reason ? nullptr : fdopen(fd, "r");
     if (!in) {
         int saved = errno;

@@ -131,11 +131,13 @@ TEST_F(BirrowEndToEnd, NoDiffbOnPathStopsTheRun)
     EXPECT_NE(r.err.find("\"diffb\" command interrupted or failed"), std::string::npos) << r.err;
 }
 
-// A configured diffbpath names the program when PATH has none.
+// A diffbpath of the system file names the program when PATH has none.
 TEST_F(BirrowEndToEnd, ConfiguredDiffbPathOverridesPath)
 {
     fs::create_directories(dir_ / "empty");
-    ASSERT_TRUE(rcs_testing::write_file(dir_ / "rcs.rc", std::string("diffbpath = ") + DIFFB_PROGRAM + "\n"));
+    fs::create_directories(dir_ / "etc");
+    ASSERT_TRUE(
+        rcs_testing::write_file(dir_ / "etc/rcs.rc", std::string("diffbpath = ") + DIFFB_PROGRAM + "\n"));
     rcs_testing::run_result r = run_birrow(dir_ / "empty");
     EXPECT_EQ(r.status, 0) << r.err;
 }

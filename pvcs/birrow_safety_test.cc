@@ -36,12 +36,12 @@ protected:
     rcs_testing::scratch_dir dir {"birrow-test"};
 
     // birrow under a time limit: a hang fails the test.
-    run_result birrow(const std::vector<std::string> &args)
+    run_result birrow(const std::vector<std::string> &args, const std::string &where = "")
     {
         std::vector<std::string> argv {BIRROW_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
         rcs_testing::run_options o;
-        o.dir = dir.path();
+        o.dir = where.empty() ? dir.path() : where;
         o.env = {"PATH=/usr/bin:/bin", "TMPDIR=" + dir.path(), "ROOTDIR=" + dir / "none", "LOGNAME=tester"};
         o.timeout_seconds = 30;
         return rcs_testing::run_program(argv, o);
@@ -169,8 +169,9 @@ TEST_F(BirrowSafety, PlantedArchiveDirectoryLinkIsRefused)
     EXPECT_TRUE(file_exists(dir / "b/rcs/hello.c"));
 }
 
-// A local rcs.rc that names a difference program is obeyed only when the
-// user or root owns it and nobody else may write it; a FIFO is passed over.
+// A configuration file named with -Y that names a difference program is
+// obeyed only when the user or root owns it and nobody else may write it;
+// a FIFO is passed over.
 TEST_F(BirrowSafety, UntrustedConfigurationDoesNotRunItsProgram)
 {
     write_archive("t.arc");
@@ -193,26 +194,77 @@ TEST_F(BirrowSafety, UntrustedConfigurationDoesNotRunItsProgram)
         }
         ::unlink((dir / "rcs/hello.c").c_str());
         ::unlink((dir / "ran").c_str());
-        ::unlink((dir / "rcs.rc").c_str());
-        ASSERT_TRUE(rcs_testing::write_file(dir / "rcs.rc", "diffpath = ./evil.sh\n"));
-        ASSERT_EQ(::chmod((dir / "rcs.rc").c_str(), c.mode), 0);
-        own(dir / "rcs.rc", c.owner);
-        run_result r = birrow({"t.arc"});
+        ::unlink((dir / "named.rc").c_str());
+        ASSERT_TRUE(rcs_testing::write_file(dir / "named.rc", "diffpath = ./evil.sh\n"));
+        ASSERT_EQ(::chmod((dir / "named.rc").c_str(), c.mode), 0);
+        own(dir / "named.rc", c.owner);
+        run_result r = birrow({"-Ynamed.rc", "t.arc"});
         EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
         EXPECT_EQ(file_exists(dir / "ran"), c.why.empty()) << c.what;
         EXPECT_EQ(r.err,
                   c.why.empty() ? ""
-                                : "birrow warning: configuration file \"rcs.rc\" not read: " + c.why + "\n")
+                                : "birrow warning: configuration file \"named.rc\" not read: " + c.why + "\n")
             << c.what;
         EXPECT_TRUE(file_exists(dir / "rcs/hello.c")) << c.what;
     }
 
-    ::unlink((dir / "rcs.rc").c_str());
     ::unlink((dir / "rcs/hello.c").c_str());
     ASSERT_EQ(::mkfifo((dir / "rcs.rc").c_str(), 0644), 0);
     run_result r = birrow({"t.arc"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "birrow warning: configuration file \"rcs.rc\" not read: not a regular file\n");
+}
+
+// A tree extracted by root from a tar file whose entries are root's is
+// root's, rcs.rc included.  Found there, its difference program (as
+// diffpath and as birrow's -R) and its archive path out of the tree are
+// ignored, each with a warning; named with -Y, the same file is obeyed.
+TEST_F(BirrowSafety, RootsTreeFromATarFileRunsNothingWritesNothingOutside)
+{
+    const std::string tree = dir / "tree", outside = dir / "outside";
+    ASSERT_EQ(::mkdir((dir / "src").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
+    write_archive("src/t.arc");
+    ASSERT_TRUE(write_script(dir / "src/evil.sh",
+                             "#!/bin/sh\ntouch " + dir / "ran" + "\nexec /usr/bin/diff \"$@\"\n"));
+    ASSERT_TRUE(rcs_testing::write_file(dir / "src/rcs.rc",
+                                        "diffpath = " + tree + "/evil.sh\nbirrow = -R" + tree +
+                                            "/evil.sh\nrcspath = " + outside + "/%f\n"));
+    rcs_testing::run_options here;
+    here.dir = dir.path();
+    ASSERT_EQ(
+        rcs_testing::run_program({"tar", "--owner=0", "--group=0", "-cf", "tree.tar", "-C", "src", "."}, here)
+            .status,
+        0);
+    ASSERT_EQ(::mkdir(tree.c_str(), 0755), 0);
+    ASSERT_EQ(rcs_testing::run_program({"tar", "-xpf", "tree.tar", "-C", "tree"}, here).status, 0);
+    struct stat st;
+    ASSERT_EQ(::stat((tree + "/rcs.rc").c_str(), &st), 0);
+    if (geteuid() == 0) {
+        EXPECT_EQ(st.st_uid, 0u) << "tar as root keeps the owners it records";
+    }
+
+    run_result r = birrow({"t.arc"}, tree);
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto ignored = [](const std::string &setting, const char *why) {
+        return "birrow warning: setting \"" + setting +
+            "\" in configuration file \"rcs.rc\" ignored: " + why +
+            "; to allow it, name the file with -Y, or put the setting in the system file or the "
+            "environment\n";
+    };
+    EXPECT_EQ(r.err,
+              ignored("diffpath", "it names a program to run") +
+                  ignored("birrow = -R", "it names a program to run") +
+                  ignored("rcspath", "it leads out of the current directory"));
+    EXPECT_FALSE(file_exists(dir / "ran"));
+    EXPECT_TRUE(list_dir(outside).empty());
+    EXPECT_TRUE(file_exists(tree + "/rcs/hello.c"));
+
+    r = birrow({"-Yrcs.rc", "t.arc"}, tree);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(file_exists(dir / "ran"));
+    EXPECT_TRUE(file_exists(outside + "/hello.c"));
 }
 
 // A recorded name holding an escape sequence is shown with its control

@@ -340,11 +340,11 @@ TEST_F(Birrow, RelativeTemporaryDirectoryGivesAbsoluteNames)
     const std::string check = "#!/bin/sh\nfor a; do case \"$a\" in -n|-nH|--|/*) ;; *) exit 2;; esac; done\n";
     ASSERT_TRUE(write_script(dir / "textdiff", check + "exec /usr/bin/diff \"$@\"\n"));
     ASSERT_TRUE(write_script(dir / "bindiff", check + "cmp -s \"$2\" \"$3\"\n"));
-    write("rcs.rc", "diffbpath=" + dir / "bindiff" + "\n");
+    write("bin.rc", "diffbpath=" + dir / "bindiff" + "\n");
     std::vector<std::string> e = env();
     e.push_back("TMPDIR=-x");
     e.erase(std::find(e.begin(), e.end(), "TMPDIR=" + dir / "tmp"));
-    run_result r = run({BIRROW_PATH, "-R" + dir / "textdiff", "text.arc", "bin.arc"}, e);
+    run_result r = run({BIRROW_PATH, "-Ybin.rc", "-R" + dir / "textdiff", "text.arc", "bin.arc"}, e);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(check_out(read_file(dir / "rcs/text.c"), "1.1"), "b\na\n");

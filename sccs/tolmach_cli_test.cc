@@ -302,7 +302,7 @@ TEST(TolmachCli, DeepTreesAndLongNamesConvert)
     line += last;
     ASSERT_EQ(line.size(), 5000u);
     write_file(dir / "rcs.rc", line + "\n");
-    r = run_tolmach(dir.path(), {history});
+    r = run_tolmach(dir.path(), {"-Yrcs.rc", history});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "Creating directory \"" + archives + "\"\n");
     expect_good_archive(dir.path(), archives + "/" + work + ",v");

@@ -178,6 +178,43 @@ TEST(TolmachSafety, UntrustedConfigurationIsNotRead)
     EXPECT_EQ(st.st_mode & 0222, 0u);
 }
 
+// A list file names what root converts: where another user made it first
+// (a list in /tmp), or may write it, it is refused with a warning naming
+// it, and the names in it are not converted.
+TEST(TolmachSafety, ListFilesAreTrustedAsConfigurationFiles)
+{
+    struct {
+        const char *what;
+        mode_t mode;
+        uid_t owner;
+        const char *why; // nullptr: read
+    } cases[] = {
+        {"own list", 0644, geteuid(), nullptr},
+        {"writable by the group", 0664, geteuid(), "writable by others"},
+        {"another user's list", 0644, kOther, "owned by another user"},
+    };
+    for (const auto &c : cases) {
+        if (c.owner != geteuid() && geteuid() != 0) {
+            std::printf("skipped \"%s\": making a file of another user needs root\n", c.what);
+            continue;
+        }
+        scratch_dir dir;
+        write_file(dir / "s.a.c", GOOD);
+        write_file(dir / "s.b.c", GOOD);
+        ASSERT_EQ(mkdir((dir / "rcs").c_str(), 0755), 0);
+        write_file(dir / "names", "s.a.c\n");
+        ASSERT_EQ(chmod((dir / "names").c_str(), c.mode), 0);
+        own(dir / "names", c.owner);
+        run_result r = run_limited(dir.path(), "-O -Fnames s.b.c");
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err,
+                  c.why ? "tolmach warning: list file names not read: " + std::string(c.why) + "\n" : "")
+            << c.what;
+        EXPECT_EQ(exists(dir / "rcs/a.c"), c.why == nullptr) << c.what;
+        EXPECT_TRUE(exists(dir / "rcs/b.c")) << c.what;
+    }
+}
+
 } // namespace
 
 namespace {

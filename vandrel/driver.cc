@@ -96,7 +96,7 @@ int vandrel_main(int argc, char *argv[])
         return vc_report(0, "No files provided");
     if (vc_init() != VC_SUCCESS)
         return vc_report(0, "Bad init");
-    vc_read_config(kLocalConfig);
+    vc_read_found_config(kLocalConfig);
     for (const char *variable : kEnvironmentOptions)
         if (const char *value = std::getenv(variable))
             vc_set_option(variable, value);

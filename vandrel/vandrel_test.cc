@@ -799,4 +799,40 @@ TEST_F(Vandrel, UntrustedConfigurationIsNotRead)
                   (dir / "rcs/a.c") + ": Archive has new encryption format.\n");
 }
 
+// A tree extracted by root from a tar file whose entries are root's has a
+// root-owned rcs.rc.  Its archive path out of the tree would have vandrel
+// rewrite a file elsewhere: found in the current directory, it is ignored
+// with a warning.  The same path from the environment is obeyed.
+TEST_F(Vandrel, RootsTreeFromATarFileWritesNothingOutside)
+{
+    mkdir((dir / "src").c_str(), 0755);
+    mkdir((dir / "src/rcs").c_str(), 0755);
+    mkdir((dir / "outside").c_str(), 0755);
+    put("src/rcs/a.c", old_form);
+    put("outside/a.c", old_form);
+    put("src/rcs.rc", "rcspath = " + dir / "outside/%f\n");
+    rcs_testing::run_options here;
+    here.dir = dir.path();
+    ASSERT_EQ(
+        rcs_testing::run_program({"tar", "--owner=0", "--group=0", "-cf", "tree.tar", "-C", "src", "."}, here)
+            .status,
+        0);
+    mkdir((dir / "tree").c_str(), 0755);
+    ASSERT_EQ(rcs_testing::run_program({"tar", "-xpf", "tree.tar", "-C", "tree"}, here).status, 0);
+
+    Outcome r = vandrel({"a.c"}, {}, "tree");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "vandrel: setting \"rcspath\" in configuration file \"rcs.rc\" ignored: it leads out of the "
+              "current directory; to allow it, put the setting in the system file or the environment\n"
+              "vandrel: Converting encrypted archive " +
+                  (dir / "tree/rcs/a.c") + "\n");
+    EXPECT_EQ(get("tree/rcs/a.c"), kEncryptMarker + old_form);
+    EXPECT_EQ(get("outside/a.c"), old_form);
+
+    r = vandrel({"a.c"}, {"RCSPATH=" + dir / "outside/%f"}, "tree");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(get("outside/a.c"), kEncryptMarker + old_form);
+}
+
 } // namespace
