@@ -1,8 +1,8 @@
 #include "archive/vc_instance.h"
 #include "archive/vc_status.h"
+#include "host/file.h"
 
 #include <array>
-#include <unistd.h>
 
 namespace {
 
@@ -13,7 +13,7 @@ long chosen_identity = 0;
 
 long vc_caller_identity()
 {
-    return chosen_identity ? chosen_identity : long(getpid());
+    return chosen_identity ? chosen_identity : host_process_id();
 }
 
 void vc_set_caller_identity(long identity)

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -30,17 +28,7 @@ std::vector<registered_file> registered;
 
 void remove_file(const registered_file &file)
 {
-    unlinkat(file.dir, file.name.c_str(), 0);
-}
-
-void set_disposition(int sig, void (*handler)(int))
-{
-    struct sigaction sa = {};
-    sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
-    for (int s : kSignals)
-        sigaddset(&sa.sa_mask, s);
-    sigaction(sig, &sa, nullptr);
+    host_signal_unlink_at(file.dir, file.name.c_str());
 }
 
 // Only async-signal-safe calls: the note is written directly, the files
@@ -48,36 +36,25 @@ void set_disposition(int sig, void (*handler)(int))
 // without running the stream buffers of the interrupted code.
 void on_signal(int sig)
 {
-    signal(sig, SIG_IGN);
+    host_set_signal_action(sig, SIG_IGN);
     static const char note[] = "\nRCS: cleaning up\n\n";
-    if (!diag_quiet()) {
-        ssize_t ignored = write(STDERR_FILENO, note, sizeof note - 1);
-        (void)ignored;
-    }
+    if (!diag_quiet())
+        host_signal_note(note, sizeof note - 1);
     for (const registered_file &file : registered)
         remove_file(file);
     if (archive_input)
-        close(fileno(archive_input));
-    _exit(1);
+        host_signal_close(fileno(archive_input));
+    host_signal_exit(1);
 }
 
 void arm(bool take_note)
 {
-    struct sigaction old = {};
-    if (take_note) {
-        struct sigaction ign = {};
-        ign.sa_handler = SIG_IGN;
-        sigemptyset(&ign.sa_mask);
-        sigaction(SIGINT, &ign, &old);
-        interrupt_was_ignored = old.sa_handler == SIG_IGN;
-    }
-    if (!interrupt_was_ignored)
-        set_disposition(SIGINT, on_signal);
-    else
-        set_disposition(SIGINT, SIG_IGN);
+    if (take_note)
+        interrupt_was_ignored = host_signal_ignored(SIGINT);
+    host_set_signal_action(SIGINT, interrupt_was_ignored ? SIG_IGN : on_signal);
     for (int sig : kSignals)
         if (sig != SIGINT)
-            set_disposition(sig, on_signal);
+            host_set_signal_action(sig, on_signal);
 }
 
 } // namespace
@@ -97,7 +74,7 @@ void catch_interrupts()
 void ignore_interrupts()
 {
     for (int sig : kSignals)
-        set_disposition(sig, SIG_IGN);
+        host_set_signal_action(sig, SIG_IGN);
 }
 
 void restore_interrupts()
@@ -115,7 +92,7 @@ int per_file_cleanup()
 
 void cleanup_register(const std::string &path)
 {
-    cleanup_register_at(AT_FDCWD, path);
+    cleanup_register_at(host_cwd_fd, path);
 }
 
 void cleanup_register_at(int dir, const std::string &name)
@@ -128,7 +105,7 @@ void cleanup_register_at(int dir, const std::string &name)
 
 void cleanup_forget(const std::string &path)
 {
-    cleanup_forget_at(AT_FDCWD, path);
+    cleanup_forget_at(host_cwd_fd, path);
 }
 
 void cleanup_forget_at(int dir, const std::string &name)

@@ -82,9 +82,10 @@ void read_list_file(const std::string &list, std::vector<std::string> *names)
     // A list names what is converted, so it is trusted as a local
     // configuration file is: another user could have made it first.
     const char *distrust = usable && !is_standard_input(st) ? host_distrust(st) : nullptr;
-    std::FILE *in = usable && !distrust ? fdopen(fd, "r") : nullptr;
-    if (fd >= 0 && !in)
-        close(fd);
+    bool readable = usable && !distrust;
+    if (fd >= 0 && !readable)
+        host_close(fd);
+    std::FILE *in = readable ? host_fdopen(fd, "r") : nullptr;
     if (refused) {
         diag_error(0, "%s: %s", list.c_str(), host_link_refusal());
         return;

@@ -1,10 +1,10 @@
 #include "common/newarchive.h"
 
 #include "common/cleanup.h"
+#include "host/file.h"
 #include "host/path.h"
 
 #include <cerrno>
-#include <unistd.h>
 
 new_archive::~new_archive()
 {
@@ -21,10 +21,9 @@ std::FILE *new_archive::create(const HostDir &dir, const std::string &path, mode
     registered_dir_ = place_.dir_fd();
     registered_name_ = place_.temp_name();
     cleanup_register_at(registered_dir_, registered_name_);
-    out_ = fdopen(fd, "w");
+    out_ = host_fdopen(fd, "w");
     if (!out_) {
         int saved = errno;
-        close(fd);
         discard();
         errno = saved;
         return nullptr;

@@ -115,3 +115,26 @@ std::string host_getcwd()
         buf.resize(buf.size() * 2);
     }
 }
+
+const int host_cwd_fd = AT_FDCWD;
+
+int host_close(int fd)
+{
+    return close(fd);
+}
+
+std::FILE *host_fdopen(int fd, const char *mode)
+{
+    std::FILE *stream = fdopen(fd, mode);
+    if (!stream) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+    }
+    return stream;
+}
+
+long host_process_id()
+{
+    return long(getpid());
+}

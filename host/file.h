@@ -60,4 +60,16 @@ int host_remove(const char *name);
 // The current directory, or the empty text (errno set).
 std::string host_getcwd();
 
+// The current directory as the directory of a descriptor-relative call.
+extern const int host_cwd_fd;
+
+int host_close(int fd);
+
+// A stream over an open descriptor (mode as for fopen).  When none can be
+// made the descriptor is closed and nullptr returned, errno kept.
+std::FILE *host_fdopen(int fd, const char *mode);
+
+// The identity of this process.
+long host_process_id();
+
 #endif

@@ -21,7 +21,7 @@ constexpr unsigned long kLetterNames = 26 * 26 * 26;
 std::string name_for(const std::string &dir, const char *prefix, unsigned long n)
 {
     char tail[16];
-    std::snprintf(tail, sizeof tail, "%04X.%c%c%c", unsigned(getpid()) & 0xFFFFu,
+    std::snprintf(tail, sizeof tail, "%04X.%c%c%c", unsigned(host_process_id()) & 0xFFFFu,
                   char('a' + n / (26 * 26) % 26), char('a' + n / 26 % 26), char('a' + n % 26));
     std::string name = dir;
     if (!name.empty() && name.back() != '/')

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "common/branchtag.h"
 #include "common/diag.h"

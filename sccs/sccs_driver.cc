@@ -7,8 +7,6 @@
 #include <cctype>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/archpath.h"
 #include "common/leader.h"

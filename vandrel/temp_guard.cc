@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <pthread.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,25 +21,18 @@ bool installed = false;
 void on_signal(int sig)
 {
     if (holding)
-        unlink(guarded);
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+        host_signal_unlink(guarded);
+    host_signal_default_and_raise(sig);
 }
 
 void install()
 {
-    for (int sig : kSignals) {
-        struct sigaction sa = {};
-        sa.sa_handler = on_signal;
-        sigemptyset(&sa.sa_mask);
-        for (int other : kSignals)
-            sigaddset(&sa.sa_mask, other);
-        sigaction(sig, &sa, nullptr);
-    }
+    for (int sig : kSignals)
+        host_set_signal_action(sig, on_signal);
     // A write past the file size limit then fails like any other write
     // failure and is reported, instead of ending the run with the
     // temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
+    host_set_signal_action(SIGXFSZ, SIG_IGN);
     installed = true;
 }
 
