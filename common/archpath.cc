@@ -195,8 +195,10 @@ int build_archive_path(const path_entry &entry, const char *work_name, std::stri
 
     if (!create)
         return 1;
-    if (dir_path.empty())
+    if (dir_path.empty()) {
+        errno = 0;
         return 0;
+    }
     if (dir_path.size() > 1 && dir_path.back() == '/')
         dir_path.pop_back();
     HostDir opened = writable_dir(dir_path.c_str());
@@ -241,13 +243,20 @@ archive_search find_archive(archive_need need, archive_lock lock, const char *wo
         diag_error(0, "Can't find RCS file for %s", work_name);
         return archive_search::failed;
     }
+    // The reason the last place that has one was refused follows the
+    // message.
+    int why = 0;
     for (const path_entry &entry : run_list)
         switch (build_archive_path(entry, work_name, path, 1, dir)) {
         case 1:
             return archive_search::creatable;
         case -1:
             return archive_search::failed;
+        default:
+            if (errno != 0)
+                why = errno;
         }
-    diag_error(0, "Can't find RCS directory for %s", work_name);
+    errno = why;
+    diag_error(1, "Can't find RCS directory for %s", work_name);
     return archive_search::failed;
 }

@@ -1001,8 +1001,8 @@ TEST_F(Birrow, EveryBadFileGetsItsMessageAndTheRunGoesOn)
               "birrow: dots.arc: unusable working file name \"dir/..\"\n"
               "birrow: past.arc: rev 1.1 copies past the end of its base\n"
               "birrow: late.arc: rev 1.1.1.1 copies past the end of its base\n"
-              "birrow: junk.arc: unknown record type '\\037'; compressed?\n"
-              "birrow: empty.arc: no revisions!?\n"
+              "birrow: junk.arc: not a PVCS archive\n"
+              "birrow: empty.arc: not a PVCS archive\n"
               "birrow: input file \"pipe.arc\": Invalid argument\n");
     // Failed conversions leave nothing behind; the good one is complete.
     EXPECT_EQ(list_dir(dir / "rcs"), std::vector<std::string> {"hello.c"});
@@ -1081,17 +1081,40 @@ TEST_F(Birrow, DifferenceProgramThatFailsOrLiesFailsItsFileOnly)
 }
 
 // A difference program that cannot be started stops every later file
-// too: that is fatal, and nothing is left behind.
+// too: that is fatal, the message names the program tried, and nothing is
+// left behind.
 TEST_F(Birrow, DifferenceProgramThatCannotStartIsFatal)
 {
     history h = swapped_lines();
     write("t.arc", pvcs_fixture::write_history(h));
-    run_result r = birrow({"-R" + dir / "no-such-diff", "t.arc", "t.arc"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "birrow: \"diff\" command interrupted or failed: No such file or directory\nbirrow aborted\n");
-    EXPECT_FALSE(file_exists(dir / "rcs/hello.c"));
-    EXPECT_TRUE(list_dir(dir / "tmp").empty());
+    const std::string absent = dir / "no-such-diff";
+    struct {
+        std::vector<std::string> args;
+        const char *rc; // rcs.rc, when there is one
+        std::string program; // the program named
+    } cases[] = {
+        {{"-R" + absent, "t.arc", "t.arc"}, nullptr, absent},
+        {{"-Rnosuchdiff", "t.arc"}, nullptr, "nosuchdiff"},
+        {{"t.arc"}, "diffpath = /opt/nosuch/mydiff\n", "/opt/nosuch/mydiff"},
+        {{"t.arc"}, "diffpath = /opt/nosuch/mydiff\nbirrow = -R\n", "diff"},
+    };
+    for (const auto &c : cases) {
+        ::unlink((dir / "rcs.rc").c_str());
+        if (c.rc)
+            write("rcs.rc", c.rc);
+        // A PATH without programs: not even the default "diff" is found.
+        std::vector<std::string> argv = c.args;
+        argv.insert(argv.begin(), BIRROW_PATH);
+        run_result r =
+            run(argv, {"PATH=" + dir / "root", "TMPDIR=" + dir / "tmp", "ROOTDIR=" + dir / "root"});
+        EXPECT_EQ(r.status, 1) << c.program;
+        EXPECT_EQ(r.err,
+                  "birrow: \"" + c.program +
+                      "\" command interrupted or failed: No such file or directory\nbirrow aborted\n")
+            << c.program;
+        EXPECT_FALSE(file_exists(dir / "rcs/hello.c")) << c.program;
+        EXPECT_TRUE(list_dir(dir / "tmp").empty()) << c.program;
+    }
 }
 
 TEST_F(Birrow, InterruptRemovesTemporaryFilesAndPartialOutput)

@@ -6,6 +6,7 @@
 
 #include "common/diag.h"
 #include "common/rcsformat.h"
+#include "host/printable.h"
 #include "host/process.h"
 #include "pvcs/pvcs_script_check.h"
 #include "pvcs/pvcs_settings.h"
@@ -21,12 +22,14 @@ std::string program_or(const std::optional<std::string> &path, const char *fallb
 // Runs one program.  One that cannot be started at all is fatal, as no
 // later file could be compared either; one that ran and ended with a
 // status other than 0 or 1 (a signal included) fails this file only.
-int run_program(const std::vector<std::string> &argv, const std::string &out_file, const char *fatal_text,
-                const pvcs_input &in, const pvcs_revision &rev)
+int run_program(const std::vector<std::string> &argv, const std::string &out_file, const pvcs_input &in,
+                const pvcs_revision &rev)
 {
     int status = host_run_redirected(argv, out_file.c_str());
+    // The message names the program tried: "diff" or "diffb" by default,
+    // else the one configured or given with -R.
     if (status < 0)
-        diag_fatal(1, 1, "%s", fatal_text);
+        diag_fatal(1, 1, "\"%s\" command interrupted or failed", host_printable(argv[0]).c_str());
     if (status == 0 || status == 1)
         return status;
     diag_error(0, "%s: \"%s\" failed on rev %s with status %d", in.name.c_str(), argv[0].c_str(),
@@ -76,9 +79,7 @@ int diff_step(const pvcs_input &in, const pvcs_archive &archive, const pvcs_revi
     const std::vector<std::string> argv = archive.binary
         ? std::vector<std::string> {program, "-n", base.temp_name, rev.temp_name}
         : std::vector<std::string> {program, settings.diff_options, "--", base.temp_name, rev.temp_name};
-    const char *fatal_text =
-        archive.binary ? "\"diffb\" command interrupted or failed" : "\"diff\" command interrupted or failed";
-    if (run_program(argv, out_file, fatal_text, in, rev) < 0) {
+    if (run_program(argv, out_file, in, rev) < 0) {
         pvcs_temp_remove(out_file);
         return -1;
     }

@@ -4,8 +4,8 @@
 // vector, one at a time, its standard output sent to a temporary file.
 //
 // A program that cannot be started at all is fatal ("\"diff\" command
-// interrupted or failed", or the same for "diffb"): no later file could be
-// compared either.  A program that ran and failed, or whose output is no
+// interrupted or failed", with the name of the program tried in the
+// quotes): no later file could be compared either.  A program that ran and failed, or whose output is no
 // edit script between the two texts, fails the file being converted.
 #ifndef PVCS_PVCS_DIFF_H
 #define PVCS_PVCS_DIFF_H

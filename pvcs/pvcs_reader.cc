@@ -470,13 +470,17 @@ int read_pvcs_archive(pvcs_input &in, pvcs_archive &archive)
                 diag_error(1, "%s: read error", in.name.c_str());
                 return -1;
             }
-            break;
+            if (records > 0)
+                break;
         }
-        const char t = static_cast<char>(type);
-        if (records == 0 && !known_type(type)) {
-            diag_error(0, "%s: unknown record type '%c'; compressed?", in.name.c_str(), t);
+        // A file that does not begin with a record of a type PVCS writes
+        // (an SCCS history, an archive, a compressed file, an empty one)
+        // is some other kind of file.
+        if (records == 0 && (type == EOF || !known_type(type))) {
+            diag_error(0, "%s: not a PVCS archive", in.name.c_str());
             return -1;
         }
+        const char t = static_cast<char>(type);
         const int64_t noted = input_tell(in);
         uint32_t length = kAtRecordSize;
         if (type != '@' && read_length(in, t, length) != 0)

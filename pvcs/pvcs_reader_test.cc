@@ -307,12 +307,13 @@ TEST_F(Reader, BadInputGetsItsMessage)
         return with_header(w.bytes);
     };
     const bad_case cases[] = {
-        {"compressed", std::string("\x1f\x9d\x90", 3) + "abc",
-         "birrow: t.arc: unknown record type '\\037'; compressed?\n", -1},
+        {"compressed", std::string("\x1f\x9d\x90", 3) + "abc", "birrow: t.arc: not a PVCS archive\n", -1},
+        {"SCCS history", "\001h12345\n\001s 00001/00000/00000\n", "birrow: t.arc: not a PVCS archive\n", -1},
+        {"archive", "head\t1.1;\naccess;\n", "birrow: t.arc: not a PVCS archive\n", -1},
+        {"empty", "", "birrow: t.arc: not a PVCS archive\n", -1},
         {"later unknown type", with_header(good) + writer().record('z', "abc").bytes,
          "birrow warning: unrecognized record type 'z' skipped\n", 0},
-        {"NUL type first", std::string("\0\0\0", 3),
-         "birrow: t.arc: unknown record type '\\000'; compressed?\n", -1},
+        {"NUL type first", std::string("\0\0\0", 3), "birrow: t.arc: not a PVCS archive\n", -1},
         {"later NUL type", with_header(good) + std::string("\0\0\0", 3),
          "birrow warning: unrecognized record type '\\000' skipped\n", 0},
         {"date first", with_header(writer().date({}).bytes),

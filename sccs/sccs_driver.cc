@@ -181,7 +181,7 @@ bool name_output(sccs_context &ctx)
     switch (find_archive(archive_need::may_be_new, archive_lock::hold, ctx.working_name.c_str(),
                          &ctx.output_path, &ctx.output_dir)) {
     case archive_search::exists:
-        diag_error(0, "file %s exists already", ctx.working_name.c_str());
+        diag_error(0, "file %s exists already", ctx.output_path.c_str());
         return false;
     case archive_search::failed:
         diag_error(1, "unable to open output file %s", ctx.working_name.c_str());

@@ -377,7 +377,7 @@ TEST(TolmachCli, SecondConversionFindsTheArchiveAndProtectionIsSet)
     EXPECT_EQ(st.st_mode & 0222, 0u);
     run_result r = run_tolmach(dir.path(), split_words("s.a.c"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tolmach: file a.c exists already\n");
+    EXPECT_EQ(r.err, "tolmach: file ./rcs/a.c exists already\n");
 }
 
 TEST(TolmachCli, NoDirectoryCanTakeTheArchive)
