@@ -287,4 +287,23 @@ TEST_F(BirrowSafety, RecordedNamesAreShownEscaped)
     EXPECT_TRUE(file_exists(dir / "rcs/x\033]0;owned\007.c"));
 }
 
+// A directory the user may not write: the message says why no archive
+// could be placed.
+TEST_F(BirrowSafety, UnwritableDirectoryGivesTheReason)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "running as a second user needs root";
+    write_archive("t.arc");
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    rcs_testing::run_options o;
+    o.dir = dir.path();
+    o.env = {"PATH=/usr/bin:/bin", "TMPDIR=/tmp", "ROOTDIR=" + dir / "none", "LOGNAME=tester"};
+    o.timeout_seconds = 30;
+    run_result r = rcs_testing::run_program(
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", BIRROW_PATH, "t.arc"}, o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "birrow: Can't find RCS directory for ./hello.c: Permission denied\n");
+    EXPECT_FALSE(file_exists(dir / "rcs"));
+}
+
 } // namespace

@@ -215,6 +215,29 @@ TEST(TolmachSafety, ListFilesAreTrustedAsConfigurationFiles)
     }
 }
 
+// A directory the user may not write: the messages say why no archive
+// could be placed, whether the rcs directory is missing or there.
+TEST(TolmachSafety, UnwritableDirectoryGivesTheReason)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "running as a second user needs root";
+    scratch_dir dir;
+    write_file(dir / "s.a.c", GOOD);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const char *expected = "tolmach: Can't find RCS directory for a.c: Permission denied\n"
+                           "tolmach: unable to open output file a.c: Permission denied\n";
+    for (bool rcs_there : {false, true}) {
+        if (rcs_there) {
+            ASSERT_EQ(mkdir((dir / "rcs").c_str(), 0755), 0);
+        }
+        run_result r = run_program(
+            {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", TOLMACH_PATH, "s.a.c"},
+            limited_in(dir.path()));
+        EXPECT_EQ(r.status, 1) << rcs_there;
+        EXPECT_EQ(r.err, expected) << rcs_there;
+    }
+}
+
 } // namespace
 
 namespace {

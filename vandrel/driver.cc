@@ -1,15 +1,20 @@
 #include "archive/vc_archive.h"
 #include "archive/vc_config.h"
+#include "archive/vc_instance.h"
 #include "archive/vc_status.h"
+#include "host/file.h"
 #include "host/link.h"
 #include "vandrel/driver.h"
 #include "vandrel/rewrite.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "host/program_info.h"
 
@@ -42,6 +47,18 @@ int first_name(int argc, char *argv[])
     return 0;
 }
 
+// How long a run waits for an archive that another run has open before it
+// gives up on it, and how often it looks again meanwhile.
+constexpr auto kBusyWait = std::chrono::seconds(5);
+constexpr auto kBusyPoll = std::chrono::milliseconds(20);
+
+// The archive is open in another run (denied to others, or locked).
+bool open_busy(int status)
+{
+    return status == VC_CANNOT_LOCK ||
+        (status == VC_CANNOT_OPEN_ARCHIVE && vc_caller_system_error() == EBUSY);
+}
+
 // The file mode to give the converted archive: the library's answer when
 // it has one, else read-only.
 unsigned archive_mode(int handle)
@@ -52,14 +69,16 @@ unsigned archive_mode(int handle)
     return mode;
 }
 
-} // namespace
-
-int convert_archive(const char *name, int remaining_count, char *later[])
+// Classifies the archive and converts it when it is old-form; kRewriteBusy
+// when another run had it open, without a word.
+int classify_and_convert(const char *name, int remaining_count, char *later[])
 {
     std::string archive_name, working_name;
     int handle = 0;
     int status =
         vc_open_archive(name, remaining_count, later, &archive_name, &working_name, &handle, VC_OPEN_UPDATE);
+    if (open_busy(status))
+        return kRewriteBusy;
     switch (status) {
     case VC_SUCCESS:
         vc_report(0, "%s: Archive is not encrypted.", archive_name.c_str());
@@ -73,14 +92,36 @@ int convert_archive(const char *name, int remaining_count, char *later[])
         unsigned mode = archive_mode(handle);
         if (handle)
             vc_close_archive(handle);
-        vc_report(0, "Converting encrypted archive %s", archive_name.c_str());
         return rewrite_with_marker(archive_name, mode);
     }
     default:
         // A link on the way that the rule refused is named as such.
         if (!host_may_follow(name))
             return vc_report(0, "%s: %s", name, host_link_refusal());
+        // A directory maps to no archive of its own.
+        if (status == VC_ARCHIVE_MISSING && host_is_dir(name))
+            return vc_report(0, "%s: Opening archive: Is a directory", name);
         return vc_report(status, "%s: Opening archive", name);
+    }
+}
+
+} // namespace
+
+int convert_archive(const char *name, int remaining_count, char *later[])
+{
+    // Another run that has the archive open is converting it or looking at
+    // it: wait for it, then look again, so that the archive is converted
+    // and announced once and both runs succeed.
+    const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
+    for (;;) {
+        int result = classify_and_convert(name, remaining_count, later);
+        if (result != kRewriteBusy)
+            return result;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            vc_note_system_error(EBUSY);
+            return vc_report(VC_CANNOT_OPEN_ARCHIVE, "%s: Opening archive", name);
+        }
+        std::this_thread::sleep_for(kBusyPoll);
     }
 }
 

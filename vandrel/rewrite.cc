@@ -6,6 +6,7 @@
 #include "host/file.h"
 #include "host/link.h"
 #include "host/path.h"
+#include "host/share.h"
 #include "vandrel/rewrite.h"
 #include "vandrel/copy_pipe.h"
 #include "vandrel/temp_guard.h"
@@ -179,23 +180,33 @@ bool copy_with_marker(Rewrite &r)
                             : plain_copy(r.read_bytes, &r, r.write_bytes, &r);
 }
 
-// Opens the archive by the name it was given, for reading; a file that is
-// not a regular file is refused rather than read (a pipe could block).
-// The file opened must be the one at target, the name to be replaced: a
-// link changed since target was found is not followed somewhere else.  st
-// receives its status.
-std::FILE *open_archive(const std::string &name, const std::string &target, struct stat *st)
+// How opening the archive for the copy ended.
+enum class Open { kOpened, kBusy, kFailed };
+
+// Opens the archive by the name it was given, for reading, denying every
+// other open until the copy has been renamed over it: another run that
+// meets it waits and classifies it again.  A file that is not a regular
+// file is refused rather than read (a pipe could block).  The file opened
+// must be the one at target, the name to be replaced; one replaced since
+// (by another run's conversion, or a link changed) counts as busy, to be
+// classified again.  st receives its status.
+Open open_archive(const std::string &name, const std::string &target, struct stat *st, std::FILE **in)
 {
-    bool refused = false;
-    std::FILE *in = host_fopen_input(name.c_str(), st, &refused);
+    int fd = host_open_regular(name.c_str(), O_RDONLY, HOST_DENY_ALL, st);
+    if (fd < 0)
+        return errno == EBUSY ? Open::kBusy : Open::kFailed;
     struct stat there;
-    if (in &&
-        (lstat(host_path(target.c_str()).c_str(), &there) != 0 || there.st_dev != st->st_dev ||
-         there.st_ino != st->st_ino)) {
-        std::fclose(in);
-        return nullptr;
+    if (lstat(host_path(target.c_str()).c_str(), &there) != 0 || there.st_dev != st->st_dev ||
+        there.st_ino != st->st_ino) {
+        close(fd);
+        return Open::kBusy;
     }
-    return in;
+    *in = fdopen(fd, "rb");
+    if (!*in) {
+        close(fd);
+        return Open::kFailed;
+    }
+    return Open::kOpened;
 }
 
 // Gives the temporary file the archive's owner and group, as far as the
@@ -227,9 +238,6 @@ bool close_output(Rewrite &r)
     return ok;
 }
 
-// How the copy into the temporary file ended.
-enum class Copy { kDone, kAlreadyMarked, kFailed };
-
 void close_streams(Rewrite &r)
 {
     if (r.input)
@@ -239,36 +247,31 @@ void close_streams(Rewrite &r)
     r.input = r.output = nullptr;
 }
 
-// Copies the archive into the open temporary file, closing both streams.
-Copy copy_archive(Rewrite &r, const std::string &shown, const std::string &temp)
+// Copies the archive into the open temporary file and closes that; the
+// archive stays open, and so denied to other runs, until the copy has
+// replaced it.  False after reporting a failure.
+bool copy_archive(Rewrite &r, const std::string &shown, const std::string &temp)
 {
     r.read_errno = r.write_errno = 0;
-    if (already_marked(r)) {
-        close_streams(r);
-        vc_report(0, "%s: Archive has new encryption format.", shown.c_str());
-        return Copy::kAlreadyMarked;
-    }
     if (int status = setup_codecs(r)) {
         close_streams(r);
         vc_note_system_error(0);
         vc_report(status, "%s", shown.c_str());
-        return Copy::kFailed;
+        return false;
     }
     bool copied = copy_with_marker(r);
     finish_codecs(r);
 
-    Copy result = Copy::kDone;
+    bool result = true;
     if (std::ferror(r.input) || !copied) {
         vc_note_system_error(r.read_errno);
         vc_report(VC_ARCHIVE_READ_ERROR, "%s: ", shown.c_str());
-        result = Copy::kFailed;
+        result = false;
     }
-    std::fclose(r.input);
-    r.input = nullptr;
     vc_note_system_error(0);
     if (!close_output(r)) {
         vc_report(VC_TEMP_WRITE_ERROR, "%s: ", temp.c_str());
-        result = Copy::kFailed;
+        result = false;
     }
     return result;
 }
@@ -312,48 +315,60 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
     const std::string archive = target_of(archive_name);
     if (archive.empty())
         return 1;
+    Rewrite r;
+    struct stat st = {};
+    switch (open_archive(archive_name, archive, &st, &r.input)) {
+    case Open::kBusy:
+        return kRewriteBusy;
+    case Open::kFailed:
+        return vc_report(-1, "%s: Unable to open file", archive_name.c_str());
+    case Open::kOpened:
+        break;
+    }
+    // Replacing one name of a file with several would split it from the
+    // others silently.
+    if (st.st_nlink > 1) {
+        close_streams(r);
+        return vc_report(0, "%s: Archive has other hard links; not converted", archive_name.c_str());
+    }
+    // Another run may have put the marker in since the library looked.
+    if (already_marked(r)) {
+        close_streams(r);
+        vc_report(0, "%s: Archive has new encryption format.", archive_name.c_str());
+        return 0;
+    }
+    vc_report(0, "Converting encrypted archive %s", archive_name.c_str());
+
     std::string dir = temp_directory(archive);
     std::string temp;
     int fd = dir.empty() ? -1 : temp_guard_create(kTempPrefix, dir.c_str(), &temp);
-    if (fd < 0 && (dir.empty() || errno == EEXIST))
-        return vc_report(0, "Unable to create temporary filename");
-    if (fd < 0)
-        return vc_report(0, "Unable to open file");
-
-    Rewrite r;
-    r.output = fdopen(fd, "wb");
-    struct stat st = {};
-    if (!r.output)
-        close(fd);
-    else
-        r.input = open_archive(archive_name, archive, &st);
-    if (r.output && r.input) {
-        setvbuf(r.output, nullptr, _IOFBF, kStreamBuffer);
-        setvbuf(r.input, nullptr, _IOFBF, kStreamBuffer);
+    if (fd < 0) {
+        close_streams(r);
+        if (dir.empty() || errno == EEXIST)
+            return vc_report(0, "Unable to create temporary filename");
+        return vc_report(-1, "Unable to open file");
     }
-    if (!r.output || !r.input)
-        return drop_temp(r, temp, vc_report(0, "Unable to open file"));
-    // Replacing one name of a file with several would split it from the
-    // others silently.
-    if (st.st_nlink > 1)
-        return drop_temp(
-            r, temp, vc_report(0, "%s: Archive has other hard links; not converted", archive_name.c_str()));
+    r.output = fdopen(fd, "wb");
+    if (!r.output) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return drop_temp(r, temp, vc_report(-1, "Unable to open file"));
+    }
+    setvbuf(r.output, nullptr, _IOFBF, kStreamBuffer);
+    setvbuf(r.input, nullptr, _IOFBF, kStreamBuffer);
     keep_owner_and_mode(fileno(r.output), st, mode);
 
-    switch (copy_archive(r, archive_name, temp)) {
-    case Copy::kAlreadyMarked:
-        return drop_temp(r, temp, 0);
-    case Copy::kFailed:
+    if (!copy_archive(r, archive_name, temp))
         return drop_temp(r, temp, 1);
-    case Copy::kDone:
-        break;
-    }
     if (temp_guard_rename(temp.c_str(), archive.c_str()) != 0) {
         // The archive is as it was: its converted copy goes.
         int err = errno;
+        close_streams(r);
         host_remove(temp.c_str());
         errno = err;
         return vc_report(-1, "Unable to rename temporary file %s to %s", temp.c_str(), archive_name.c_str());
     }
+    close_streams(r);
     return 0;
 }

@@ -6,10 +6,16 @@
 
 #include <string>
 
+// The result of rewrite_with_marker when another run has the archive open,
+// or has replaced it since it was classified: nothing was done or
+// reported, and the archive is to be classified again.
+constexpr int kRewriteBusy = 2;
+
 // Rewrites the archive through a temporary file and renames it over the
-// archive.  The temporary file gets the archive's owner and group (where
+// archive, announcing the conversion once the archive is open and known to
+// need it.  The temporary file gets the archive's owner and group (where
 // the system permits) and its old mode without the write bits, limited to
-// mode, before the rename.  Returns 0 or 1.  A conversion that fails leaves
+// mode, before the rename.  Returns 0, 1 or kRewriteBusy.  A conversion that fails leaves
 // the archive as it was and no temporary file.  An archive name that is a
 // symbolic link converts the file it points to, under the rule of
 // host/link.h; an archive with other hard links is refused.

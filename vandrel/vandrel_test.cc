@@ -175,14 +175,11 @@ TEST_F(Vandrel, ConvertsCompressedOldFormArchivesAtTheirWidth)
         EXPECT_EQ(rcs_testing::file_mode(dir / name), 0444u);
 
         // The library sees the marker inside the streams of the widths it
-        // recognises; for the others the copy finds it when it checks the
-        // first bytes again.
+        // recognises; for the others the rewrite finds it when it checks
+        // the first bytes again, before it announces a conversion.
         r = vandrel({name});
         EXPECT_EQ(r.status, 0);
-        std::string again = "vandrel: " + name + ": Archive has new encryption format.\n";
-        if (bits < 14)
-            again = "vandrel: Converting encrypted archive " + name + "\n" + again;
-        EXPECT_EQ(r.err, again);
+        EXPECT_EQ(r.err, "vandrel: " + name + ": Archive has new encryption format.\n");
         EXPECT_EQ(get(name), after);
     }
     EXPECT_TRUE(no_temp_files());
@@ -465,10 +462,12 @@ TEST_F(Vandrel, NineBitStreamsConvertOrStayAsTheyWere)
 TEST_F(Vandrel, NamesThatAreNoFiles)
 {
     mkdir((dir / "rcs/sub").c_str(), 0755);
+    mkdir((dir / "src").c_str(), 0755);
     mkfifo((dir / "rcs/fifo").c_str(), 0644);
-    Outcome r = vandrel({"rcs/sub", "rcs/fifo", "rcs/none"});
+    Outcome r = vandrel({"src", "rcs/sub", "rcs/fifo", "rcs/none"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
+              "vandrel: src: Opening archive: Is a directory\n"
               "vandrel: rcs/sub: Opening archive: Cannot open archive: Is a directory\n"
               "vandrel: rcs/fifo: Opening archive: Cannot open archive: Invalid argument\n"
               "vandrel: rcs/none: Opening archive: Cannot open archive: No such file or "
@@ -648,41 +647,57 @@ TEST_F(Vandrel, WriteFailureLeavesTheArchive)
     }
 }
 
-TEST_F(Vandrel, TwoRunsAtOnceConvertOnce)
+// Runs that meet an archive another run has open wait for it and look
+// again: all of them succeed, and each archive is converted and announced
+// once.
+TEST_F(Vandrel, RunsAtOnceConvertAndAnnounceOnce)
 {
+    constexpr int kArchives = 40;
+    constexpr int kRuns = 3;
     std::vector<std::string> names;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < kArchives; ++i) {
         std::string name = "rcs/f" + std::to_string(i);
         put(name, i % 2 ? old_form : rcs_testing::compress_bytes(old_form, 16));
         names.push_back(name);
     }
-    for (int round = 0; round < 3; ++round) {
-        std::vector<std::string> args = names;
-        std::vector<pid_t> pids;
-        for (int k = 0; k < 2; ++k) {
-            pid_t pid = fork();
-            if (pid == 0) {
-                std::vector<char *> argv = {const_cast<char *>(VANDREL_PATH)};
-                for (std::string &a : args)
-                    argv.push_back(a.data());
-                argv.push_back(nullptr);
-                if (chdir(dir.path().c_str()) == 0) {
-                    int null = open("/dev/null", O_WRONLY);
-                    dup2(null, 2);
-                    execv(VANDREL_PATH, argv.data());
-                }
-                _exit(127);
+    std::vector<pid_t> pids;
+    for (int k = 0; k < kRuns; ++k) {
+        std::string err_file = dir / ("err" + std::to_string(k));
+        pid_t pid = fork();
+        if (pid == 0) {
+            std::vector<std::string> args = names;
+            std::vector<char *> argv = {const_cast<char *>(VANDREL_PATH)};
+            for (std::string &a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0 && chdir(dir.path().c_str()) == 0) {
+                dup2(err, 2);
+                execv(VANDREL_PATH, argv.data());
             }
-            pids.push_back(pid);
+            _exit(127);
         }
-        for (pid_t pid : pids)
-            waitpid(pid, nullptr, 0);
+        pids.push_back(pid);
     }
-    for (int i = 0; i < 30; ++i) {
+    for (pid_t pid : pids) {
+        int wstatus = -1;
+        waitpid(pid, &wstatus, 0);
+        EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << wstatus;
+    }
+    std::string all;
+    for (int k = 0; k < kRuns; ++k)
+        all += get("err" + std::to_string(k));
+    for (int i = 0; i < kArchives; ++i) {
         std::string after = get(names[i]);
         std::string text = i % 2 ? after : rcs_testing::expand_bytes(after);
         EXPECT_EQ(text, kEncryptMarker + old_form) << names[i];
+        std::string announced = "vandrel: Converting encrypted archive " + names[i] + "\n";
+        std::size_t count = 0;
+        for (std::size_t at = all.find(announced); at != std::string::npos; at = all.find(announced, at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << names[i];
     }
+    EXPECT_EQ(all.find("busy"), std::string::npos) << all;
     EXPECT_TRUE(no_temp_files());
 }
 
@@ -765,9 +780,7 @@ TEST_F(Vandrel, HardLinkedArchiveIsRefused)
     ASSERT_EQ(link((dir / "rcs/a.c").c_str(), (dir / "other").c_str()), 0);
     Outcome r = vandrel({"rcs/a.c"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "vandrel: Converting encrypted archive rcs/a.c\n"
-              "vandrel: rcs/a.c: Archive has other hard links; not converted\n");
+    EXPECT_EQ(r.err, "vandrel: rcs/a.c: Archive has other hard links; not converted\n");
     EXPECT_EQ(get("rcs/a.c"), old_form);
     EXPECT_TRUE(no_temp_files());
 }
