@@ -1090,18 +1090,17 @@ TEST_F(Birrow, DifferenceProgramThatCannotStartIsFatal)
     const std::string absent = dir / "no-such-diff";
     struct {
         std::vector<std::string> args;
-        const char *rc; // rcs.rc, when there is one
+        const char *rc; // conf.rc, when there is one
         std::string program; // the program named
     } cases[] = {
         {{"-R" + absent, "t.arc", "t.arc"}, nullptr, absent},
         {{"-Rnosuchdiff", "t.arc"}, nullptr, "nosuchdiff"},
-        {{"t.arc"}, "diffpath = /opt/nosuch/mydiff\n", "/opt/nosuch/mydiff"},
-        {{"t.arc"}, "diffpath = /opt/nosuch/mydiff\nbirrow = -R\n", "diff"},
+        {{"-Yconf.rc", "t.arc"}, "diffpath = /opt/nosuch/mydiff\n", "/opt/nosuch/mydiff"},
+        {{"-Yconf.rc", "t.arc"}, "diffpath = /opt/nosuch/mydiff\nbirrow = -R\n", "diff"},
     };
     for (const auto &c : cases) {
-        ::unlink((dir / "rcs.rc").c_str());
         if (c.rc)
-            write("rcs.rc", c.rc);
+            write("conf.rc", c.rc);
         // A PATH without programs: not even the default "diff" is found.
         std::vector<std::string> argv = c.args;
         argv.insert(argv.begin(), BIRROW_PATH);
