@@ -83,6 +83,39 @@ TEST_F(CipherArchive, PasswordOnAPlainArchiveLeavesItsTextAlone)
     EXPECT_EQ(read_text(handle).status, 0);
 }
 
+// Each text stream holds its own expander: an LZW and a gzip archive read
+// at once, a phase of one between phases of the other.
+TEST_F(CipherArchive, TextStreamsOpenAtOnce)
+{
+    TextRead plain = plain_reading();
+    ASSERT_EQ(plain.status, 0);
+    Bytes marked = concat(kMarkerBytes, encipher(ci_archive(), kPassword));
+    const Bytes forms[] = {through(marked, {"compress", "-f", "-c"}), through(marked, {"gzip", "-n", "-c"})};
+    int handles[2] = {};
+    ArchiveTextStream streams[2];
+    ArchiveScanner scanners[2];
+    ArchiveHeader headers[2];
+    std::vector<std::string> texts[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(open(put("form" + std::to_string(i), forms[i]), &handles[i]), VC_ENCRYPTED_FILE) << i;
+        ASSERT_EQ(attach(handles[i], kPassword), 0) << i;
+        VcArchive *rec = vc_record(*vc_find_caller(), handles[i]);
+        ASSERT_NE(rec, nullptr);
+        ASSERT_EQ(archive_text_open(*rec, handles[i], streams[i]), 0) << i;
+        archive_scanner_init(scanners[i], archive_text_source(streams[i]));
+    }
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(archive_read_header(scanners[i], headers[i]), 0) << i;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(archive_read_deltatexts(scanners[i], headers[i], collect_text, &texts[i]), 0) << i;
+        EXPECT_EQ(texts[i], plain.texts) << i;
+    }
+    for (int i = 0; i < 2; ++i) {
+        archive_text_close(streams[i]);
+        EXPECT_EQ(vc_close_archive(handles[i]), 0);
+    }
+}
+
 // Garbage after the marker, cut ciphertexts and damaged compressed streams
 // give statuses; the right password on a cut text may pass the check of
 // the admin section but the full reading then fails.
@@ -124,8 +157,15 @@ TEST_F(CipherArchive, BadInputGivesStatuses)
         int attached = attach(handle, kPassword);
         EXPECT_TRUE(attached == 0 || attached == VC_INCORRECT_PASSWORD || attached == VC_DECOMPRESS_ERROR)
             << attached;
+        int read = attached == 0 ? read_text(handle).status : attached;
         if (attached == 0) {
-            EXPECT_NE(read_text(handle).status, 0);
+            EXPECT_NE(read, 0);
+        }
+        // The expander's failure is reported with its own text.
+        if (read == VC_DECOMPRESS_ERROR) {
+            char text[100];
+            ASSERT_EQ(vc_status_text(VC_DECOMPRESS_ERROR, text, sizeof text), 0);
+            EXPECT_STRNE(text, "");
         }
         EXPECT_NE(attach(handle, "wrong pw"), 0);
         EXPECT_EQ(vc_close_archive(handle), 0);
