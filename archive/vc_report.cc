@@ -29,17 +29,12 @@ void vc_set_program_name(const char *name)
 int vc_report(int code, const char *fmt, ...)
 {
     int saved_errno = errno;
-    // The message is held whole: it may name a path as long as the host
-    // allows.
-    va_list ap, again;
+    // The message's own text as written, every name in it escaped whole
+    // (it may name a path as long as the host allows).
+    va_list ap;
     va_start(ap, fmt);
-    va_copy(again, ap);
-    int length = std::vsnprintf(nullptr, 0, fmt, ap);
+    std::string message = host_format_printable(fmt, ap);
     va_end(ap);
-    std::string message(length > 0 ? std::size_t(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(message.data(), message.size() + 1, fmt, again);
-    va_end(again);
 
     std::string line = program_name + ": " + message;
     if (code == -1) {
@@ -58,7 +53,7 @@ int vc_report(int code, const char *fmt, ...)
     }
     line += '\n';
     std::FILE *out = report_stream ? report_stream : stderr;
-    std::fputs(host_printable(line).c_str(), out);
+    std::fputs(line.c_str(), out);
     std::fflush(out);
     return 1;
 }

@@ -18,23 +18,10 @@ bool quiet = false;
 void (*abort_hook)() = nullptr;
 std::FILE *chosen_stream = nullptr;
 
+// The message's own text as written, every name in it escaped whole.
 void append_format(std::string &out, const char *fmt, va_list ap)
 {
-    va_list copy;
-    va_copy(copy, ap);
-    char small[256];
-    int n = std::vsnprintf(small, sizeof small, fmt, copy);
-    va_end(copy);
-    if (n < 0)
-        return;
-    if (static_cast<size_t>(n) < sizeof small) {
-        out.append(small, n);
-        return;
-    }
-    std::string big(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(big.data(), big.size(), fmt, ap);
-    big.resize(n);
-    out += big;
+    out += host_format_printable(fmt, ap);
 }
 
 // ": <system text>", or ": error N" when the platform has no text.
@@ -49,13 +36,13 @@ void append_system(std::string &out, int err)
     }
 }
 
-// Writing to the message stream: a failure is ignored.  Control bytes from
-// names and texts of input files are shown escaped.
+// Writing to the message stream: a failure is ignored.  The names in the
+// line were escaped as it was formatted, so its own line ends are the only
+// raw ones.
 void emit(const std::string &line)
 {
-    const std::string shown = host_printable(line);
     std::FILE *out = diag_stream();
-    std::fwrite(shown.data(), 1, shown.size(), out);
+    std::fwrite(line.data(), 1, line.size(), out);
     std::fflush(out);
 }
 

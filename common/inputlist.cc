@@ -7,6 +7,7 @@
 #include "host/trust.h"
 
 #include <cstdio>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,48 +21,103 @@ bool blank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// One line of a list file: its name, and whether the name runs past
-// list_line_max characters (of such a line only so much is held).
-struct list_line {
+// A name of a list file, and whether it runs past list_line_max
+// characters (of such a name only so much is held).
+struct list_name {
     std::string text;
     bool too_long = false;
 };
 
-// Reads one line, up to and including its line feed.  False at the end of
-// the file.
-bool read_line(std::FILE *in, list_line *line)
+void add_char(list_name *name, char c)
 {
-    line->text.clear();
-    line->too_long = false;
-    bool any = false;
-    for (int c; (c = std::getc(in)) != EOF;) {
-        any = true;
-        if (line->text.size() <= list_line_max)
-            line->text += static_cast<char>(c);
-        else if (!blank(static_cast<char>(c)))
-            line->too_long = true;
-        if (c == '\n')
-            break;
-    }
-    return any;
+    if (name->text.size() < list_line_max)
+        name->text += c;
+    else
+        name->too_long = true;
 }
 
-// The name on a line, or the empty text when the line gives none.
-std::string line_name(list_line *line)
+// The name on a line, or the empty text when the line gives none: blanks
+// around it are removed, and a line that begins with 1Ah gives none.
+list_name line_name(std::string_view line)
 {
-    const std::string &text = line->text;
-    size_t b = 0, e = text.size();
-    while (e > b && blank(text[e - 1]))
+    size_t b = 0, e = line.size();
+    while (e > b && blank(line[e - 1]))
         --e;
-    while (b < e && blank(text[b]))
+    while (b < e && blank(line[b]))
         ++b;
-    if (b == e || text[b] == kCtrlZ) {
-        line->too_long = false;
-        return "";
+    list_name name;
+    if (b == e || line[b] == kCtrlZ)
+        return name;
+    for (char c : line.substr(b, e - b))
+        add_char(&name, c);
+    return name;
+}
+
+// The names of a list, in order; a name too long is reported (an error)
+// and given up.
+class name_sink {
+public:
+    name_sink(const std::string &list, bool separated, std::vector<std::string> *names)
+        : list_(list), unit_(separated ? "name" : "line"), names_(names)
+    {
     }
-    if (e - b > list_line_max)
-        line->too_long = true;
-    return text.substr(b, e - b);
+    void add(const list_name &name)
+    {
+        ++number_;
+        if (name.too_long)
+            diag_error(0, "%s %lu of list file %s is longer than %lu characters", unit_, number_,
+                       list_.c_str(), static_cast<unsigned long>(list_line_max));
+        else if (!name.text.empty())
+            names_->push_back(name.text);
+    }
+
+private:
+    const std::string &list_;
+    const char *unit_;
+    std::vector<std::string> *names_;
+    unsigned long number_ = 0;
+};
+
+// A list is one name per line, unless it holds a NUL byte: then it is a
+// list of names each ended by a NUL (as find -print0 writes them), taken
+// exactly as written, line feeds and blanks included, so that no name can
+// split into two.  What comes before the first NUL (or the whole list
+// when there is none) is held until the form is known.
+void read_names(std::FILE *in, const std::string &list, std::vector<std::string> *names)
+{
+    std::string head;
+    int c;
+    while ((c = std::getc(in)) != EOF && c != '\0')
+        head += static_cast<char>(c);
+    if (c == EOF) {
+        name_sink sink(list, false, names);
+        std::string_view rest = head;
+        while (!rest.empty()) {
+            size_t end = rest.find('\n');
+            sink.add(line_name(rest.substr(0, end)));
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        }
+        return;
+    }
+    name_sink sink(list, true, names);
+    list_name name;
+    for (char h : head)
+        add_char(&name, h);
+    sink.add(name);
+    name = list_name();
+    bool pending = false;
+    while ((c = std::getc(in)) != EOF) {
+        if (c != '\0') {
+            add_char(&name, static_cast<char>(c));
+            pending = true;
+            continue;
+        }
+        sink.add(name);
+        name = list_name();
+        pending = false;
+    }
+    if (pending)
+        sink.add(name);
 }
 
 // The open list is the run's standard input (-F/dev/stdin and the like),
@@ -98,15 +154,7 @@ void read_list_file(const std::string &list, std::vector<std::string> *names)
         diag_warning(0, "File does not exist; ignoring input file %s", list.c_str());
         return;
     }
-    list_line line;
-    for (unsigned long number = 1; read_line(in, &line); ++number) {
-        std::string name = line_name(&line);
-        if (line.too_long)
-            diag_error(0, "line %lu of list file %s is longer than %lu characters", number, list.c_str(),
-                       static_cast<unsigned long>(list_line_max));
-        else if (!name.empty())
-            names->push_back(name);
-    }
+    read_names(in, list, names);
     std::fclose(in);
 }
 

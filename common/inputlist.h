@@ -18,10 +18,12 @@ using list_files = std::vector<std::string>;
 inline constexpr std::size_t list_line_max = host_path_max;
 
 // Names from the list files first (one per line, as written, blanks
-// around them removed), then the command-line names, which keep their case
+// around them removed; in a list that holds a NUL byte, each name ends at
+// a NUL and is taken exactly as written), then the command-line names, which keep their case
 // (names are case-sensitive on this host) and get '/' for '\\' in place.  A
 // list file that cannot be opened draws the
-// warning "File does not exist; ignoring input file %s".
+// warning "File does not exist; ignoring input file %s"; one that another
+// user owns or may write (standard input aside) is not read either.
 std::vector<std::string> build_input_list(const list_files &lists, int argc, char **argv);
 
 // Releases the list-file list.

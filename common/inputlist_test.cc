@@ -61,7 +61,10 @@ TEST(InputList, ListFileLines)
         {"blanks after the longest name", longest + std::string(9000, ' ') + "\ns.b", {longest, "s.b"}},
         {"inner blanks kept", "my file\n", {"my file"}},
         {"empty file", "", {}},
-        {"binary junk", std::string("\0\xff\x01\n", 4), {std::string("\0\xff\x01", 3)}},
+        // A NUL makes the list one of NUL-ended names, each exactly as
+        // written: no line feed in a name can split it.
+        {"NUL-ended names", std::string("s.a\nb\0 s.c \0\0s.d", 16), {"s.a\nb", " s.c ", "s.d"}},
+        {"binary junk", std::string("\0\xff\x01\n", 4), {"\xff\x01\n"}},
     };
     for (const auto &c : cases) {
         std::string list = dir.write("list", c.content);
@@ -84,6 +87,14 @@ TEST(InputList, TooLongLineIsAnErrorAndNoName)
     std::string tail = " of list file " + list + " is longer than 4095 characters\n";
     EXPECT_EQ(err, "tolmach: line 2" + tail + "tolmach: line 3" + tail);
     EXPECT_EQ(diag_error_count(), errors + 2);
+
+    // So in a list of NUL-ended names, counted by name.
+    std::string longest(list_line_max, 'n');
+    list = dir.write("list0", longest + '\0' + longest + "x" + '\0' + "s.b");
+    EXPECT_EQ(build({list}, {}, &err), (Names {longest, "s.b"}));
+    EXPECT_EQ(err,
+              "tolmach: name 2 of list file " + list + " is longer than " + std::to_string(list_line_max) +
+                  " characters\n");
 }
 
 TEST(InputList, ListFilesFirstInOrderThenArguments)

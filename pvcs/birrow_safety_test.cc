@@ -267,12 +267,14 @@ TEST_F(BirrowSafety, RootsTreeFromATarFileRunsNothingWritesNothingOutside)
     EXPECT_TRUE(file_exists(outside + "/hello.c"));
 }
 
-// A recorded name holding an escape sequence is shown with its control
-// bytes escaped: it must not drive the terminal.
+// A recorded name holding an escape sequence, a C1 control or a line feed
+// is shown with those bytes escaped: it must not drive the terminal nor
+// forge a line of its own.
 TEST_F(BirrowSafety, RecordedNamesAreShownEscaped)
 {
     history h;
-    h.work_name = "x\033]0;owned\007.c";
+    h.work_name = "x\033]0;owned\007\nbirrow: forged\x9b"
+                  "2J.c";
     revision r;
     r.number = "1.1";
     r.text = "a\n";
@@ -281,10 +283,12 @@ TEST_F(BirrowSafety, RecordedNamesAreShownEscaped)
     ASSERT_EQ(::mkdir((dir / "rcs").c_str(), 0755), 0);
     run_result res = birrow({"-v", "t.arc"});
     EXPECT_EQ(res.status, 0) << res.err;
-    const std::string shown = "./rcs/x\\033]0;owned\\007.c";
+    const std::string shown = "./rcs/x\\033]0;owned\\007\\012birrow: forged\\2332J.c";
     EXPECT_EQ(res.err,
               "input file is t.arc\noutput file is " + shown + "\nadding revision 1.1 to " + shown + "\n");
-    EXPECT_TRUE(file_exists(dir / "rcs/x\033]0;owned\007.c"));
+    EXPECT_TRUE(file_exists(dir /
+                            "rcs/x\033]0;owned\007\nbirrow: forged\x9b"
+                            "2J.c"));
 }
 
 // A directory the user may not write: the message says why no archive
