@@ -1,0 +1,80 @@
+# rcsconv-git: the git side of the check.  Every branch's history is read
+# once (git log --raw, the blob of every path each commit wrote); the
+# records each history expects must all be among them.
+
+# The records of what reached git: "BLOB BRANCH PATH" for every blob a
+# commit on BRANCH wrote, sorted.
+git_records() {
+  git -C "$gitdir_abs" for-each-ref --format='%(refname:lstrip=2)' refs/heads |
+    tr '\n' '\0' |
+    xargs -0 -r -P "$jobs" -I{} sh -c 'git -C "$1" log --format= --raw -z --no-renames --no-abbrev "refs/heads/$2" -- |
+      "$3" raw-records "$2" >"$4/reached.$$"' check "$gitdir_abs" {} "$aux" "$scratch/verify" ||
+    fatal "git log failed"
+  cat "$scratch"/verify/reached.* 2>/dev/null | LC_ALL=C sort -z -u
+  rm -f "$scratch"/verify/reached.*
+}
+
+# master's tip: "BLOB PATH" records, sorted.
+master_records() {
+  git -C "$gitdir_abs" rev-parse -q --verify refs/heads/master >/dev/null || return 0
+  tree_records refs/heads/master
+}
+
+# Gathers each history's result: a fault of its own check, a record that
+# git lacks, or a head that is not master's.  Sets deltas_verified.
+check_all() {
+  deltas_verified=0
+  git_records >"$scratch/reached"
+  master_records >"$scratch/master"
+  local n v
+  for n in "${carried[@]}"; do
+    v=$scratch/verify/$n
+    cat "$v/expected" 2>/dev/null
+  done | LC_ALL=C sort -z -u >"$scratch/expected"
+  for n in "${carried[@]}"; do
+    cat "$scratch/verify/$n/heads" 2>/dev/null
+  done | LC_ALL=C sort -z -u >"$scratch/heads"
+  declare -A missing_of=() wrong_head=()
+  local record path
+  while IFS= read -r -d '' record; do
+    path=${record#* * }
+    local branch=${record#* }
+    missing_of[$path]+="${record%% *} ${branch%% *}"$'\n'
+  done < <(LC_ALL=C comm -z -23 "$scratch/expected" "$scratch/reached")
+  while IFS= read -r -d '' record; do
+    wrong_head[${record#* }]=1
+  done < <(LC_ALL=C comm -z -23 "$scratch/heads" "$scratch/master")
+  for n in "${carried[@]}"; do
+    check_one "$n"
+  done
+}
+
+check_one() {  # check_one N
+  local n=$1 v=$scratch/verify/$1 shown_name path line
+  shown_name=$(shown "${names[n]}")
+  path=$(cat "$scratch/work/$n/path")
+  if [ -s "$v/fault" ]; then
+    local faults
+    faults=$(wc -l <"$v/fault")
+    broken+=("$shown_name: $(head -n 1 "$v/fault")")
+    [ "$faults" -gt 1 ] && broken[-1]+=" (and $((faults - 1)) more)"
+    return
+  fi
+  if [ -n "${missing_of[$path]+set}" ]; then
+    local revs=() blob branch
+    while read -r blob branch; do
+      [ -n "$blob" ] || continue
+      while read -r line; do
+        [[ $line == "$blob $branch "* ]] && revs+=("${line##* }")
+      done <"$v/revisions"
+      revs+=("on $branch;")
+    done <<<"${missing_of[$path]}"
+    broken+=("$shown_name: revisions not found in git: ${revs[*]}")
+    return
+  fi
+  if [ -n "${wrong_head[$path]+set}" ]; then
+    broken+=("$shown_name: master's $(shown "$path") is not the trunk's newest revision")
+    return
+  fi
+  deltas_verified=$((deltas_verified + $(cat "$v/count" 2>/dev/null || echo 0)))
+}

@@ -1,0 +1,15 @@
+#include "togit/history_kind.h"
+
+#include "common/dirinput.h"
+#include "host/path.h"
+#include "pvcs/pvcs_sniff.h"
+
+history_kind kind_of(const std::string &path)
+{
+    std::string base = path.substr(host_final_component(path));
+    if (base.compare(0, 2, "s.") == 0 && input_leading_bytes(path, 2) == "\001h")
+        return history_kind::sccs;
+    if (pvcs_is_archive(path))
+        return history_kind::pvcs;
+    return history_kind::none;
+}

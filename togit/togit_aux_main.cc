@@ -1,0 +1,189 @@
+// The byte-exact steps of rcsconv-git, which runs this program:
+//   classify                  NUL-ended paths in, "S" or "P" and the path out for histories
+//   outline ARCHIVE           "head REV", "rev REV BRANCH" and "label NAME REV" lines
+//   shift-days REJECTS        NUL-ended archive paths in: the whole days to move every
+//                             date by; archives with dates git cannot hold go to REJECTS
+//   shift-archives DAYS FROM TO NAME...   FROM/NAME with its dates moved into TO/NAME
+//   shift-stream SECONDS      a fast-import stream with its times moved
+//   raw-records REF           git log -z --raw of REF in: "BLOB REF PATH" records, NUL-ended
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "togit/archive_date.h"
+#include "togit/archive_outline.h"
+#include "togit/archive_shift.h"
+#include "togit/git_branch.h"
+#include "togit/history_kind.h"
+#include "togit/stream_shift.h"
+
+namespace {
+
+const char kProgram[] = "rcsconv-git";
+// The first instant cvs-fast-export takes: 1982-01-01 00:00:00 UTC.
+constexpr std::int64_t kImporterEpoch = 378691200;
+
+int usage()
+{
+    std::fprintf(stderr, "%s: the helper was run with arguments it does not take\n", kProgram);
+    return 2;
+}
+
+bool read_whole(const std::string &path, std::string &text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool read_archive(const std::string &path, std::string &text, archive_outline &outline)
+{
+    std::string err;
+    if (!read_whole(path, text)) {
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (!read_outline(text, outline, err)) {
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), err.c_str());
+        return false;
+    }
+    return true;
+}
+
+int classify()
+{
+    for (std::string path; std::getline(std::cin, path, '\0');) {
+        history_kind kind = kind_of(path);
+        if (kind == history_kind::none)
+            continue;
+        std::cout << (kind == history_kind::sccs ? 'S' : 'P') << path << '\0';
+    }
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
+
+int outline(const std::string &path)
+{
+    std::string text;
+    archive_outline o;
+    if (!read_archive(path, text, o))
+        return 1;
+    std::cout << "head " << o.head << '\n';
+    for (const outline_revision &rev : o.revisions) {
+        std::string branch = git_branch_of(o.symbols, rev.number);
+        std::cout << "rev " << rev.number << ' ' << (branch.empty() ? "-" : branch) << '\n';
+    }
+    for (const auto &[name, number] : labels_of(o.symbols))
+        std::cout << "label " << name << ' ' << number << '\n';
+    return 0;
+}
+
+int shift_days(const std::string &rejects_path)
+{
+    std::ofstream rejects(rejects_path, std::ios::binary);
+    std::int64_t oldest = kImporterEpoch;
+    int status = 0;
+    for (std::string path; std::getline(std::cin, path, '\0');) {
+        std::string text;
+        archive_outline o;
+        if (!read_archive(path, text, o)) {
+            status = 1;
+            continue;
+        }
+        std::optional<std::int64_t> t = oldest_instant(o);
+        if (t && *t < 0)
+            rejects << path << '\0';
+        else if (t && *t < oldest)
+            oldest = *t;
+    }
+    std::cout << days_past_epoch(oldest, kImporterEpoch) << '\n';
+    return rejects ? status : 1;
+}
+
+int shift_archives(const std::string &days_text, const std::string &from, const std::string &to,
+                   const std::vector<std::string> &names)
+{
+    std::int64_t days = std::stoll(days_text);
+    int status = 0;
+    for (const std::string &name : names) {
+        std::string text, err;
+        archive_outline o;
+        if (!read_archive(from + "/" + name, text, o) || !shift_dates(text, o, days, err)) {
+            if (!err.empty())
+                std::fprintf(stderr, "%s: %s: %s\n", kProgram, name.c_str(), err.c_str());
+            status = 1;
+            continue;
+        }
+        std::ofstream out(to + "/" + name, std::ios::binary);
+        out << text;
+        if (!out.flush()) {
+            std::fprintf(stderr, "%s: %s: write error\n", kProgram, (to + "/" + name).c_str());
+            status = 1;
+        }
+    }
+    return status;
+}
+
+int run_shift_stream(const std::string &seconds_text)
+{
+    std::ios::sync_with_stdio(false);
+    std::string err;
+    if (!shift_stream(std::cin, std::cout, std::stoll(seconds_text), err)) {
+        std::fprintf(stderr, "%s: the fast-import stream: %s\n", kProgram, err.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// Entries of git's raw difference output: ":MODE MODE OLD NEW STATUS",
+// then the path.
+int raw_records(const std::string &ref)
+{
+    std::ios::sync_with_stdio(false);
+    for (std::string token; std::getline(std::cin, token, '\0');) {
+        std::size_t colon = token.find(':');
+        if (colon == std::string::npos || token.find_first_not_of('\n') != colon)
+            continue;
+        std::istringstream fields(token.substr(colon + 1));
+        std::string old_mode, new_mode, old_blob, new_blob, status, path;
+        fields >> old_mode >> new_mode >> old_blob >> new_blob >> status;
+        if (!std::getline(std::cin, path, '\0'))
+            break;
+        if (status != "D" && new_blob.find_first_not_of('0') != std::string::npos)
+            std::cout << new_blob << ' ' << ref << ' ' << path << '\0';
+    }
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return usage();
+    const std::string &what = args[0];
+    if (what == "classify" && args.size() == 1)
+        return classify();
+    if (what == "outline" && args.size() == 2)
+        return outline(args[1]);
+    if (what == "shift-days" && args.size() == 2)
+        return shift_days(args[1]);
+    if (what == "shift-archives" && args.size() >= 4)
+        return shift_archives(args[1], args[2], args[3], {args.begin() + 4, args.end()});
+    if (what == "shift-stream" && args.size() == 2)
+        return run_shift_stream(args[1]);
+    if (what == "raw-records" && args.size() == 2)
+        return raw_records(args[1]);
+    return usage();
+}
