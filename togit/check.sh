@@ -61,15 +61,18 @@ check_one() {  # check_one N
     return
   fi
   if [ -n "${missing_of[$path]+set}" ]; then
-    local revs=() blob branch
+    local blob branch text='' rev
+    declare -A on=()
     while read -r blob branch; do
       [ -n "$blob" ] || continue
       while read -r line; do
-        [[ $line == "$blob $branch "* ]] && revs+=("${line##* }")
+        [[ $line == "$blob $branch "* ]] && on[$branch]+=" ${line##* }"
       done <"$v/revisions"
-      revs+=("on $branch;")
     done <<<"${missing_of[$path]}"
-    broken+=("$shown_name: revisions not found in git: ${revs[*]}")
+    for branch in "${!on[@]}"; do
+      text+="${text:+;} on $branch:${on[$branch]}"
+    done
+    broken+=("$shown_name: revisions not found in git:$text")
     return
   fi
   if [ -n "${wrong_head[$path]+set}" ]; then

@@ -27,5 +27,6 @@ mirror_dir() {  # mirror_dir KIND NAME
   if [ "$1" = S ] && [ "${d##*/}" = SCCS ] && [ "$d" != . ]; then
     d=${d%/*}
   fi
-  printf '%s' "${d#./}"
+  d=${d#.}
+  printf '%s' "${d#/}"
 }

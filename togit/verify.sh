@@ -63,7 +63,7 @@ verify_history() {  # verify_history N KIND NAME: faults to standard output
 
 # Every delta of the SCCS history that get gives, against the revision it
 # became (tolmach -v names it when the numbers change).  Prints the count
-# of deltas checked; faults to standard output, and then status 1.
+# of deltas checked; faults to standard error, and then status 1.
 verify_sccs() {  # verify_sccs N NAME DIR BLOB_OF
   local n=$1 input=$source_abs/${2#./} v=$3
   local -n blobs_of=$4
@@ -77,18 +77,18 @@ verify_sccs() {  # verify_sccs N NAME DIR BLOB_OF
     [ "$kind" = D ] || continue
     sids+=("$sid")
     "$cssc_get" -s -k -p -r"$sid" "$input" >"$v/text.g$i" 2>"$v/get.err" || {
-      echo "get -r$sid: $(head -n 1 "$v/get.err")"
+      echo "get -r$sid: $(head -n 1 "$v/get.err")" >&2
       faults=1
     }
     files+=("$v/text.g$i") i=$((i + 1))
   done < <("$cssc_prs" -e -d':DT: :I:' "$input" 2>/dev/null)
-  [ ${#sids[@]} -gt 0 ] || { echo "prs lists no delta"; return 1; }
+  [ ${#sids[@]} -gt 0 ] || { echo "prs lists no delta" >&2; return 1; }
   local got=()
   mapfile -t got < <(git hash-object --no-filters -- "${files[@]}")
   for i in "${!sids[@]}"; do
     sid=${sids[i]} rev=${rev_of[${sids[i]}]-${sids[i]}}
     if [ "${got[i]-}" != "${blobs_of[$rev]-}" ]; then
-      echo "SCCS delta $sid: get gives another text than the archive's revision $rev"
+      echo "SCCS delta $sid: get gives another text than the archive's revision $rev" >&2
       faults=1
     fi
   done

@@ -67,6 +67,9 @@ struct repository {
     run_result exported; // cvs-fast-export's run; its output went to git
     run_result imported;
 
+    // A repository made already (by rcsconv-git, for one).
+    explicit repository(const std::string &dir) : git_dir(dir) { }
+
     repository(const std::string &tree, const std::string &dir) : git_dir(dir)
     {
         road_run(tree, {"git", "init", "-q", git_dir});
