@@ -1,6 +1,8 @@
 # The Debian package: cpack -G DEB in the build directory gives
-# rcsconv_VERSION_ARCH.deb with the programs in /usr/bin and the manual
-# pages, its dependencies (libc, zlib) computed by dpkg-shlibdeps.
+# rcsconv_VERSION_ARCH.deb with the programs in /usr/bin, rcsconv-git's
+# helper in /usr/libexec/rcsconv and the manual pages; its dependencies
+# are those dpkg-shlibdeps computes (libc, zlib) and the programs that
+# rcsconv-git runs.
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
@@ -17,6 +19,11 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "tolmach converts SCCS history files, birrow PVCS archives, into archives
 in the RCS text format, every revision reproduced exactly; vandrel rewrites
 old-form encrypted archives into the marked form; diffb is the binary
-difference program that birrow runs for binary archives.")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "rcs, cssc, diffutils")
+difference program that birrow runs for binary archives. rcsconv-git
+carries a whole tree of SCCS histories and PVCS archives into a new git
+repository and checks every revision on its way.")
+# rcsconv-git runs cvs-fast-export, git and co; CSSC checks the SCCS deltas.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "cvs-fast-export, git, rcs")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cssc")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "diffutils")
 include(CPack)

@@ -12,10 +12,9 @@
 
 # The archives to export, "./DIR/RCS/NAME,v" under the scratch tree.
 archive_names() {  # archive_names: NUL-ended, of the histories still carried
-  local n a
+  local n
   for n in "${carried[@]}"; do
-    a=$(cat "$scratch/work/$n/archive")
-    printf './%s\0' "${a#"$scratch/archives/"}"
+    printf './%s\0' "${archive_of[n]#"$scratch/archives/"}"
   done
 }
 
@@ -30,7 +29,7 @@ plan_shift() {
   local a n kept=()
   while IFS= read -r -d '' a; do early[$a]=1; done <"$rejects"
   for n in "${carried[@]}"; do
-    a=$(cat "$scratch/work/$n/archive")
+    a=${archive_of[n]}
     if [ -n "${early[./${a#"$scratch/archives/"}]+set}" ]; then
       broken+=("$(shown "${names[n]}"): has dates before 1970, which git cannot hold")
     else

@@ -20,20 +20,24 @@ master_records() {
   tree_records refs/heads/master
 }
 
+# The files of that name of every history carried, one after the other.
+verify_files() {  # verify_files NAME
+  local n
+  for n in "${carried[@]}"; do
+    printf '%s\0' "$scratch/verify/$n/$1"
+  done | xargs -0 -r cat 2>/dev/null
+  return 0
+}
+
 # Gathers each history's result: a fault of its own check, a record that
 # git lacks, or a head that is not master's.  Sets deltas_verified.
 check_all() {
   deltas_verified=0
   git_records >"$scratch/reached"
   master_records >"$scratch/master"
-  local n v
-  for n in "${carried[@]}"; do
-    v=$scratch/verify/$n
-    cat "$v/expected" 2>/dev/null
-  done | LC_ALL=C sort -z -u >"$scratch/expected"
-  for n in "${carried[@]}"; do
-    cat "$scratch/verify/$n/heads" 2>/dev/null
-  done | LC_ALL=C sort -z -u >"$scratch/heads"
+  local n
+  verify_files expected | LC_ALL=C sort -z -u >"$scratch/expected"
+  verify_files heads | LC_ALL=C sort -z -u >"$scratch/heads"
   declare -A missing_of=() wrong_head=()
   local record path
   while IFS= read -r -d '' record; do
@@ -50,9 +54,8 @@ check_all() {
 }
 
 check_one() {  # check_one N
-  local n=$1 v=$scratch/verify/$1 shown_name path line
-  shown_name=$(shown "${names[n]}")
-  path=$(cat "$scratch/work/$n/path")
+  local n=$1 v=$scratch/verify/$1 shown_name path=${path_of[$1]} line count=0
+  shown_into shown_name "${names[n]}"
   if [ -s "$v/fault" ]; then
     local faults
     faults=$(wc -l <"$v/fault")
@@ -79,5 +82,6 @@ check_one() {  # check_one N
     broken+=("$shown_name: master's $(shown "$path") is not the trunk's newest revision")
     return
   fi
-  deltas_verified=$((deltas_verified + $(cat "$v/count" 2>/dev/null || echo 0)))
+  read -r count <"$v/count" 2>/dev/null
+  deltas_verified=$((deltas_verified + count))
 }

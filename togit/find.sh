@@ -21,12 +21,12 @@ find_histories() {  # fills kinds[] and names[] ("./DIR/..." under SOURCE)
 }
 
 # Where a history goes in the mirror tree: DIR/SCCS/s.NAME and DIR/s.NAME
-# in DIR, a PVCS archive in its own directory.
+# in DIR, a PVCS archive in its own directory.  Sets mirror.
 mirror_dir() {  # mirror_dir KIND NAME
   local d=${2%/*}
   if [ "$1" = S ] && [ "${d##*/}" = SCCS ] && [ "$d" != . ]; then
     d=${d%/*}
   fi
   d=${d#.}
-  printf '%s' "${d#/}"
+  mirror=${d#/}
 }

@@ -5,6 +5,8 @@
 
 declare -A name_of_path=()  # git path -> name under SOURCE
 carried=()                  # indexes of the histories placed
+path_of=() archive_of=()    # of each: its path in git, its archive
+converted_at=()             # where its converter left the archive
 
 place_all() {
   refused=() broken=()
@@ -12,50 +14,56 @@ place_all() {
   for i in "${!names[@]}"; do
     place_one "$i"
   done
+  # The moves, all at once: the directories first.
+  for i in "${carried[@]}"; do
+    printf '%s\0' "${archive_of[i]%/*}"
+  done | LC_ALL=C sort -z -u | xargs -0 -r mkdir -p -- &&
+    for i in "${carried[@]}"; do
+      printf '%s\0%s\0' "${converted_at[i]}" "${archive_of[i]}"
+    done | "$aux" move-all || fatal "the archives could not be put in the scratch tree"
 }
 
 place_one() {  # place_one N
   local n=$1 work=$scratch/work/$1 name=${names[$1]} kind=${kinds[$1]}
-  local shown_name status words line
-  shown_name=$(shown "$name")
-  status=$(cat "$work/status" 2>/dev/null || echo 1)
-  while IFS= read -r line; do
-    [[ $line == *warning* ]] && note "$shown_name: $(shown "$line")"
-  done < <(converter_words "$work/err")
+  local shown_name status='' line
+  shown_into shown_name "$name"
+  read -r status <"$work/status" 2>/dev/null || status=1
+  converter_words "$work/err"
+  for line in "${warnings[@]}"; do
+    shown_into line "$line"
+    note "$shown_name: $line"
+  done
   if [ "$status" != 0 ]; then
-    words=$(converter_words "$work/err" | grep -v warning | tr '\n' ' ')
-    words=${words% }
+    local words="${errors[*]}"
     [ -n "$words" ] || words="the converter ended with status $status"
-    refuse "$n" "$shown_name: $(shown "$words")"
+    shown_into words "$words"
+    refuse "$n" "$shown_name: $words"
     return
   fi
-  local archive
-  archive=$(find "$work/RCS" -mindepth 1 -maxdepth 1 -type f -name '*,v' -print -quit 2>/dev/null)
-  if [ -z "$archive" ]; then
+  local archives=("$work"/RCS/*,v)
+  if [ ! -f "${archives[0]}" ]; then
     refuse "$n" "$shown_name: the converter wrote no archive"
     return
   fi
-  local dir file path target
-  dir=$(mirror_dir "$kind" "$name")
-  file=${archive##*/}
+  local mirror file path target shown_path
+  mirror_dir "$kind" "$name"
+  file=${archives[0]##*/}
   file=${file%,v}
-  path=${dir:+$dir/}$file
+  path=${mirror:+$mirror/}$file
+  shown_into shown_path "$path"
   if [[ $path == *$'\n'* ]]; then
     broken+=("$shown_name: its name holds a line break, which cvs-fast-export cannot take")
     return
   fi
   if [ -n "${name_of_path[$path]+set}" ]; then
-    broken+=("$shown_name: gives $(shown "$path"), which $(shown "${name_of_path[$path]}") gives already")
+    broken+=("$shown_name: gives $shown_path, which $(shown "${name_of_path[$path]}") gives already")
     return
   fi
-  target=$scratch/archives/${dir:+$dir/}RCS
-  mkdir -p -- "$target" && mv -- "$archive" "$target/$file,v" || {
-    broken+=("$shown_name: the archive could not be put in the scratch tree")
-    return
-  }
+  target=$scratch/archives/${mirror:+$mirror/}RCS
   name_of_path[$path]=$name
-  printf '%s\n' "$path" >"$work/path"
-  printf '%s\n' "$target/$file,v" >"$work/archive"
+  converted_at[n]=${archives[0]}
+  path_of[n]=$path
+  archive_of[n]=$target/$file,v
   carried+=("$n")
 }
 

@@ -50,10 +50,18 @@ progress_clear() {
 }
 
 # The converter's own words about a history: its messages without the
-# progress notes of -v.
+# progress notes of -v, into the arrays warnings and errors.
 converter_words() {  # converter_words FILE
-  grep -v -e '^input file is ' -e '^output file is ' -e '^Creating directory ' \
-    -e '^SCCS revision ' "$1" 2>/dev/null
+  warnings=() errors=()
+  local line
+  [ -s "$1" ] || return 0
+  while IFS= read -r line; do
+    case $line in
+      'input file is '* | 'output file is '* | 'Creating directory '* | 'SCCS revision '*) ;;
+      *warning*) warnings+=("$line") ;;
+      *) errors+=("$line") ;;
+    esac
+  done <"$1"
 }
 
 summary() {  # summary: to standard output; the exit status
@@ -77,4 +85,8 @@ summary() {  # summary: to standard output; the exit status
 
 shown() {  # shown NAME: a name safe for the terminal (control bytes quoted)
   if [[ $1 == *[[:cntrl:]]* ]]; then printf '%q' "$1"; else printf '%s' "$1"; fi
+}
+
+shown_into() {  # shown_into VAR NAME: the same into a variable, with no subshell
+  if [[ $2 == *[[:cntrl:]]* ]]; then printf -v "$1" '%q' "$2"; else printf -v "$1" '%s' "$2"; fi
 }

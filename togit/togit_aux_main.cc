@@ -5,6 +5,7 @@
 //                             date by; archives with dates git cannot hold go to REJECTS
 //   shift-archives DAYS FROM TO NAME...   FROM/NAME with its dates moved into TO/NAME
 //   shift-stream SECONDS      a fast-import stream with its times moved
+//   move-all                  NUL-ended pairs in: each file renamed to the name after it
 //   raw-records REF           git log -z --raw of REF in: "BLOB REF PATH" records, NUL-ended
 #include <cerrno>
 #include <cstdio>
@@ -144,6 +145,17 @@ int run_shift_stream(const std::string &seconds_text)
     return 0;
 }
 
+int move_all()
+{
+    int status = 0;
+    for (std::string from, to; std::getline(std::cin, from, '\0') && std::getline(std::cin, to, '\0');)
+        if (std::rename(from.c_str(), to.c_str()) != 0) {
+            std::fprintf(stderr, "%s: %s: %s\n", kProgram, to.c_str(), std::strerror(errno));
+            status = 1;
+        }
+    return status;
+}
+
 // Entries of git's raw difference output: ":MODE MODE OLD NEW STATUS",
 // then the path.
 int raw_records(const std::string &ref)
@@ -183,6 +195,8 @@ int main(int argc, char **argv)
         return shift_archives(args[1], args[2], args[3], {args.begin() + 4, args.end()});
     if (what == "shift-stream" && args.size() == 2)
         return run_shift_stream(args[1]);
+    if (what == "move-all" && args.size() == 1)
+        return move_all();
     if (what == "raw-records" && args.size() == 2)
         return raw_records(args[1]);
     return usage();

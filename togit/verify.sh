@@ -7,19 +7,18 @@
 # ("BLOB BRANCH PATH" records), heads ("BLOB PATH"), labels ("BLOB TAG
 # PATH"), revisions (text lines "BLOB BRANCH REV"), count, fault, done.
 
-verify_job() {  # verify_job N KIND NAME
-  local n=$1 kind=$2 name=$3 v=$scratch/verify/$1
+verify_job() {  # verify_job N KIND NAME ARCHIVE PATH
+  local v=$scratch/verify/$1
   mkdir -p "$v" || return 0
-  verify_history "$n" "$kind" "$name" >"$v/fault.tmp" 2>&1
+  verify_history "$@" >"$v/fault.tmp" 2>&1
   [ -s "$v/fault.tmp" ] && mv "$v/fault.tmp" "$v/fault"
   rm -f "$v/fault.tmp" "$v"/text.*
   : >"$v/done"
 }
 
-verify_history() {  # verify_history N KIND NAME: faults to standard output
-  local n=$1 kind=$2 name=$3 v=$scratch/verify/$1 work=$scratch/work/$1
-  local archive path key a b head='' i=0
-  archive=$(cat "$work/archive") path=$(cat "$work/path")
+verify_history() {  # verify_history N KIND NAME ARCHIVE PATH: faults to standard output
+  local n=$1 kind=$2 name=$3 archive=$4 path=$5 v=$scratch/verify/$1
+  local key a b head='' i=0
   local revs=() branches=() files=() label_names=() label_revs=()
   "$aux" outline "$archive" >"$v/outline" || return 0
   while read -r key a b; do
@@ -100,7 +99,7 @@ verify_all() {
   local n
   progress_start "$found"
   for n in "${carried[@]}"; do
-    printf '%s\0%s\0%s\0' "$n" "${kinds[n]}" "${names[n]}"
-  done | xargs -0 -r -n 3 -P "$jobs" bash -c 'verify_job "$@"' verify_job
+    printf '%s\0%s\0%s\0%s\0%s\0' "$n" "${kinds[n]}" "${names[n]}" "${archive_of[n]}" "${path_of[n]}"
+  done | xargs -0 -r -n 5 -P "$jobs" bash -c 'verify_job "$@"' verify_job
   progress_stop
 }
