@@ -43,7 +43,7 @@ make_scratch() {  # sets scratch
     exit 2
   fi
   mkdir -p "$scratch"/{work,archives,verify,tmp,root}
-  printf 'rcspath = %%d/RCS/%%f,v\nrcscompat\ndiffbpath = %s\n' "$diffb" >"$scratch/convert.rc"
+  printf 'rcspath = RCS/%%f,v\nrcscompat\ndiffbpath = %s\n' "$diffb" >"$scratch/convert.rc"
 }
 
 remove_scratch() {

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/git_road_test.h"
-#include "common/tz_test.h"
+#include "common/testing/git_road.h"
+#include "common/testing/tz_fixture.h"
 #include "pvcs/testing/pvcs_fixture.h"
 #include "sccs/testing/cssc_history.h"
 #include "testing/files.h"
