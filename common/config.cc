@@ -180,6 +180,11 @@ void apply_keyword(const rc_line &line, const char *file, config_local source)
             warn_ignored(key, file, why);
             return;
         }
+        // The tree's own file may not let its archives rebuild more.
+        if (key == "pvcstextlimit") {
+            diag_config_warning(HOST_SETTING_IGNORED, key.c_str(), file, HOST_SETTING_BOUND, HOST_ALLOW_FILE);
+            return;
+        }
     }
     if (key == "logname") {
         clean_user_name(value, &record.user_name);

@@ -376,16 +376,18 @@ TEST_F(ConfigTest, ProgramOptionLists)
 }
 
 // A local file found in the current directory came with the tree: what
-// would run a program, convert files it lists or write out of the current
-// directory is ignored with a warning, the rest applies.  The same lines
+// would run a program, convert files it lists, write out of the current
+// directory or lift birrow's bound on rebuilt texts is ignored with a
+// warning, the rest applies.  The same lines
 // in a file named with -Y (or the system file) are obeyed.
 TEST_F(ConfigTest, FoundFileRunsNothingAndStaysInTheTree)
 {
-    const std::string how = "; to allow it, name the file with -Y, or put the setting in the system file or "
-                            "the environment\n";
-    auto warning = [&](const std::string &setting, const char *why) {
+    const std::string file_allows =
+        "; to allow it, name the file with -Y, or put the setting in the system file";
+    auto warning = [&](const std::string &setting, const char *why,
+                       const char *allow = " or the environment") {
         return "tolmach warning: setting \"" + setting + "\" in configuration file \"" + dir_ / "local.rc" +
-            "\" ignored: " + why + how;
+            "\" ignored: " + why + file_allows + allow + "\n";
     };
     const char *runs = "it names a program to run", *leaves = "it leads out of the current directory";
     struct {
@@ -403,6 +405,8 @@ TEST_F(ConfigTest, FoundFileRunsNothingAndStaysInTheTree)
         {"rcswork = ../work\n", warning("rcswork", leaves)},
         {"logfile = /var/log/x\n", warning("logfile", leaves)},
         {"worktoarch src = d:/rcs/src\n", warning("worktoarch src", leaves)},
+        {"pvcstextlimit = 4g\n",
+         warning("pvcstextlimit", "it lifts a bound on what a conversion may write", "")},
         {"rcspath = %d/RCS/%f,v\n", ""},
         {"rcspath = %v%d/RCS/%f\n", ""},
         {"rcsdir = archives\n", ""},
@@ -415,7 +419,8 @@ TEST_F(ConfigTest, FoundFileRunsNothingAndStaysInTheTree)
         const auto &birrow = c.program_options[PROG_BIRROW];
         return c.diff_path + "|" + c.diffb_path + "|" + c.work_pattern + "|" + c.log_file + "|" +
             std::to_string(c.worktoarch.size()) + "|" + c.archive_path_pattern + "|" +
-            std::to_string(archive_path_list().size()) + "|" + std::to_string(birrow ? birrow->size() : 0);
+            std::to_string(archive_path_list().size()) + "|" + std::to_string(birrow ? birrow->size() : 0) +
+            "|" + std::to_string(c.pvcs_text_limit);
     };
     load("", "");
     const std::string untouched = settings();

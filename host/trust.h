@@ -42,6 +42,7 @@ const char *host_found_setting_refusal(std::string_view key, std::string_view va
 constexpr char HOST_SETTING_RUNS[] = "it names a program to run";
 constexpr char HOST_SETTING_LEAVES[] = "it leads out of the current directory";
 constexpr char HOST_SETTING_LISTS[] = "it names files to convert";
+constexpr char HOST_SETTING_BOUND[] = "it lifts a bound on what a conversion may write";
 
 // True when a place written in a setting (a path or a pattern, entries
 // separated by ';') leads out of the current directory: an entry that is
@@ -55,5 +56,7 @@ constexpr char HOST_SETTING_IGNORED[] = "setting \"%s\" in configuration file \"
 constexpr char HOST_ALLOW_NAMED[] = "name the file with -Y, or put the setting in the system file or the "
                                     "environment";
 constexpr char HOST_ALLOW_SYSTEM[] = "put the setting in the system file or the environment";
+// For a setting that no environment variable gives.
+constexpr char HOST_ALLOW_FILE[] = "name the file with -Y, or put the setting in the system file";
 
 #endif
