@@ -15,6 +15,9 @@
 //       largest text a single revision may have for the archive's size,
 //       then PLATEAU revisions of that size, a few dozen bytes each
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -172,6 +175,17 @@ std::string revision_records(int k, int revisions)
     return w.bytes;
 }
 
+// Writes a file, saying which one and why when that fails.
+bool write_out(const std::string &path, const std::string &bytes)
+{
+    errno = 0;
+    if (rcs_testing::write_file(path, bytes))
+        return true;
+    std::fprintf(stderr, "birrow_gen: cannot write %s%s%s\n", path.c_str(), errno ? ": " : "",
+                 errno ? std::strerror(errno) : "");
+    return false;
+}
+
 int ordered(const std::string &order, const char *out, int revisions)
 {
     std::vector<int> sequence;
@@ -190,7 +204,7 @@ int ordered(const std::string &order, const char *out, int revisions)
     w.work_name("big.txt").comment_leader(" * ").description("benchmark text\n").flags(false, false);
     for (int k : sequence)
         w.raw(revision_records(k, revisions));
-    return rcs_testing::write_file(out, w.bytes) ? 0 : 1;
+    return write_out(out, w.bytes) ? 0 : 1;
 }
 
 // The copy bomb with as many doublings as the bound of a single rebuilt
@@ -206,8 +220,7 @@ int bomb(const char *out, int plateau)
             break;
         ++doublings;
     }
-    return rcs_testing::write_file(
-               out, pvcs_fixture::write_history(pvcs_fixture::copy_bomb(kHead, doublings, plateau)))
+    return write_out(out, pvcs_fixture::write_history(pvcs_fixture::copy_bomb(kHead, doublings, plateau)))
         ? 0
         : 1;
 }
@@ -217,7 +230,7 @@ int bomb(const char *out, int plateau)
 int main(int argc, char **argv)
 {
     if (argc >= 3 && std::string(argv[1]) == "sample")
-        return rcs_testing::write_file(argv[2], pvcs_fixture::write_history(sample())) ? 0 : 1;
+        return write_out(argv[2], pvcs_fixture::write_history(sample())) ? 0 : 1;
     if (argc >= 4 && std::string(argv[1]) == "order") {
         int revisions = argc > 4 ? std::atoi(argv[4]) : 80000;
         int result = revisions >= 1 ? ordered(argv[2], argv[3], revisions) : 2;
@@ -232,6 +245,11 @@ int main(int argc, char **argv)
             "usage: birrow_gen sample OUT | birrow_gen bench OUT TEXTDIR [REVISIONS] [LINES] [moved] |"
             " birrow_gen order newest|oldest|mixed OUT [REVISIONS] | birrow_gen bomb OUT PLATEAU\n");
         return 2;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(argv[3], error)) {
+        std::fprintf(stderr, "birrow_gen: the text directory %s is missing (make it first)\n", argv[3]);
+        return 1;
     }
     int revisions = argc > 4 ? std::atoi(argv[4]) : 400;
     int lines = argc > 5 ? std::atoi(argv[5]) : 5000;
@@ -250,8 +268,8 @@ int main(int argc, char **argv)
         if (moved && r == 1 && revisions > 1)
             v.delta = moved_delta(texts[1]);
         h.revisions.push_back(v);
-        if (!rcs_testing::write_file(std::string(argv[3]) + "/1." + std::to_string(r), v.text))
+        if (!write_out(std::string(argv[3]) + "/1." + std::to_string(r), v.text))
             return 1;
     }
-    return rcs_testing::write_file(argv[2], pvcs_fixture::write_history(h)) ? 0 : 1;
+    return write_out(argv[2], pvcs_fixture::write_history(h)) ? 0 : 1;
 }
