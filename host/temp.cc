@@ -67,13 +67,16 @@ std::string host_temp_dir()
     return absolute_dir(".");
 }
 
-int host_temp_create(const char *prefix, const char *dir, std::string *name)
+namespace {
+
+// Tries the names of the run in turn: where (a directory and a slash, or
+// empty) then the name, relative to dir_fd.
+int create_first_free(int dir_fd, const std::string &where, const char *prefix, std::string *name)
 {
-    std::string where = dir && *dir ? host_path(dir) : host_temp_dir();
     for (unsigned long tries = 0; tries < kLetterNames; ++tries) {
         std::string candidate = name_for(where, prefix, temp_counter);
         temp_counter = (temp_counter + 1) % kLetterNames;
-        int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int fd = openat(dir_fd, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             *name = candidate;
             return fd;
@@ -83,6 +86,19 @@ int host_temp_create(const char *prefix, const char *dir, std::string *name)
     }
     errno = EEXIST;
     return -1;
+}
+
+} // namespace
+
+int host_temp_create(const char *prefix, const char *dir, std::string *name)
+{
+    std::string where = dir && *dir ? host_path(dir) : host_temp_dir();
+    return create_first_free(AT_FDCWD, where, prefix, name);
+}
+
+int host_temp_create_in(int dir_fd, const char *prefix, std::string *name)
+{
+    return create_first_free(dir_fd, "", prefix, name);
 }
 
 int host_temp_name(const char *prefix, const char *dir, std::string *name)

@@ -28,6 +28,9 @@ std::string host_temp_dir();
 // errno set when no file could be created.
 int host_temp_create(const char *prefix, const char *dir, std::string *name);
 
+// The same in the directory open on dir_fd; name receives the name in it.
+int host_temp_create_in(int dir_fd, const char *prefix, std::string *name);
+
 // As host_temp_create, but closes the descriptor and only keeps the (now
 // existing, empty) file.  Returns 0 or -1.
 int host_temp_name(const char *prefix, const char *dir, std::string *name);

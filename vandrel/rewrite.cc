@@ -6,6 +6,7 @@
 #include "host/file.h"
 #include "host/link.h"
 #include "host/path.h"
+#include "host/walk.h"
 #include "host/share.h"
 #include "vandrel/rewrite.h"
 #include "vandrel/copy_pipe.h"
@@ -183,21 +184,59 @@ bool copy_with_marker(Rewrite &r)
 // How opening the archive for the copy ended.
 enum class Open { kOpened, kBusy, kFailed };
 
+// Where the archive lives: the directory that holds the file converted,
+// opened once under the link rule, the file's name in it, and the
+// temporary copy's directory and name.
+struct Place {
+    HostDir dir;
+    std::string base;
+    temp_place temp_dir;
+    std::string temp;
+    std::string temp_shown() const { return temp_dir.name + "/" + temp; }
+};
+
+bool same_file(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool same_time(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The archive under its name is still the file opened at the start, as it
+// was then: nothing was appended or changed while it was copied.
+bool unchanged(const Place &p, const struct stat &start)
+{
+    struct stat now;
+    return fstatat(p.dir.fd(), p.base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && same_file(now, start) &&
+        now.st_size == start.st_size && same_time(now.st_mtim, start.st_mtim) &&
+        same_time(now.st_ctim, start.st_ctim);
+}
+
 // Opens the archive by the name it was given, for reading, denying every
 // other open until the copy has been renamed over it: another run that
 // meets it waits and classifies it again.  A file that is not a regular
-// file is refused rather than read (a pipe could block).  The file opened
-// must be the one at target, the name to be replaced; one replaced since
-// (by another run's conversion, or a link changed) counts as busy, to be
-// classified again.  st receives its status.
-Open open_archive(const std::string &name, const std::string &target, struct stat *st, std::FILE **in)
+// file is refused rather than read (a pipe could block).  The directory
+// of target, the name to be replaced, is opened once (p->dir, the name in
+// it p->base), and the file named there must be the one opened; one
+// replaced since (by another run's conversion, or a link changed) counts
+// as busy, to be classified again.  st receives its status.
+Open open_archive(const std::string &name, const std::string &target, struct stat *st, std::FILE **in,
+                  Place *p)
 {
     int fd = host_open_regular(name.c_str(), O_RDONLY, HOST_DENY_ALL, st);
     if (fd < 0)
         return errno == EBUSY ? Open::kBusy : Open::kFailed;
+    bool refused = false;
+    p->dir = host_walk_parent(target.c_str(), &p->base, &refused);
+    if (!p->dir.valid()) {
+        close(fd);
+        return Open::kFailed;
+    }
     struct stat there;
-    if (lstat(host_path(target.c_str()).c_str(), &there) != 0 || there.st_dev != st->st_dev ||
-        there.st_ino != st->st_ino) {
+    if (fstatat(p->dir.fd(), p->base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(there, *st)) {
         close(fd);
         return Open::kBusy;
     }
@@ -277,10 +316,10 @@ bool copy_archive(Rewrite &r, const std::string &shown, const std::string &temp)
 }
 
 // Removes the temporary file of a conversion that did not happen.
-int drop_temp(Rewrite &r, const std::string &temp, int result)
+int drop_temp(Rewrite &r, const Place &p, int result)
 {
     close_streams(r);
-    host_remove(temp.c_str());
+    unlinkat(p.temp_dir.dir.fd(), p.temp.c_str(), 0);
     temp_guard_release();
     return result;
 }
@@ -316,8 +355,9 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
     if (archive.empty())
         return 1;
     Rewrite r;
+    Place p;
     struct stat st = {};
-    switch (open_archive(archive_name, archive, &st, &r.input)) {
+    switch (open_archive(archive_name, archive, &st, &r.input, &p)) {
     case Open::kBusy:
         return kRewriteBusy;
     case Open::kFailed:
@@ -339,12 +379,11 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
     }
     vc_report(0, "Converting encrypted archive %s", archive_name.c_str());
 
-    std::string dir = temp_directory(archive);
-    std::string temp;
-    int fd = dir.empty() ? -1 : temp_guard_create(kTempPrefix, dir.c_str(), &temp);
+    p.temp_dir = temp_directory(p.dir, archive);
+    int fd = p.temp_dir.dir.valid() ? temp_guard_create(p.temp_dir.dir.fd(), kTempPrefix, &p.temp) : -1;
     if (fd < 0) {
         close_streams(r);
-        if (dir.empty() || errno == EEXIST)
+        if (!p.temp_dir.dir.valid() || errno == EEXIST)
             return vc_report(0, "Unable to create temporary filename");
         return vc_report(-1, "Unable to open file");
     }
@@ -353,21 +392,29 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
         int err = errno;
         close(fd);
         errno = err;
-        return drop_temp(r, temp, vc_report(-1, "Unable to open file"));
+        return drop_temp(r, p, vc_report(-1, "Unable to open file"));
     }
     setvbuf(r.output, nullptr, _IOFBF, kStreamBuffer);
     setvbuf(r.input, nullptr, _IOFBF, kStreamBuffer);
     keep_owner_and_mode(fileno(r.output), st, mode);
 
-    if (!copy_archive(r, archive_name, temp))
-        return drop_temp(r, temp, 1);
-    if (temp_guard_rename(temp.c_str(), archive.c_str()) != 0) {
+    if (!copy_archive(r, archive_name, p.temp_shown()))
+        return drop_temp(r, p, 1);
+    // What was written to the archive while it was copied (by a program
+    // that ignores its sharing) would be lost under the copy: the archive
+    // stays as it is.
+    if (!unchanged(p, st))
+        return drop_temp(
+            r, p,
+            vc_report(0, "%s: Archive changed while it was converted; left as it was", archive_name.c_str()));
+    if (temp_guard_rename(p.temp_dir.dir.fd(), p.temp.c_str(), p.dir.fd(), p.base.c_str()) != 0) {
         // The archive is as it was: its converted copy goes.
         int err = errno;
         close_streams(r);
-        host_remove(temp.c_str());
+        unlinkat(p.temp_dir.dir.fd(), p.temp.c_str(), 0);
         errno = err;
-        return vc_report(-1, "Unable to rename temporary file %s to %s", temp.c_str(), archive_name.c_str());
+        return vc_report(-1, "Unable to rename temporary file %s to %s", p.temp_shown().c_str(),
+                         archive_name.c_str());
     }
     close_streams(r);
     return 0;

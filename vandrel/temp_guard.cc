@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 
 namespace {
 
@@ -15,13 +16,14 @@ constexpr const auto &kSignals = host_interrupt_signals;
 // The signal handler can reach only a fixed buffer: one of the host's
 // limit holds every name that a file can have been created under.
 char guarded[host_path_max + 1];
+volatile int guarded_dir = AT_FDCWD;
 volatile std::sig_atomic_t holding = 0;
 bool installed = false;
 
 void on_signal(int sig)
 {
     if (holding)
-        host_signal_unlink(guarded);
+        host_signal_unlink_at(guarded_dir, guarded);
     host_signal_default_and_raise(sig);
 }
 
@@ -38,7 +40,7 @@ void install()
 
 } // namespace
 
-void temp_guard_hold(const char *name)
+void temp_guard_hold(int dir_fd, const char *name)
 {
     if (!installed)
         install();
@@ -46,6 +48,7 @@ void temp_guard_hold(const char *name)
     if (std::strlen(name) >= sizeof guarded)
         return;
     std::strcpy(guarded, name);
+    guarded_dir = dir_fd;
     holding = 1;
 }
 
@@ -54,24 +57,24 @@ void temp_guard_release()
     holding = 0;
 }
 
-int temp_guard_create(const char *prefix, const char *dir, std::string *name)
+int temp_guard_create(int dir_fd, const char *prefix, std::string *name)
 {
     if (!installed)
         install();
     HostSignalsHeld held;
-    int fd = host_temp_create(prefix, dir, name);
+    int fd = host_temp_create_in(dir_fd, prefix, name);
     if (fd >= 0) {
         int saved = errno;
-        temp_guard_hold(name->c_str());
+        temp_guard_hold(dir_fd, name->c_str());
         errno = saved;
     }
     return fd;
 }
 
-int temp_guard_rename(const char *temp, const char *target)
+int temp_guard_rename(int temp_dir_fd, const char *temp, int dir_fd, const char *target)
 {
     HostSignalsHeld held;
-    int result = host_rename(temp, target);
+    int result = renameat(temp_dir_fd, temp, dir_fd, target);
     holding = 0;
     return result;
 }

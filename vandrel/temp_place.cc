@@ -1,7 +1,10 @@
-#include "host/path.h"
 #include "vandrel/temp_place.h"
 
+#include "host/path.h"
 #include "host/temp.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -10,13 +13,24 @@ std::string root_tmp()
     return host_root_prefix() + "/tmp";
 }
 
+bool usable(const HostDir &dir)
+{
+    return dir.valid() && faccessat(dir.fd(), ".", R_OK | W_OK, 0) == 0;
+}
+
 } // namespace
 
-std::string temp_directory(const std::string &archive)
+temp_place temp_directory(const HostDir &archive_dir, const std::string &archive)
 {
-    const std::string choices[] = {host_directory_of(archive), host_tmpdir_setting(), root_tmp(), "."};
-    for (const std::string &dir : choices)
-        if (host_usable_dir(dir))
-            return dir;
-    return "";
+    if (usable(archive_dir))
+        return {archive_dir.duplicate(), host_directory_of(archive)};
+    for (const std::string &dir : {host_tmpdir_setting(), root_tmp(), std::string(".")}) {
+        if (!host_usable_dir(dir))
+            continue;
+        bool refused = false;
+        HostDir opened = host_walk_dir(dir.c_str(), &refused);
+        if (usable(opened))
+            return {std::move(opened), dir};
+    }
+    return {};
 }

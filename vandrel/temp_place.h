@@ -7,8 +7,15 @@
 
 #include <string>
 
-// The first usable directory for the temporary file, or the empty text
-// when none qualifies.
-std::string temp_directory(const std::string &archive);
+#include "host/walk.h"
+
+struct temp_place {
+    HostDir dir; // open, or invalid when no directory qualifies
+    std::string name; // the directory's name, for messages
+};
+
+// The first usable directory for the temporary file of the archive named
+// archive in the directory open as archive_dir.
+temp_place temp_directory(const HostDir &archive_dir, const std::string &archive);
 
 #endif

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <thread>
+#include <atomic>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -534,6 +536,57 @@ private:
     std::string path_;
     bool locked_ = false;
 };
+
+// Lines appended to the archive while vandrel copies it are not lost
+// under the copy: the archive changed meanwhile is left as it is, with a
+// message, and a later run converts it whole.
+TEST_F(Vandrel, ArchiveAppendedDuringTheCopyIsLeftAsItIs)
+{
+    std::string body = old_form;
+    for (int i = 0; i < 400000; ++i)
+        body += "filler line " + std::to_string(i) + "\n";
+    put("rcs/big.c", body);
+    const std::string path = dir / "rcs/big.c";
+    std::atomic<bool> stop {false};
+    std::atomic<int> appended {0};
+    // Each line through its own open, as a shell's >> does.
+    std::thread writer([&] {
+        while (!stop) {
+            std::string line = "appended " + std::to_string(appended.load()) + "\n";
+            int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+            if (fd >= 0 && write(fd, line.data(), line.size()) == ssize_t(line.size()))
+                ++appended;
+            if (fd >= 0)
+                close(fd);
+            usleep(200);
+        }
+    });
+    while (appended < 5)
+        usleep(100);
+    Outcome r = vandrel({"rcs/big.c"});
+    stop = true;
+    writer.join();
+    std::string lines;
+    for (int i = 0; i < appended; ++i)
+        lines += "appended " + std::to_string(i) + "\n";
+    // On a busy machine the writer may have rested through the whole copy:
+    // then the archive is converted, and what came after the rename is in
+    // the new file.  Either way no line is lost.
+    if (r.status == 0) {
+        EXPECT_TRUE(get("rcs/big.c") == kEncryptMarker + body + lines) << appended << " lines appended";
+        return;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "vandrel: Converting encrypted archive rcs/big.c\n"
+              "vandrel: rcs/big.c: Archive changed while it was converted; left as it was\n");
+    EXPECT_TRUE(get("rcs/big.c") == body + lines) << appended << " lines appended";
+    EXPECT_TRUE(no_temp_files());
+
+    r = vandrel({"rcs/big.c"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(get("rcs/big.c") == kEncryptMarker + body + lines);
+}
 
 // In a directory it may not write, vandrel converts through TMPDIR and
 // fails at the rename: the archive stays as it was, the message says why,
