@@ -79,15 +79,10 @@ Inflated inflate_stream(const Bytes &stream, int read_size)
         r.error = gz_error(reader);
         return r;
     }
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(read_size));
-    for (;;) {
-        int got = gz_read(reader, buffer.data(), read_size);
-        if (got <= 0) {
-            r.last = got;
-            break;
-        }
-        r.data.insert(r.data.end(), buffer.begin(), buffer.begin() + got);
-    }
+    codec_test::Pulled pulled;
+    pulled.all([&](void *buffer, int count) { return gz_read(reader, buffer, count); }, read_size);
+    r.data = std::move(pulled.data);
+    r.last = pulled.last;
     r.error = gz_error(reader);
     EXPECT_EQ(gz_close(reader, 1), 0);
     return r;
@@ -262,25 +257,21 @@ TEST(GzReader, StreamsOpenAtOnceKeepTheirOwnState)
     ASSERT_EQ(gz_open(a, codec_test::byte_source_read, &first, first_stream.data()), 1);
     ASSERT_EQ(gz_open(b, codec_test::byte_source_read, &second, second_stream.data()), 1);
     ASSERT_EQ(lzw_expand_open(c, codec_test::byte_source_read, &third), 1);
-    Bytes from_a, from_b, from_c;
-    unsigned char buffer[1500];
-    int got_a = 1, got_b = 1, got_c = 1;
-    while (got_a > 0 || got_b > 0 || got_c > 0) {
-        if (got_a > 0 && (got_a = gz_read(a, buffer, 1500)) > 0)
-            from_a.insert(from_a.end(), buffer, buffer + got_a);
-        if (got_b > 0 && (got_b = gz_read(b, buffer, 700)) > 0)
-            from_b.insert(from_b.end(), buffer, buffer + got_b);
-        if (got_c > 0 && (got_c = lzw_expand_read(c, buffer, 31)) > 0)
-            from_c.insert(from_c.end(), buffer, buffer + got_c);
+    codec_test::Pulled from_a, from_b, from_c;
+    while (from_a.more() || from_b.more() || from_c.more()) {
+        from_a.step([&](void *buffer, int count) { return gz_read(a, buffer, count); }, 1500);
+        from_b.step([&](void *buffer, int count) { return gz_read(b, buffer, count); }, 700);
+        from_c.step([&](void *buffer, int count) { return lzw_expand_read(c, buffer, count); }, 31);
     }
-    EXPECT_EQ(got_a, 0);
-    EXPECT_EQ(from_a, one);
+    EXPECT_EQ(from_a.last, 0);
+    EXPECT_EQ(from_a.data, one);
     EXPECT_STREQ(gz_error(a), "");
-    EXPECT_EQ(got_b, -1);
-    EXPECT_TRUE(from_b.size() < two.size() && std::equal(from_b.begin(), from_b.end(), two.begin()));
+    EXPECT_EQ(from_b.last, -1);
+    EXPECT_TRUE(from_b.data.size() < two.size() &&
+                std::equal(from_b.data.begin(), from_b.data.end(), two.begin()));
     EXPECT_STREQ(gz_error(b), "unexpected end of file");
-    EXPECT_EQ(got_c, 0);
-    EXPECT_EQ(from_c, three);
+    EXPECT_EQ(from_c.last, 0);
+    EXPECT_EQ(from_c.data, three);
     EXPECT_STREQ(lzw_expand_error(c), "");
     EXPECT_EQ(gz_close(a, 0), 0);
     EXPECT_EQ(gz_close(b, 0), 0);

@@ -207,21 +207,17 @@ TEST(LzwExpand, StreamsOpenAtOnceKeepTheirOwnState)
     ASSERT_EQ(lzw_expand_open(a, codec_test::byte_source_read, &good), 1);
     ASSERT_EQ(lzw_expand_open(b, codec_test::byte_source_read, &cut), 1);
     EXPECT_EQ(lzw_expand_open(c, codec_test::byte_source_read, &narrow), -1);
-    Bytes from_a, from_b;
-    unsigned char buffer[997];
-    int got_a = 1, got_b = 1;
-    while (got_a > 0 || got_b > 0) {
-        if (got_a > 0 && (got_a = lzw_expand_read(a, buffer, sizeof buffer)) > 0)
-            from_a.insert(from_a.end(), buffer, buffer + got_a);
-        if (got_b > 0 && (got_b = lzw_expand_read(b, buffer, 13)) > 0)
-            from_b.insert(from_b.end(), buffer, buffer + got_b);
+    codec_test::Pulled from_a, from_b;
+    while (from_a.more() || from_b.more()) {
+        from_a.step([&](void *buffer, int count) { return lzw_expand_read(a, buffer, count); }, 997);
+        from_b.step([&](void *buffer, int count) { return lzw_expand_read(b, buffer, count); }, 13);
     }
-    EXPECT_EQ(got_a, 0);
-    EXPECT_EQ(from_a, text);
+    EXPECT_EQ(from_a.last, 0);
+    EXPECT_EQ(from_a.data, text);
     EXPECT_STREQ(lzw_expand_error(a), "");
-    EXPECT_EQ(got_b, -1);
-    ASSERT_LT(from_b.size(), mixed.size());
-    EXPECT_TRUE(std::equal(from_b.begin(), from_b.end(), mixed.begin()));
+    EXPECT_EQ(from_b.last, -1);
+    ASSERT_LT(from_b.data.size(), mixed.size());
+    EXPECT_TRUE(std::equal(from_b.data.begin(), from_b.data.end(), mixed.begin()));
     EXPECT_STREQ(lzw_expand_error(b), "unexpected end of file");
     EXPECT_STREQ(lzw_expand_error(c), "compressed with 8 bits, can only handle 16 bits");
     EXPECT_EQ(lzw_expand_close(a, 0), 0);

@@ -173,6 +173,32 @@ inline Bytes compress(const Bytes &data, int bits, std::size_t piece = SIZE_MAX,
     return compress(compressor, data, bits, piece, saved);
 }
 
+// The bytes of a pull-model stream read a piece at a time: step asks read
+// (which returns as lzw_expand_read and gz_read do) for up to count bytes
+// while the stream has neither ended nor failed; last is the result of the
+// last read, 0 at the end, -1 on failure.
+struct Pulled {
+    Bytes data;
+    int last = 1;
+    bool more() const { return last > 0; }
+    template <typename Read> void step(Read read, int count)
+    {
+        if (!more())
+            return;
+        std::vector<unsigned char> buffer(static_cast<std::size_t>(count));
+        last = read(buffer.data(), count);
+        if (last > 0)
+            data.insert(data.end(), buffer.begin(), buffer.begin() + last);
+    }
+    // Reads until the end or a failure.
+    template <typename Read> Pulled &all(Read read, int count)
+    {
+        while (more())
+            step(read, count);
+        return *this;
+    }
+};
+
 // What expanding a stream gave: the open result, the bytes up to the first
 // read that returned 0 or -1, that read's result and the error text.
 struct Expanded {
@@ -194,15 +220,10 @@ inline Expanded expand(LzwExpander &expander, const Bytes &stream, int read_size
         e.error = lzw_expand_error(expander);
         return e;
     }
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(read_size));
-    for (;;) {
-        int got = lzw_expand_read(expander, buffer.data(), read_size);
-        if (got <= 0) {
-            e.last = got;
-            break;
-        }
-        e.data.insert(e.data.end(), buffer.begin(), buffer.begin() + got);
-    }
+    Pulled pulled;
+    pulled.all([&](void *buffer, int count) { return lzw_expand_read(expander, buffer, count); }, read_size);
+    e.data = std::move(pulled.data);
+    e.last = pulled.last;
     e.error = lzw_expand_error(expander);
     lzw_expand_close(expander, 1);
     return e;
