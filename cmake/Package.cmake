@@ -26,4 +26,28 @@ repository and checks every revision on its way.")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "cvs-fast-export, git, rcs")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cssc")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "diffutils")
+
+# The package's documents in /usr/share/doc/rcsconv: the copyright file, and
+# the changelog compressed as Debian keeps it (changelog.gz, for a package
+# without a Debian revision).  The changelog's newest entry must be the
+# project's version, which stays written in project() only.
+set(rcs_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
+set(rcs_changelog ${PROJECT_SOURCE_DIR}/cmake/package/changelog)
+file(STRINGS ${rcs_changelog} rcs_changelog_top LIMIT_COUNT 1)
+if(NOT rcs_changelog_top MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "cmake/package/changelog starts with \"${rcs_changelog_top}\", "
+                      "not with an entry for ${PROJECT_NAME} ${PROJECT_VERSION}")
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/package/copyright DESTINATION ${rcs_doc_dir})
+find_program(GZIP_PROGRAM gzip)
+if(GZIP_PROGRAM)
+  set(rcs_changelog_gz ${PROJECT_BINARY_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${rcs_changelog_gz} DEPENDS ${rcs_changelog} VERBATIM
+    COMMAND sh -c "\"$0\" -9 -n -c \"$1\" > \"$2\"" ${GZIP_PROGRAM} ${rcs_changelog} ${rcs_changelog_gz})
+  add_custom_target(changelog_gz ALL DEPENDS ${rcs_changelog_gz})
+  install(FILES ${rcs_changelog_gz} DESTINATION ${rcs_doc_dir})
+else()
+  install(FILES ${rcs_changelog} DESTINATION ${rcs_doc_dir})
+endif()
+
 include(CPack)

@@ -1,19 +1,19 @@
-h10176
+h10267
 s 00002/00002/00006
-d D 1.2.1.1 26/12/22 02:00:41 root 4 2
+d D 1.2.1.1 92/02/10 11:20:00 carol 4 2
 c French greeting, on a branch.
 e
 s 00006/00001/00007
-d D 1.3 26/12/22 02:00:41 root 3 2
+d D 1.3 94/11/20 08:05:41 alice 3 2
 c Greet every name given.
 c Mail addresses like user@host work too.
 e
 s 00003/00002/00005
-d D 1.2 26/12/22 02:00:41 root 2 1
+d D 1.2 91/07/02 16:45:03 bob 2 1
 c Greet the name given as argument.
 e
 s 00007/00000/00000
-d D 1.1 26/12/22 02:00:41 root 1 0
+d D 1.1 89/03/14 09:12:30 alice 1 0
 c First version of the greeting.
 e
 u
