@@ -29,15 +29,18 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "diffutils")
 
 # The package's documents in /usr/share/doc/rcsconv: the copyright file, and
 # the changelog compressed as Debian keeps it (changelog.gz, for a package
-# without a Debian revision).  The changelog's newest entry must be the
-# project's version, which stays written in project() only.
+# without a Debian revision), signed with the Maintainer of the package.
+# The changelog's newest entry must be the project's version, which stays
+# written in project() only.
 set(rcs_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
-set(rcs_changelog ${PROJECT_SOURCE_DIR}/cmake/package/changelog)
-file(STRINGS ${rcs_changelog} rcs_changelog_top LIMIT_COUNT 1)
+set(rcs_changelog_in ${PROJECT_SOURCE_DIR}/cmake/package/changelog.in)
+file(STRINGS ${rcs_changelog_in} rcs_changelog_top LIMIT_COUNT 1)
 if(NOT rcs_changelog_top MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "cmake/package/changelog starts with \"${rcs_changelog_top}\", "
+  message(FATAL_ERROR "cmake/package/changelog.in starts with \"${rcs_changelog_top}\", "
                       "not with an entry for ${PROJECT_NAME} ${PROJECT_VERSION}")
 endif()
+set(rcs_changelog ${PROJECT_BINARY_DIR}/changelog)
+configure_file(${rcs_changelog_in} ${rcs_changelog} @ONLY)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/package/copyright DESTINATION ${rcs_doc_dir})
 find_program(GZIP_PROGRAM gzip)
 if(GZIP_PROGRAM)
