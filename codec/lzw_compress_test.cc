@@ -1,6 +1,7 @@
 #include "codec/lzw_compress.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "codec/testing/lzw_test_support.h"
 
@@ -41,6 +42,34 @@ TEST(LzwCompress, FixedOutputOfSmallInputs)
         LzwCompressor compressor;
         EXPECT_EQ(compress(compressor, bytes_of(c.input), c.bits), c.expected) << c.input << " " << c.bits;
         EXPECT_STREQ(lzw_compress_error(compressor), "");
+    }
+}
+
+// The bytes written, pinned by their length and CRC-32: a change inside the
+// compressor must leave them as they are, so that an archive vandrel
+// compresses again keeps its bytes from one release to the next.
+TEST(LzwCompress, OutputBytesArePinned)
+{
+    const Bytes inputs[] = {codec_test::text_bytes(300000, 41), codec_test::mixed_bytes(300000, 42),
+                            codec_test::random_bytes(200000, 43)};
+    struct Case {
+        int input;
+        int bits;
+        std::size_t size;
+        uLong crc;
+    };
+    const Case cases[] = {
+        {0, 9, 168438, 0x00B6E341u},  {0, 10, 99524, 0x2004806Bu},  {0, 12, 74653, 0x7FB5B66Bu},
+        {0, 13, 68330, 0x8E21E25Cu},  {0, 15, 58641, 0x2B17F24Au},  {0, 16, 58083, 0xBC03C4D6u},
+        {1, 9, 129356, 0x5781AB04u},  {1, 10, 110050, 0x31014408u}, {1, 12, 112800, 0xE2E11DDCu},
+        {1, 13, 117221, 0xCB61021Du}, {1, 15, 120643, 0xEC93623Fu}, {1, 16, 116498, 0x5D2AEE47u},
+        {2, 9, 232391, 0x7B470D5Au},  {2, 10, 242882, 0x9A6EA8B7u}, {2, 12, 274488, 0xE5D3583Du},
+        {2, 13, 287729, 0xEC81EE08u}, {2, 15, 289501, 0xF3A09DECu}, {2, 16, 279523, 0x57B14D67u},
+    };
+    for (const Case &c : cases) {
+        Bytes out = compress(inputs[c.input], c.bits);
+        EXPECT_EQ(out.size(), c.size) << c.input << " " << c.bits;
+        EXPECT_EQ(crc32(0, out.data(), uInt(out.size())), c.crc) << c.input << " " << c.bits;
     }
 }
 
