@@ -6,6 +6,9 @@
 #            2000-line file
 #   nested   SCCS insert blocks nested N deep and closed oldest first
 #            (N = 500, 1000, 2000, 3000), beside N ordinary one-line blocks
+#   lists    SCCS histories of N one-line deltas (N = 10000, 20000, 40000)
+#            with 20 N entries of include, exclude and ignore lists: 20
+#            on every delta, or all in one exclude list
 #   birrow   a PVCS archive of 80000 revisions with its revision records
 #            stored newest first, oldest first and in a scattered order
 # For the SCCS histories: tolmach's time and peak memory against CSSC's
@@ -15,7 +18,7 @@
 # and the time scaled to all of them; the output says so.  Three revisions
 # of each converted archive are checked against get -p.
 #
-#   bench/history_bench.sh [BUILD_DIR] [lines|edits|nested|birrow ...]
+#   bench/history_bench.sh [BUILD_DIR] [lines|edits|nested|lists|birrow ...]
 #
 # BUILD_DIR (default build-bench) is configured as an optimised build with
 # the benchmarks on, and the programs and generators are built in it.
@@ -26,7 +29,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
 shift || true
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(lines edits nested birrow)
+[ ${#parts[@]} -gt 0 ] || parts=(lines edits nested lists birrow)
 sample=${GET_SAMPLE:-100}
 
 cssc=$(find_cssc)
@@ -64,7 +67,7 @@ convert() { rm -rf rcs && /usr/bin/time -f '%M' -o mem.txt "$tolmach" -O "$1" 2>
 # get -p of the SIDs "$@" of history $sfile.
 get_all() {
   local sid
-  for sid in "$@"; do "$cssc/get" -k -p -s -r"$sid" "$sfile" >/dev/null; done
+  for sid in "$@"; do "$cssc/get" -k -p -s -r"$sid" "$sfile" >/dev/null 2>&1; done
 }
 
 # Converts history $1 and gets its revisions; sets conv, gets, peak, note.
@@ -76,7 +79,7 @@ measure() {
   peak=$(cat mem.txt)
   for i in 0 $((${#sids[@]} / 2)) $((${#sids[@]} - 1)); do
     cp "$archive" check,v
-    co -q -ko -p -r"${sids[i]}" check,v | cmp -s - <("$cssc/get" -k -p -s -r"${sids[i]}" "$sfile") ||
+    co -q -ko -p -r"${sids[i]}" check,v | cmp -s - <("$cssc/get" -k -p -s -r"${sids[i]}" "$sfile" 2>/dev/null) ||
       { echo "history_bench: $sfile: tolmach's revision ${sids[i]} differs from get -p" >&2; exit 1; }
   done
   note=""
@@ -149,6 +152,20 @@ nested_part() {
   done
 }
 
+lists_part() {
+  local kind n prev
+  header "N one-line deltas, 20 N list entries: 20 on every delta (lists), or one list (biglist)"
+  for kind in lists biglist; do
+    prev=""
+    for n in 10000 20000 40000; do
+      "$sccs_gen" "$kind" "$n" $((20 * n)) "s.$kind$n"
+      measure "s.$kind$n"
+      row "$kind $n" "$(stat -c %s "s.$kind$n")" "$(growth_of "$prev" 2)"
+      prev=$conv
+    done
+  done
+}
+
 birrow_part() {
   local order t newest="" revisions=${BIRROW_REVISIONS:-80000}
   echo
@@ -171,7 +188,7 @@ echo "ratio: get -p of every revision / tolmach; mem/file: tolmach's peak memory
 echo "that of a one-line history ($base_kb KB), over the size of the history file"
 for part in "${parts[@]}"; do
   case $part in
-    lines | edits | nested | birrow) "${part}_part" ;;
+    lines | edits | nested | lists | birrow) "${part}_part" ;;
     *) echo "history_bench: unknown part $part" >&2; exit 2 ;;
   esac
 done

@@ -9,6 +9,13 @@
 //   sccs_gen nested N OUT
 //       N insert blocks, each opened inside the one before and all closed
 //       at the end, the oldest first
+//   sccs_gen lists N ENTRIES OUT
+//       the deltas of "lines", each from the second on with an include,
+//       exclude or ignore list (in turn), ENTRIES entries in all, naming
+//       older deltas at random, some more than once
+//   sccs_gen biglist N ENTRIES OUT
+//       the deltas of "lines", the one in the middle with one exclude list
+//       of ENTRIES entries naming the deltas before it over and over
 // Every delta is on the trunk, one hour after the one before.
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +42,7 @@ struct delta_counts {
 struct history {
     std::vector<weave_line> weave;
     std::vector<delta_counts> deltas; // by serial - 1
+    std::vector<std::string> lists; // by serial - 1: the i, x or g line, if any
     unsigned seed = 4711;
 
     unsigned next(unsigned n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; }
@@ -122,6 +130,39 @@ history nested(int n)
     return h;
 }
 
+// Gives delta s (from the second on) an include, exclude or ignore list, in
+// turn, of entries(s) serials older than s.
+history with_lists(history h, int (*entries)(int serial, int n, long total), long total)
+{
+    int n = static_cast<int>(h.deltas.size());
+    h.lists.assign(static_cast<size_t>(n), "");
+    const char keys[] = {'i', 'x', 'g'};
+    for (int s = 2; s <= n; ++s) {
+        int k = entries(s, n, total);
+        if (k == 0)
+            continue;
+        std::string line = std::string("\001") + keys[s % 3];
+        for (int j = 0; j < k; ++j)
+            line += " " + std::to_string(1 + h.next(static_cast<unsigned>(s - 1)));
+        h.lists[static_cast<size_t>(s - 1)] = line + "\n";
+    }
+    return h;
+}
+
+// ENTRIES spread over every delta from the second on.
+int spread_entries(int serial, int n, long total)
+{
+    long each = total / (n - 1);
+    return static_cast<int>(serial == n ? total - each * (n - 2) : each);
+}
+
+// ENTRIES in one exclude list, of the delta in the middle (x: serial 3k + 1).
+int middle_entries(int serial, int n, long total)
+{
+    int middle = n / 2 - (n / 2) % 3 + 1;
+    return serial == (middle > 1 ? middle : 4) ? static_cast<int>(total) : 0;
+}
+
 std::string sccs_date(int serial)
 {
     std::time_t t = 788918400 + static_cast<std::time_t>(serial) * 3600; // 1995-01-01 and on
@@ -144,6 +185,8 @@ std::string file_body(const history &h)
         std::snprintf(buf, sizeof buf, "\001s %05d/%05d/%05d\n\001d D 1.%d %s bench %d %d\n", c.inserted,
                       c.deleted, c.unchanged, s, sccs_date(s).c_str(), s, s - 1);
         out += buf;
+        if (!h.lists.empty())
+            out += h.lists[static_cast<size_t>(s - 1)];
         out += "\001c delta " + std::to_string(s) + "\n\001e\n";
     }
     out += "\001u\n\001U\n\001t\n\001T\n";
@@ -184,6 +227,16 @@ int main(int argc, char **argv)
         return write(argv[3], one_line_deltas(number(argv[2])));
     if (kind == "nested" && argc == 4)
         return write(argv[3], nested(number(argv[2])));
+    if ((kind == "lists" || kind == "biglist") && argc == 5) {
+        int n = number(argv[2]);
+        if (n < 4) {
+            std::fprintf(stderr, "sccs_gen: %s needs 4 deltas or more\n", kind.c_str());
+            return 2;
+        }
+        return write(argv[4],
+                     with_lists(one_line_deltas(n), kind == "lists" ? spread_entries : middle_entries,
+                                number(argv[3])));
+    }
     if (kind == "edits" && argc == 6) {
         int lines = number(argv[3]), changed = number(argv[4]);
         if (changed > lines)
@@ -192,6 +245,7 @@ int main(int argc, char **argv)
     }
     std::fprintf(
         stderr,
-        "usage: sccs_gen lines N OUT | sccs_gen edits DELTAS LINES CHANGED OUT | sccs_gen nested N OUT\n");
+        "usage: sccs_gen lines N OUT | sccs_gen edits DELTAS LINES CHANGED OUT | sccs_gen nested N OUT\n"
+        "       sccs_gen lists N ENTRIES OUT | sccs_gen biglist N ENTRIES OUT\n");
     return 2;
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr char INCLUDED = 1, EXCLUDED = 2;
+constexpr int INCLUDE = 0, EXCLUDE = 1, IGNORE = 2, KINDS = 3;
 
 bool on_chain(const delta_graph &g, unsigned s, unsigned target)
 {
@@ -39,34 +39,111 @@ void number_tree(delta_graph &g)
     }
 }
 
-// Marks the deltas that the lists include and exclude for target.
-void mark_lists(delta_graph &g, unsigned target)
+// The owners of lists, each list sorted and without repeats, of serials
+// that the graph knows the size of.
+void collect_owners(delta_graph &g, const sccs_history &hist)
 {
-    for (const sccs_lists *l : g.lists) {
-        unsigned s = l->serial;
-        // Lists name older deltas: a newer one is never reached from target.
-        if (s > target || !(on_chain(g, s, target) || (g.marks[s] & INCLUDED)))
+    std::size_t n = g.pred.size();
+    g.owner_of.assign(n, -1);
+    g.is_named.assign(n, 0);
+    for (const sccs_lists &l : hist.lists) {
+        if (l.serial >= n || !g.exists[l.serial])
             continue;
-        for (unsigned i : l->included)
-            if (i < g.marks.size())
-                g.marks[i] |= INCLUDED;
-        for (unsigned x : l->excluded)
-            if (x < g.marks.size())
-                g.marks[x] |= EXCLUDED;
+        delta_owner o;
+        o.serial = l.serial;
+        const std::vector<unsigned> *from[KINDS] = {&l.included, &l.excluded, &l.ignored};
+        for (int k = 0; k < KINDS; ++k) {
+            std::vector<unsigned> &v = o.lists[k];
+            for (unsigned s : *from[k])
+                if (s < n)
+                    v.push_back(s);
+            std::sort(v.begin(), v.end());
+            v.erase(std::unique(v.begin(), v.end()), v.end());
+            for (unsigned s : v)
+                if (!g.is_named[s]) {
+                    g.is_named[s] = 1;
+                    g.named.push_back(s);
+                }
+        }
+        g.owner_of[o.serial] = static_cast<long>(g.owners.size());
+        g.owners.push_back(std::move(o));
     }
 }
 
-bool named_applied(const delta_graph &g, unsigned s, unsigned target)
+// An owner whose standing may change waits for settle.
+void enqueue(delta_graph &g, unsigned s)
 {
-    return g.exists[s] && (on_chain(g, s, target) || (g.marks[s] & INCLUDED)) && !(g.marks[s] & EXCLUDED);
+    if (g.owner_of[s] < 0 || g.queued[s])
+        return;
+    g.queued[s] = 1;
+    g.queue.push_back(s);
+    std::push_heap(g.queue.begin(), g.queue.end());
 }
 
-void clear_marks(delta_graph &g)
+void touch(delta_graph &g, unsigned s)
 {
-    for (unsigned s : g.named)
-        g.marks[s] = 0;
-    for (const sccs_lists *l : g.lists)
-        g.marks[l->serial] = 0;
+    if (!g.touched_mark[s]) {
+        g.touched_mark[s] = 1;
+        g.touched.push_back(s);
+    }
+}
+
+// Counts list k of owner o in or out.
+void count_list(delta_graph &g, const delta_owner &o, int k, bool in)
+{
+    g.counts[k][o.serial] = in;
+    for (unsigned s : o.lists[k]) {
+        unsigned &any = g.by_any[k][s];
+        any = in ? any + 1 : any - 1;
+        touch(g, s);
+        if (s < o.serial) {
+            unsigned &newer = g.by_newer[k][s];
+            newer = in ? newer + 1 : newer - 1;
+            enqueue(g, s);
+        }
+    }
+}
+
+// Works out the standing of the queued owners, newest first: every list
+// that can change an owner's standing is newer, so settled before it, and
+// each owner is settled once.
+void settle(delta_graph &g)
+{
+    while (!g.queue.empty()) {
+        std::pop_heap(g.queue.begin(), g.queue.end());
+        unsigned s = g.queue.back();
+        g.queue.pop_back();
+        g.queued[s] = 0;
+        bool reached = g.chain[s] || g.by_newer[INCLUDE][s] > 0;
+        bool applied = reached && g.by_newer[EXCLUDE][s] == 0 && g.by_newer[IGNORE][s] == 0;
+        const bool want[KINDS] = {reached, reached, applied};
+        const delta_owner &o = g.owners[static_cast<std::size_t>(g.owner_of[s])];
+        for (int k = 0; k < KINDS; ++k)
+            if (want[k] != static_cast<bool>(g.counts[k][s]))
+                count_list(g, o, k, want[k]);
+    }
+}
+
+bool is_applied(const delta_graph &g, unsigned s, unsigned target)
+{
+    return g.exists[s] && (on_chain(g, s, target) || g.by_any[INCLUDE][s] > 0) && g.by_any[EXCLUDE][s] == 0 &&
+        g.by_any[IGNORE][s] == 0;
+}
+
+// The lists' state of no revision: nothing counted.
+void clear_lists(delta_graph &g)
+{
+    std::size_t n = g.pred.size();
+    g.chain.assign(n, 0);
+    for (int k = 0; k < KINDS; ++k) {
+        g.counts[k].assign(n, 0);
+        g.by_any[k].assign(n, 0);
+        g.by_newer[k].assign(n, 0);
+    }
+    g.queued.assign(n, 0);
+    g.touched_mark.assign(n, 0);
+    g.queue.clear();
+    g.touched.clear();
 }
 
 } // namespace
@@ -84,8 +161,6 @@ delta_graph make_delta_graph(const sccs_history &hist)
     g.known.assign(n, 0);
     g.pred.assign(n, 0);
     g.depth.assign(n, 0);
-    g.is_named.assign(n, 0);
-    g.marks.assign(n, 0);
     for (const sccs_removed &r : hist.removed) {
         g.known[r.serial] = 1;
         g.pred[r.serial] = r.pred;
@@ -102,50 +177,54 @@ delta_graph make_delta_graph(const sccs_history &hist)
         g.depth[s] = g.known[s] ? g.depth[g.pred[s]] + 1 : 0;
     }
     number_tree(g);
-    for (const sccs_lists &l : hist.lists) {
-        if (l.serial >= n || !g.exists[l.serial])
-            continue;
-        g.lists.push_back(&l);
-        for (const std::vector<unsigned> *v : {&l.included, &l.excluded})
-            for (unsigned s : *v)
-                if (s < n && !g.is_named[s]) {
-                    g.is_named[s] = 1;
-                    g.named.push_back(s);
-                }
-    }
-    std::sort(g.lists.begin(), g.lists.end(),
-              [](const sccs_lists *a, const sccs_lists *b) { return a->serial > b->serial; });
+    collect_owners(g, hist);
+    clear_lists(g);
     return g;
 }
 
 void applied_set(delta_graph &g, unsigned target, std::vector<char> &applied)
 {
+    clear_lists(g);
+    for (const delta_owner &o : g.owners)
+        if (on_chain(g, o.serial, target)) {
+            g.chain[o.serial] = 1;
+            enqueue(g, o.serial);
+        }
+    settle(g);
+    for (unsigned s : g.touched)
+        g.touched_mark[s] = 0;
+    g.touched.clear();
     applied.assign(g.pred.size(), 0);
     for (unsigned s = target; s != 0; s = g.pred[s])
         applied[s] = g.exists[s];
-    mark_lists(g, target);
     for (unsigned s : g.named)
-        applied[s] = named_applied(g, s, target);
-    clear_marks(g);
+        applied[s] = is_applied(g, s, target);
 }
 
 void applied_changes(delta_graph &g, unsigned from, unsigned to, const std::vector<char> &applied,
                      std::vector<unsigned> &changes)
 {
     changes.clear();
-    // On the way between the two the chains differ; named deltas are
-    // looked at below.
+    // On the way between the two the chains differ: the deltas that no
+    // list names change with them, the others are looked at below.
     for (unsigned a = from, b = to; a != b;) {
         unsigned &deeper = g.depth[a] >= g.depth[b] ? a : b;
-        if (g.exists[deeper] && !g.is_named[deeper])
-            changes.push_back(deeper);
+        unsigned s = deeper;
+        if (g.owner_of[s] >= 0) {
+            g.chain[s] = on_chain(g, s, to);
+            enqueue(g, s);
+        }
+        if (g.is_named[s])
+            touch(g, s);
+        else if (g.exists[s])
+            changes.push_back(s);
         deeper = g.pred[deeper];
     }
-    if (g.named.empty())
-        return;
-    mark_lists(g, to);
-    for (unsigned s : g.named)
-        if (named_applied(g, s, to) != static_cast<bool>(applied[s]))
+    settle(g);
+    for (unsigned s : g.touched) {
+        g.touched_mark[s] = 0;
+        if (is_applied(g, s, to) != static_cast<bool>(applied[s]))
             changes.push_back(s);
-    clear_marks(g);
+    }
+    g.touched.clear();
 }

@@ -321,11 +321,11 @@ bool read_delta_entry(sccs_context &ctx, table_index &index, bool stats, unsigne
     if (!repeat && !clean_user(d.user))
         diag_warning(0, "user name of SCCS revision %s written as %s in SCCS file %s", d.sid.c_str(),
                      d.user.c_str(), ctx.input_name.c_str());
-    sccs_lists lists {d.serial, {}, {}};
+    sccs_lists lists {d.serial, {}, {}, {}};
     if (!read_delta_list(ctx, 'i', lists.included,
                          "missing control i, x, g, m, c or e line in SCCS file %s") ||
         !read_delta_list(ctx, 'x', lists.excluded, "missing control x, g, m, c or e line in SCCS file %s") ||
-        !read_delta_list(ctx, 'g', lists.excluded, "missing control g, m, c or e line in SCCS file %s"))
+        !read_delta_list(ctx, 'g', lists.ignored, "missing control g, m, c or e line in SCCS file %s"))
         return false;
     if (!read_control_line(ctx.in, ctx.line))
         return fault(ctx, "missing control m, c or e line in SCCS file %s");
@@ -339,7 +339,7 @@ bool read_delta_entry(sccs_context &ctx, table_index &index, bool stats, unsigne
                      d.sid.c_str(), d_line, ctx.input_name.c_str());
         return true;
     }
-    if (!lists.included.empty() || !lists.excluded.empty())
+    if (!lists.included.empty() || !lists.excluded.empty() || !lists.ignored.empty())
         ctx.hist.lists.push_back(std::move(lists));
     if (d.comment_lines.empty())
         d.comment_lines.emplace_back(EMPTY_LOG);

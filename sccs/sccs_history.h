@@ -41,7 +41,8 @@ struct sccs_removed {
 struct sccs_lists {
     unsigned serial = 0;
     std::vector<unsigned> included; // the i list
-    std::vector<unsigned> excluded; // the x and g lists: get treats both alike
+    std::vector<unsigned> excluded; // the x list
+    std::vector<unsigned> ignored; // the g list
 };
 
 struct sccs_history {

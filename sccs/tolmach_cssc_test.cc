@@ -461,6 +461,56 @@ TEST(TolmachCssc, RandomHistoriesWithListsAndRemovedDeltas)
     }
 }
 
+// A history whose every delta inserts one line, some deleting an older
+// one, on a random tree of trunk SIDs, with random include, exclude and
+// ignore lists, serials repeated: get reaches the lists of a delta on the
+// chain or included, and counts an ignore list only for a delta that is
+// itself applied.  Every revision as get gives it.
+std::string random_list_history(std::mt19937 &rng, unsigned n)
+{
+    std::vector<std::vector<unsigned>> deleters(n + 1);
+    std::string table;
+    for (unsigned s = n; s >= 1; --s) {
+        unsigned pred = s == 1 ? 0 : rng() % 3 ? s - 1 : 1 + rng() % (s - 1);
+        table += "^As 00001/00000/00000\n^Ad D 1." + std::to_string(s) + " 95/01/01 00:00:00 u " +
+            std::to_string(s) + " " + std::to_string(pred) + "\n";
+        for (const char *key : {"^Ai", "^Ax", "^Ag"})
+            if (s > 1 && rng() % 3 == 0) {
+                table += key;
+                for (unsigned k = 1 + rng() % 6; k > 0; --k)
+                    table += " " + std::to_string(1 + rng() % (s - 1));
+                table += "\n";
+            }
+        table += "^Ac c" + std::to_string(s) + "\n^Ae\n";
+        if (s > 1 && rng() % 4 == 0)
+            deleters[1 + rng() % (s - 1)].push_back(s);
+    }
+    std::string body;
+    for (unsigned s = 1; s <= n; ++s) {
+        body += "^AI " + std::to_string(s) + "\n";
+        for (auto it = deleters[s].rbegin(); it != deleters[s].rend(); ++it)
+            body += "^AD " + std::to_string(*it) + "\n";
+        body += "d" + std::to_string(s) + "\n";
+        for (unsigned d : deleters[s])
+            body += "^AE " + std::to_string(d) + "\n";
+        body += "^AE " + std::to_string(s) + "\n";
+    }
+    return with_checksum(sccs_text("^Ah0\n" + table + "^Au\n^AU\n^At\n^AT\n" + body));
+}
+
+TEST(TolmachCssc, ListsOfEveryKindAsGetAppliesThem)
+{
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        scratch_dir dir;
+        cssc_history h {dir, "lists.c", {}};
+        std::mt19937 rng(seed);
+        write_file(dir / h.sfile(), random_list_history(rng, 40));
+        ASSERT_EQ(sh(dir, cssc("val") + " " + h.sfile() + " 2>/dev/null").status, 0);
+        convert_and_compare(dir, h);
+    }
+}
+
 // A binary file under admin -b: every revision's decoded bytes, in a
 // binary-format archive, and with rcscompat in one GNU RCS reads.
 TEST(TolmachCssc, EncodedHistoryOfABinaryFile)
