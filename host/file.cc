@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -21,7 +22,9 @@ bool host_is_dir(const char *name)
     return stat(host_path(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int host_access(const char *name, int how)
+namespace {
+
+int access_mode(int how)
 {
     int mode = F_OK;
     if (how & HOST_READ_OK)
@@ -30,7 +33,14 @@ int host_access(const char *name, int how)
         mode |= W_OK;
     if (how & HOST_EXEC_OK)
         mode |= X_OK;
-    return access(host_path(name).c_str(), mode);
+    return mode;
+}
+
+} // namespace
+
+int host_access(const char *name, int how)
+{
+    return access(host_path(name).c_str(), access_mode(how));
 }
 
 int host_stat(const char *name, struct stat *st)
@@ -117,6 +127,51 @@ std::string host_getcwd()
 }
 
 const int host_cwd_fd = AT_FDCWD;
+
+int host_lstat_at(int dir, const char *name, struct stat *st)
+{
+    return fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW);
+}
+
+int host_unlink_at(int dir, const char *name)
+{
+    return unlinkat(dir, name, 0);
+}
+
+int host_rename_at(int from_dir, const char *from, int to_dir, const char *to)
+{
+    return renameat(from_dir, from, to_dir, to);
+}
+
+int host_mkdir_at(int dir, const char *name, mode_t mode)
+{
+    return mkdirat(dir, name, mode);
+}
+
+int host_access_dir(int dir, int how)
+{
+    return faccessat(dir, ".", access_mode(how), 0);
+}
+
+int host_lstat(const char *name, struct stat *st)
+{
+    return lstat(host_path(name).c_str(), st);
+}
+
+std::string host_realpath(const char *name)
+{
+    char *real = realpath(host_path(name).c_str(), nullptr);
+    if (!real)
+        return "";
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
+int host_fchown(int fd, uid_t uid, gid_t gid)
+{
+    return fchown(fd, uid, gid);
+}
 
 int host_close(int fd)
 {

@@ -63,6 +63,26 @@ std::string host_getcwd();
 // The current directory as the directory of a descriptor-relative call.
 extern const int host_cwd_fd;
 
+// Descriptor-relative services: name is one component (or ".") in the
+// directory open on dir, used as it is (no host_path, no link followed).
+int host_lstat_at(int dir, const char *name, struct stat *st);
+int host_unlink_at(int dir, const char *name);
+int host_rename_at(int from_dir, const char *from, int to_dir, const char *to);
+int host_mkdir_at(int dir, const char *name, mode_t mode = 0777);
+// 0 when every requested kind of access (HOST_READ_OK ...) to the
+// directory open on dir is allowed, -1 otherwise.
+int host_access_dir(int dir, int how);
+
+// The status of the name itself, a symbolic link not followed.
+int host_lstat(const char *name, struct stat *st);
+// The name with every symbolic link and "." and ".." resolved, or the
+// empty text (errno set).
+std::string host_realpath(const char *name);
+
+// Gives an open file an owner and a group (uid_t(-1) or gid_t(-1): leave
+// it as it is).
+int host_fchown(int fd, uid_t uid, gid_t gid);
+
 int host_close(int fd);
 
 // A stream over an open descriptor (mode as for fopen).  When none can be

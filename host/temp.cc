@@ -57,6 +57,11 @@ bool host_usable_dir(const std::string &dir)
         host_access(dir.c_str(), HOST_READ_OK | HOST_WRITE_OK) == 0;
 }
 
+bool host_usable_dir(int dir_fd)
+{
+    return dir_fd >= 0 && host_access_dir(dir_fd, HOST_READ_OK | HOST_WRITE_OK) == 0;
+}
+
 std::string host_temp_dir()
 {
     std::string tmpdir = host_tmpdir_setting();

@@ -12,9 +12,11 @@
 // The value of TMPDIR, the empty text when it is not set.
 std::string host_tmpdir_setting();
 
-// Whether dir names a directory this user may read and write in: the one
-// test of a place for temporary files.
+// Whether dir names a directory this user may read and write in, or the
+// directory open on dir_fd is one: the one test of a place for temporary
+// files.
 bool host_usable_dir(const std::string &dir);
+bool host_usable_dir(int dir_fd);
 
 // The directory for temporary files: TMPDIR when it names a writable
 // directory, else /tmp when writable, else the current directory; always
