@@ -4,6 +4,7 @@
 // found there is not obeyed.  Making a file of another user needs root;
 // those cases are skipped (with the reason) otherwise.
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +148,32 @@ TEST_F(BirrowSafety, DirectorySwappedDuringTheRunMovesNothingOutside)
         for (const char *name : {"rcs", "rcs.real", "a", "a.real", "t.arc", "swap"})
             rcs_testing::remove_tree(dir / name);
     }
+}
+
+// A run killed outright (no clean-up at all) leaves its temporary texts
+// and the archive's temporary file; the next run removes both and
+// converts the file.
+TEST_F(BirrowSafety, RunAfterAKilledOneRemovesWhatItLeft)
+{
+    write_archive("t.arc");
+    ASSERT_TRUE(write_script(dir / "kill", "#!/bin/sh\nkill -KILL $PPID\nexit 1\n"));
+    run_result killed = birrow({"-R" + dir / "kill", "t.arc"});
+    EXPECT_EQ(killed.signal, SIGKILL);
+    auto temporary = [&] {
+        std::vector<std::string> left;
+        for (const std::string &name : list_dir(dir.path()))
+            if (name.compare(0, 2, "p1") == 0)
+                left.push_back(name);
+        return left;
+    };
+    ASSERT_FALSE(temporary().empty()) << "the killed run left no temporary text";
+    ASSERT_TRUE(file_exists(dir / "rcs/hello.c.partial"));
+
+    run_result r = birrow({"t.arc"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "rcs/hello.c").substr(0, 4), "head");
+    EXPECT_FALSE(file_exists(dir / "rcs/hello.c.partial"));
+    EXPECT_TRUE(temporary().empty()) << temporary().front();
 }
 
 // An archive directory that is another user's link to a directory not

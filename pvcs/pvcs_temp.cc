@@ -2,17 +2,65 @@
 #include "pvcs/pvcs_temp.h"
 
 #include "common/cleanup.h"
-#include "host/file.h"
 #include "host/temp.h"
+#include "host/temp_run.h"
+#include "host/walk.h"
+
+#include <cerrno>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kPrefix[] = "p1";
+
+// The temporary directory, opened once for the run, and the run's mark on
+// its files there (which also clears away those of killed runs).
+struct temp_place {
+    std::string name;
+    HostDir dir;
+    std::unique_ptr<HostTempRun> run;
+};
+
+temp_place *place()
+{
+    static temp_place *opened = nullptr;
+    if (!opened) {
+        static temp_place p;
+        p.name = host_temp_dir();
+        bool refused = false;
+        p.dir = host_walk_dir(p.name.c_str(), &refused);
+        if (p.dir.valid()) {
+            p.run = std::make_unique<HostTempRun>(p.dir, kPrefix);
+            // An interrupt takes the run's mark away with its files.
+            if (!p.run->lock_name().empty())
+                cleanup_register_at(p.dir.fd(), p.run->lock_name());
+        }
+        opened = &p;
+    }
+    return opened->dir.valid() ? opened : nullptr;
+}
+
+std::string base_of(const std::string &name)
+{
+    return name.substr(name.find_last_of('/') + 1);
+}
+
+} // namespace
 
 int pvcs_temp_create(std::string &name)
 {
     name.clear();
-    if (host_temp_name("p1", nullptr, &name) != 0) {
-        name.clear();
+    temp_place *p = place();
+    if (!p)
         return -1;
-    }
-    cleanup_register(name);
+    std::string base;
+    int fd = host_temp_create_in(p->dir.fd(), kPrefix, &base);
+    if (fd < 0)
+        return -1;
+    close(fd);
+    name = p->name + (p->name.back() == '/' ? "" : "/") + base;
+    cleanup_register_at(p->dir.fd(), base);
     return 0;
 }
 
@@ -20,7 +68,10 @@ void pvcs_temp_remove(std::string &name)
 {
     if (name.empty())
         return;
-    host_remove(name.c_str());
-    cleanup_forget(name);
+    if (temp_place *p = place()) {
+        std::string base = base_of(name);
+        unlinkat(p->dir.fd(), base.c_str(), 0);
+        cleanup_forget_at(p->dir.fd(), base);
+    }
     name.clear();
 }
