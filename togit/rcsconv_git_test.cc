@@ -237,7 +237,7 @@ TEST(RcsconvGit, ReceivedTreeArrivesWholeAndStaysUntouched)
     EXPECT_NE(r.out.find("7 histories found in " + source + " (5 SCCS, 2 PVCS)\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("6 carried into " + git + ", 14 deltas verified\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("1 histories refused by the converters:\n  ./src/SCCS/s.broken: tolmach: "),
+    EXPECT_NE(r.out.find("1 history refused by the converters:\n  ./src/SCCS/s.broken: tolmach: "),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("every history that could be read arrived whole\n"), std::string::npos) << r.out;
@@ -314,7 +314,7 @@ TEST(RcsconvGit, SpoiledHistoryIsNamed)
                                {"RCSCONV_GIT_TEST_HOOK=chmod u+w archives/src/lib/RCS/util.H,v && "
                                 "sed -i 's/define U 2/define U 3/' archives/src/lib/RCS/util.H,v"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.out.find("1 histories did not arrive whole:\n  ./src/lib/SCCS/s.util.H: "), std::string::npos)
+    EXPECT_NE(r.out.find("1 history did not arrive whole:\n  ./src/lib/SCCS/s.util.H: "), std::string::npos)
         << r.out;
     EXPECT_TRUE(list_dir(tmp).empty()) << "the scratch tree is removed";
 }

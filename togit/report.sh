@@ -64,18 +64,24 @@ converter_words() {  # converter_words FILE
   done <"$1"
 }
 
-summary() {  # summary: to standard output; the exit status
+# "1 history", "2 histories".
+histories() {  # histories N
+  if [ "$1" = 1 ]; then printf '1 history'; else printf '%d histories' "$1"; fi
+}
+
+summary() {  # summary CARRIED VERIFIED: to standard output; the exit status
   local carried=$1 verified=$2
-  printf '%s: %d histories found in %s (%d SCCS, %d PVCS)\n' "$prog" "$found" "$source_dir" "$found_sccs" "$found_pvcs"
+  printf '%s: %s found in %s (%d SCCS, %d PVCS)\n' "$prog" "$(histories "$found")" "$source_dir" \
+    "$found_sccs" "$found_pvcs"
   printf '%s: %d carried into %s, %d deltas verified\n' "$prog" "$carried" "$gitdir" "$verified"
   [ -z "$cssc_get" ] && [ "$found_sccs" -gt 0 ] &&
     printf '%s: CSSC is not installed: SCCS deltas checked against the archives written only\n' "$prog"
   if [ ${#refused[@]} -gt 0 ]; then
-    printf '%s: %d histories refused by the converters:\n' "$prog" "${#refused[@]}"
+    printf '%s: %s refused by the converters:\n' "$prog" "$(histories ${#refused[@]})"
     printf '  %s\n' "${refused[@]}"
   fi
   if [ ${#broken[@]} -gt 0 ]; then
-    printf '%s: %d histories did not arrive whole:\n' "$prog" "${#broken[@]}"
+    printf '%s: %s did not arrive whole:\n' "$prog" "$(histories ${#broken[@]})"
     printf '  %s\n' "${broken[@]}"
     return 1
   fi
