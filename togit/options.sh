@@ -43,7 +43,7 @@ parse_options() {  # parse_options ARG...: sets zone, jobs, keep, source, gitdir
         set_option "$1" "$2"; shift 2 ;;
       --tz=*|--jobs=*|--keep=*) set_option "${1%%=*}" "${1#*=}"; shift ;;
       --help) show_help; exit 0 ;;
-      --version) printf '%s %s\n' "$prog" "$version"; exit 0 ;;
+      --version) "$aux" version; exit ;;
       --) shift; args+=("$@"); break ;;
       -?*) usage_error "unknown option \"$1\"" ;;
       *) args+=("$1"); shift ;;

@@ -299,22 +299,34 @@ TEST(RcsconvGit, ReceivedTreeArrivesWholeAndStaysUntouched)
     EXPECT_EQ(repo.git({"rev-parse", "-q", "--verify", "refs/heads/OLD"}).status, 1);
 }
 
-// A history spoiled between its conversion and the check (here its
-// archive) makes the run say so, naming it, with exit status 1.
-TEST(RcsconvGit, SpoiledHistoryIsNamed)
+// Histories that cannot arrive whole are named, with exit status 1: one
+// spoiled between its conversion and the check (here its archive), one
+// with a date git cannot hold, and the second of two that give one file.
+TEST(RcsconvGit, HistoriesThatDoNotArriveAreNamed)
 {
     NEEDS_ROAD_TOOLS();
     scratch_dir dir {"rcsconv-git"};
     const std::string source = dir / "tree", tmp = dir / "tmp";
     ASSERT_EQ(run_program({"mkdir", "-p", source, tmp}).status, 0);
     scratch_dir make {"rcsconv-git-make"};
-    made_history m = sccs_histories()[1];
-    make_history(make, source, m);
-    run_result r = rcsconv_git({source, dir / "git"}, tmp,
+    std::vector<made_history> histories = {sccs_histories()[1], sccs_histories()[2], sccs_histories()[2],
+                                           sccs_histories()[2]};
+    histories[2].place = "doc/SCCS/s.README";
+    histories[3].name = "old";
+    histories[3].place = "s.old";
+    histories[3].deltas[0].when = "69/12/31 23:00:00";
+    for (const made_history &m : histories)
+        make_history(make, source, m);
+    run_result r = rcsconv_git({"--tz", "UTC", source, dir / "git"}, tmp,
                                {"RCSCONV_GIT_TEST_HOOK=chmod u+w archives/src/lib/RCS/util.H,v && "
                                 "sed -i 's/define U 2/define U 3/' archives/src/lib/RCS/util.H,v"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.out.find("1 history did not arrive whole:\n  ./src/lib/SCCS/s.util.H: "), std::string::npos)
+    EXPECT_NE(r.out.find("3 histories did not arrive whole:\n"
+                         "  ./doc/s.README: gives doc/README, which ./doc/SCCS/s.README gives already\n"
+                         "  ./s.old: has dates before 1970, which git cannot hold\n"
+                         "  ./src/lib/SCCS/s.util.H: SCCS delta 1.2: get gives another text than the "
+                         "archive's revision 1.2\n"),
+              std::string::npos)
         << r.out;
     EXPECT_TRUE(list_dir(tmp).empty()) << "the scratch tree is removed";
 }
@@ -347,6 +359,12 @@ TEST(RcsconvGit, RefusalsBeforeAnythingIsWritten)
          "cvs-fast-export is not installed (Debian package cvs-fast-export)",
          {"PATH=" + dir / "tools"}},
     };
+    run_result version = rcsconv_git({"--version"}, tmp), help = rcsconv_git({"--help"}, tmp);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("rcsconv-git (rcsconv) ", 0), 0u) << version.out;
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: rcsconv-git [--tz ZONE] [--jobs N] [--keep DIR] SOURCE GITDIR\n", 0),
+              0u);
     for (const auto &c : cases) {
         run_result r = rcsconv_git(c.args, tmp, c.env);
         EXPECT_EQ(r.status, 2) << c.message << "\n" << r.err;

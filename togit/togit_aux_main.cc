@@ -6,6 +6,7 @@
 //   shift-archives DAYS FROM TO NAME...   FROM/NAME with its dates moved into TO/NAME
 //   shift-stream SECONDS      a fast-import stream with its times moved
 //   move-all                  NUL-ended pairs in: each file renamed to the name after it
+//   version                   the version line of rcsconv-git
 //   raw-records REF           git log -z --raw of REF in: "BLOB REF PATH" records, NUL-ended
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "host/program_info.h"
 #include "togit/archive_date.h"
 #include "togit/archive_outline.h"
 #include "togit/archive_shift.h"
@@ -195,6 +197,10 @@ int main(int argc, char **argv)
         return shift_archives(args[1], args[2], args[3], {args.begin() + 4, args.end()});
     if (what == "shift-stream" && args.size() == 2)
         return run_shift_stream(args[1]);
+    if (what == "version" && args.size() == 1) {
+        host_print_version(kProgram, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (what == "move-all" && args.size() == 1)
         return move_all();
     if (what == "raw-records" && args.size() == 2)
