@@ -56,8 +56,9 @@ carry() {
     root=$scratch/shifted
   fi
   if [ -e "$gitdir_abs" ]; then gitdir_made=no; else gitdir_made=yes; fi
+  carrying=yes
   git init -q -b master -- "$gitdir_abs" >"$scratch/init.err" 2>&1 || fatal "git init: $(cat "$scratch/init.err")"
-  [ ${#carried[@]} -gt 0 ] || return 0
+  [ ${#carried[@]} -gt 0 ] || { carrying=no; return 0; }
   local seconds=$((-shift_days * 86400))
   (cd "$root" && archive_names | tr '\0' '\n' | cvs-fast-export 2>"$scratch/export.err") |
     "$aux" shift-stream "$seconds" 2>"$scratch/shift.err" |
@@ -66,9 +67,10 @@ carry() {
   if [ "${status[0]}" != 0 ] || [ "${status[1]}" != 0 ] || [ "${status[2]}" != 0 ]; then
     local why
     why=$(tail -n 3 "$scratch/export.err" "$scratch/shift.err" "$scratch/import.err" 2>/dev/null | grep -v '^==>' | grep .)
-    undo_gitdir
-    fatal "nothing was carried into git: $(shown "$why")"
+    note "nothing was carried into git: $(shown "$why")"
+    exit 1
   fi
+  carrying=no
   git -C "$gitdir_abs" symbolic-ref HEAD refs/heads/master &&
     if git -C "$gitdir_abs" rev-parse -q --verify refs/heads/master >/dev/null; then
       git -C "$gitdir_abs" reset -q --hard master

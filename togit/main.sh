@@ -10,12 +10,13 @@ main() {
     GIT_ALTERNATE_OBJECT_DIRECTORIES GIT_NAMESPACE GIT_COMMON_DIR GIT_PREFIX
   if [ "$zone_set" = set ]; then export TZ="$zone"; else unset TZ; fi
   export LC_ALL=C
-  gitdir_made=no
-  trap 'progress_stop; remove_scratch' EXIT
+  gitdir_made=no carrying=no
+  # A run that ends while git is being written leaves GITDIR as it was.
+  trap 'progress_stop; [ "$carrying" = yes ] && undo_gitdir; remove_scratch' EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
   make_scratch
-  export scratch source_abs tolmach birrow aux cssc_get cssc_prs
+  export scratch source_abs gitdir_abs tolmach birrow aux cssc_get cssc_prs
   export -f convert_job verify_job verify_history verify_sccs
 
   find_histories

@@ -51,7 +51,7 @@ remove_scratch() {
   return 0
 }
 
-# GITDIR back as it was, when the carrying failed before anything arrived.
+# GITDIR back as it was, when the carrying failed or was interrupted.
 undo_gitdir() {
   if [ "$gitdir_made" = yes ]; then
     rm -rf -- "$gitdir_abs"

@@ -34,7 +34,7 @@ verify_history() {  # verify_history N KIND NAME ARCHIVE PATH: faults to standar
   done <"$v/outline"
   [ ${#revs[@]} -gt 0 ] || { echo "no revision in the archive"; return 0; }
   local blobs=() blob
-  mapfile -t blobs < <(git hash-object --no-filters -- "${files[@]}")
+  mapfile -t blobs < <(git -C "$gitdir_abs" hash-object --no-filters -- "${files[@]}")
   [ ${#blobs[@]} -eq ${#revs[@]} ] || { echo "git hash-object failed"; return 0; }
   declare -A blob_of=()
   : >"$v/expected" >"$v/revisions"
@@ -83,7 +83,7 @@ verify_sccs() {  # verify_sccs N NAME DIR BLOB_OF
   done < <("$cssc_prs" -e -d':DT: :I:' "$input" 2>/dev/null)
   [ ${#sids[@]} -gt 0 ] || { echo "prs lists no delta" >&2; return 1; }
   local got=()
-  mapfile -t got < <(git hash-object --no-filters -- "${files[@]}")
+  mapfile -t got < <(git -C "$gitdir_abs" hash-object --no-filters -- "${files[@]}")
   for i in "${!sids[@]}"; do
     sid=${sids[i]} rev=${rev_of[${sids[i]}]-${sids[i]}}
     if [ "${got[i]-}" != "${blobs_of[$rev]-}" ]; then
