@@ -211,7 +211,9 @@ Opened open_candidates(const VcInstance &inst, const char *name, int mode, const
     std::vector<std::string> candidates;
     if (int status = vc_forward_candidates(inst, name, &candidates))
         return fail(status);
-    for (const std::string &candidate : candidates) {
+    for (const std::string &written : candidates) {
+        // A name built from a pattern is read literally first.
+        std::string candidate = host_name_as_given(written);
         if (!archive_name.put(candidate))
             return fail(VC_BUFFER_TOO_SMALL);
         Opened o = open_and_classify(inst, candidate, mode);
@@ -219,7 +221,7 @@ Opened open_candidates(const VcInstance &inst, const char *name, int mode, const
             return o;
     }
     archive_name.put("");
-    if (!candidates.empty() && !archive_name.put(candidates.front()))
+    if (!candidates.empty() && !archive_name.put(host_name_as_given(candidates.front())))
         return fail(VC_BUFFER_TOO_SMALL);
     return fail(VC_ARCHIVE_MISSING);
 }
@@ -234,7 +236,7 @@ bool same_file(const std::string &a, const std::string &b)
     bool b_exists = host_stat(b.c_str(), &sb) == 0;
     if (a_exists && b_exists)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return !a_exists && !b_exists && host_path(a.c_str()) == host_path(b.c_str());
+    return !a_exists && !b_exists && host_dos_path(a) == host_dos_path(b);
 }
 
 // Empties the first later name that names the same file as self.
@@ -274,9 +276,10 @@ int open_archive(const char *name, int later_count, char *later[], const NameOut
     int mapped = vc_reverse_map(*inst, name, &working);
     Opened o;
     if (mapped == VC_SUCCESS) {
-        if (!working_name.put(working) || !archive_name.put(name))
+        std::string path = host_name_as_given(name);
+        if (!working_name.put(working) || !archive_name.put(path))
             return vc_set_status(inst, VC_BUFFER_TOO_SMALL);
-        o = open_and_classify(*inst, name, mode);
+        o = open_and_classify(*inst, path, mode);
     } else {
         if (!working_name.put(name))
             return vc_set_status(inst, VC_BUFFER_TOO_SMALL);

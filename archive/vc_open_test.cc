@@ -174,7 +174,7 @@ TEST_F(VcOpen, BackslashesReachTheFileSystemAsSlashes)
 {
     rcs_testing::write_file("rcs/a.c", rcs_testing::rcs_archive("a\n"));
     EXPECT_EQ(open("rcs\\a.c"), 0);
-    EXPECT_STREQ(archive, "rcs\\a.c");
+    EXPECT_STREQ(archive, "rcs/a.c");
     vc_close_archive(handle);
 }
 

@@ -41,16 +41,16 @@ bool split_code(const std::string &part, char code, std::string *prefix, std::st
     return true;
 }
 
-path_entry parse_entry(const std::string &text, const char *source)
+// A pattern is written in DOS spelling: '\\' is '/'.  Letter case stays
+// as written: names are case-sensitive here.
+path_entry parse_entry(const std::string &written, const char *source)
 {
     path_entry entry;
+    std::string text = host_dos_path(written);
     size_t base = host_final_component(text);
     std::string dir = text.substr(0, base), file = text.substr(base);
     entry.dir_code = split_code(dir, 'd', &entry.dir_prefix, &entry.dir_suffix, source);
     entry.file_code = split_code(file, 'f', &entry.file_prefix, &entry.file_suffix, source);
-    // Letter case stays as written: names are case-sensitive here.
-    for (std::string *piece : {&entry.dir_prefix, &entry.dir_suffix, &entry.file_prefix, &entry.file_suffix})
-        *piece = host_path(piece->c_str());
     return entry;
 }
 

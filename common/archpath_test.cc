@@ -88,7 +88,8 @@ TEST(BuildArchivePath, WithoutCreate)
     } cases[] = {
         {"%d/rcs/%f", "foo.c", "./rcs/foo.c"},
         {"%d/rcs/%f", "src/foo.c", "src/rcs/foo.c"},
-        {"%d/rcs/%f", "src\\sub\\foo.c", "src\\sub/rcs/foo.c"},
+        // Names reach here in the host's spelling: a backslash is a letter.
+        {"%d/rcs/%f", "src\\sub\\foo.c", "./rcs/src\\sub\\foo.c"},
         {"%d/rcs/%f", "/foo.c", "/rcs/foo.c"},
         {"%d/RCS/%f,v", "Src/Makefile", "Src/RCS/Makefile,v"},
         {"%D\\Arch\\%F", "Main.C", "./Arch/Main.C"},

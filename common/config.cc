@@ -338,7 +338,9 @@ PreScan prescan(int argc, char **argv, const char *flags)
             if (*p == 'O') {
                 scan.local_off = true;
             } else if (*p == 'Y' && p[1]) {
-                scan.local_file = p + 1;
+                char *name = argv[i] + (p - arg) + 1;
+                host_take_as_given(name);
+                scan.local_file = name;
                 if (!usable_config_name(scan.local_file))
                     diag_fatal(1, 1, "Could not open config. file specified with -Y");
                 break;

@@ -68,7 +68,7 @@ public:
             diag_error(0, "%s %lu of list file %s is longer than %lu characters", unit_, number_,
                        list_.c_str(), static_cast<unsigned long>(list_line_max));
         else if (!name.text.empty())
-            names_->push_back(name.text);
+            names_->push_back(host_name_as_given(name.text));
     }
 
 private:
@@ -168,7 +168,7 @@ std::vector<std::string> build_input_list(const list_files &lists, int argc, cha
     for (int i = 0; i < argc; ++i) {
         if (!argv[i])
             continue;
-        host_path_fold(argv[i]);
+        host_take_as_given(argv[i]);
         names.push_back(argv[i]);
     }
     return names;

@@ -51,7 +51,8 @@ TEST(InputList, ListFileLines)
         std::string content;
         Names expected;
     } cases[] = {
-        {"names as written", "S.Foo\nsub\\s.bar\n", {"S.Foo", "sub\\s.bar"}},
+        {"names as written", "S.Foo\nsub/s.bar\n", {"S.Foo", "sub/s.bar"}},
+        {"DOS names of no file", "sub\\s.bar\n", {"sub/s.bar"}},
         {"blanks around names", "  s.a \t\r\n\ts.b\n", {"s.a", "s.b"}},
         {"blank lines", "\n   \n\t\r\ns.a\n\n", {"s.a"}},
         {"1Ah lines", "\x1a\ns.a\n  \x1a rest\n", {"s.a"}},

@@ -3,6 +3,7 @@
 #include "host/login.h"
 #include "host/path.h"
 #include "host/temp.h"
+#include "testing/files.h"
 #include "testing/scratch_dir.h"
 
 #include <cerrno>
@@ -29,14 +30,26 @@ protected:
     std::string dir_ = scratch_.path();
 };
 
-TEST(HostPath, BackslashesBecomeSlashes)
+// A name that exists as written is used as written; only one that does
+// not is taken in DOS spelling.  The host's own services take names as
+// they are.
+TEST(HostPath, NamesAreTakenLiterallyFirst)
 {
-    EXPECT_EQ(host_path("C:\\SRC\\rcs\\foo.c"), "C:/SRC/rcs/foo.c");
-    EXPECT_EQ(host_path(""), "");
+    rcs_testing::scratch_dir dir;
+    const std::string literal = dir / "s.a\\..\\s.b";
+    ASSERT_TRUE(rcs_testing::write_file(literal, "x"));
+    EXPECT_EQ(host_name_as_given(literal), literal);
+    EXPECT_EQ(host_name_as_given(dir / "sub\\s.c"), dir / "sub/s.c");
+    EXPECT_EQ(host_name_as_given("plain/name"), "plain/name");
+    std::string in_place = dir / "x\\y";
+    host_take_as_given(in_place.data());
+    EXPECT_EQ(in_place, dir / "x/y");
+    EXPECT_EQ(host_dos_path("C:\\SRC\\rcs\\foo.c"), "C:/SRC/rcs/foo.c");
+    EXPECT_EQ(host_path("a\\b"), "a\\b");
     EXPECT_EQ(host_path(nullptr), "");
-    char name[] = "a\\b\\c";
-    host_path_fold(name);
-    EXPECT_STREQ(name, "a/b/c");
+    EXPECT_EQ(host_final_component("dir/s.a\\b"), 4u);
+    EXPECT_EQ(host_dos_final_component("C:\\src\\foo.c"), 7u);
+    EXPECT_EQ(host_directory_of("dir/a\\b"), "dir");
 }
 
 TEST_F(FileTest, ExistenceAndAccess)
@@ -51,8 +64,9 @@ TEST_F(FileTest, ExistenceAndAccess)
         EXPECT_EQ(host_access(f.c_str(), HOST_WRITE_OK), -1);
     }
     EXPECT_EQ(host_access(dir_.c_str(), HOST_WRITE_OK), 0);
+    // A backslash is an ordinary character of the host's names.
     std::string dos = dir_ + "\\f";
-    EXPECT_TRUE(host_exists(dos.c_str()));
+    EXPECT_FALSE(host_exists(dos.c_str()));
 }
 
 TEST_F(FileTest, ModesNeverSetSpecialBits)
@@ -79,7 +93,7 @@ TEST_F(FileTest, ModesNeverSetSpecialBits)
 
 TEST_F(FileTest, DirectoriesRenameRemove)
 {
-    std::string sub = dir_ + "\\rcs";
+    std::string sub = dir_ + "/rcs";
     EXPECT_EQ(host_mkdir(sub.c_str()), 0);
     EXPECT_TRUE(host_is_dir((dir_ + "/rcs").c_str()));
     EXPECT_EQ(host_mkdir(sub.c_str()), -1);

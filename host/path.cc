@@ -2,21 +2,47 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+// Something of this name exists, as written (a link is not followed).
+bool exists_as_written(const std::string &name)
+{
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0;
+}
+
+} // namespace
 
 std::string host_path(const char *name)
 {
-    std::string path = name ? name : "";
+    return name ? name : "";
+}
+
+std::string host_dos_path(std::string_view name)
+{
+    std::string path(name);
     for (char &c : path)
         if (c == '\\')
             c = '/';
     return path;
 }
 
-void host_path_fold(char *name)
+std::string host_name_as_given(std::string_view name)
 {
-    for (; name && *name; ++name)
-        if (*name == '\\')
-            *name = '/';
+    std::string written(name);
+    if (written.find('\\') == std::string::npos || exists_as_written(written))
+        return written;
+    return host_dos_path(written);
+}
+
+void host_take_as_given(char *name)
+{
+    if (!name)
+        return;
+    std::string taken = host_name_as_given(name);
+    taken.copy(name, taken.size());
 }
 
 std::string host_root_prefix()
@@ -30,7 +56,7 @@ std::string host_root_prefix()
 
 bool host_is_separator(char c)
 {
-    return c == '/' || c == '\\';
+    return c == '/';
 }
 
 bool host_has_drive(std::string_view name)
@@ -40,6 +66,14 @@ bool host_has_drive(std::string_view name)
 }
 
 std::size_t host_final_component(std::string_view name)
+{
+    std::size_t sep = name.rfind('/');
+    if (sep != std::string_view::npos)
+        return sep + 1;
+    return host_has_drive(name) ? 2 : 0;
+}
+
+std::size_t host_dos_final_component(std::string_view name)
 {
     std::size_t sep = name.find_last_of("/\\");
     if (sep != std::string_view::npos)

@@ -66,7 +66,7 @@ std::string host_find_program(const char *name)
         errno = ENOENT;
         return "";
     }
-    std::string path = host_path(given.c_str());
+    std::string path = host_name_as_given(given);
     if (has_drive(given) || path.find('/') != std::string::npos) {
         if (executable_file(path))
             return path;

@@ -87,12 +87,12 @@ TEST_F(ShareTest, DescriptorsAreNotInherited)
     close(a);
 }
 
-TEST_F(ShareTest, BackslashesReachTheFileSystemAsSlashes)
+// Names reach the file system as they are: a backslash is no separator.
+TEST_F(ShareTest, BackslashesAreOrdinaryCharacters)
 {
     std::string dos = dir_ + "\\a,v";
-    int a = host_open(dos.c_str(), O_RDONLY, HOST_DENY_WRITE);
-    EXPECT_GE(a, 0);
-    close(a);
+    EXPECT_LT(host_open(dos.c_str(), O_RDONLY, HOST_DENY_WRITE), 0);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST_F(ShareTest, TruncationWaitsForTheSharingCheck)

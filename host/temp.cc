@@ -48,7 +48,7 @@ std::string absolute_dir(const std::string &dir)
 std::string host_tmpdir_setting()
 {
     const char *tmpdir = std::getenv("TMPDIR");
-    return tmpdir ? tmpdir : "";
+    return tmpdir ? host_name_as_given(tmpdir) : "";
 }
 
 bool host_usable_dir(const std::string &dir)
@@ -66,7 +66,7 @@ std::string host_temp_dir()
 {
     std::string tmpdir = host_tmpdir_setting();
     if (host_usable_dir(tmpdir))
-        return absolute_dir(host_path(tmpdir.c_str()));
+        return absolute_dir(tmpdir);
     if (host_usable_dir("/tmp"))
         return "/tmp";
     return absolute_dir(".");

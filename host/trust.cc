@@ -38,7 +38,7 @@ bool entry_leaves(std::string_view entry)
         entry.remove_prefix(2);
     else if (!entry.empty() && entry.front() == ':')
         entry.remove_prefix(1);
-    return !entry.empty() && host_is_separator(entry.front());
+    return !entry.empty() && (entry.front() == '/' || entry.front() == '\\');
 }
 
 } // namespace
@@ -90,7 +90,7 @@ std::FILE *host_open_config(const char *name, host_config_kind kind, std::string
     // Not waiting for a writer: a FIFO is refused below, not read.
     constexpr int kFlags = O_RDONLY | O_NONBLOCK;
     bool refused = false;
-    int fd = kind == host_config_kind::system ? open(host_path(name).c_str(), kFlags | O_CLOEXEC)
+    int fd = kind == host_config_kind::system ? open(host_name_as_given(name).c_str(), kFlags | O_CLOEXEC)
                                               : host_open_following(name, kFlags, &refused);
     if (refused)
         *why = host_link_refusal();

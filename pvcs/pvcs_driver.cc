@@ -234,7 +234,8 @@ int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name,
 {
     std::string dir = directory_of(input_name);
     const std::string &work = *archive.work_name;
-    std::string base = work.substr(host_final_component(work));
+    // The working-file name was recorded on DOS.
+    std::string base = work.substr(host_dos_final_component(work));
     if (base.empty() || base == "." || base == "..") {
         diag_error(0, "%s: unusable working file name \"%s\"", input_name.c_str(), work.c_str());
         return -1;

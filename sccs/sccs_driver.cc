@@ -106,7 +106,7 @@ bool ends_in_sccs_dir(const std::string &dir)
     if (dir.size() < 5)
         return false;
     std::string tail = dir.substr(dir.size() - 5, 4);
-    bool starts = dir.size() == 5 || dir[dir.size() - 6] == '/' || dir[dir.size() - 6] == '\\';
+    bool starts = dir.size() == 5 || dir[dir.size() - 6] == '/';
     for (char &c : tail)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return starts && tail == "SCCS";

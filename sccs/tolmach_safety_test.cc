@@ -274,4 +274,57 @@ TEST(TolmachSafety, LinksOutOfARootOwnedTreeAreNotFollowed)
     EXPECT_EQ(list_dir(elsewhere.path()), (std::vector<std::string> {"a.c", "secret.c"}));
 }
 
+// A history named with backslashes is read as the name it has: as a path
+// (s.x/../../../outside/s.secret) it would reach a history outside the
+// tree.  So when the shell lists it, and when a directory is named.  A name
+// of no file is still taken in DOS spelling.
+TEST(TolmachSafety, BackslashNamesAreTakenLiterallyFirst)
+{
+    const std::string secret =
+        with_checksum(sccs_text("^Ah0\n^As\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac one\n^Ae\n"
+                                "^Au\n^AU\n^At\n^AT\n^AI 1\nsecret\n^AE 1\n"));
+    const std::string planted = "s.x\\..\\..\\..\\outside\\s.secret";
+    for (const char *named : {"literal", "directory"}) {
+        scratch_dir dir;
+        ASSERT_EQ(mkdir((dir / "outside").c_str(), 0700), 0);
+        write_file(dir / "outside/s.secret", secret);
+        ASSERT_EQ(mkdir((dir / "tree").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((dir / "tree/SCCS").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((dir / "tree/SCCS/s.x").c_str(), 0755), 0);
+        write_file(dir / ("tree/SCCS/" + planted), GOOD);
+        write_file(dir / "tree/SCCS/s.b", GOOD);
+        std::vector<std::string> args = {"-O"};
+        if (std::string(named) == "literal")
+            args.insert(args.end(), {"SCCS/" + planted, "SCCS\\s.b"});
+        else
+            args.push_back("SCCS");
+        run_result r = run_tolmach(dir / "tree", args, 30);
+        EXPECT_EQ(r.status, 0) << named << ": " << r.err;
+        const std::string archive = dir / ("tree/rcs/" + planted.substr(2));
+        ASSERT_TRUE(exists(archive)) << named << ": " << r.err;
+        EXPECT_EQ(read_file(archive).find("secret"), std::string::npos) << named;
+        EXPECT_NE(read_file(archive).find("@a\n@"), std::string::npos) << named;
+        EXPECT_TRUE(exists(dir / "tree/rcs/b")) << named;
+        EXPECT_FALSE(exists(dir / "tree/rcs/secret")) << named;
+    }
+}
+
+// A name with a line feed in it, passed NUL-ended as find -print0 lists
+// it, is one name: it converts under that name, and the message that names
+// it stays on one line.
+TEST(TolmachSafety, NewlineNamesStayWhole)
+{
+    scratch_dir dir;
+    write_file(dir / "s.a\ntolmach: forged", GOOD);
+    write_file(dir / "s.a", GOOD);
+    write_file(dir / "names", std::string("s.a\ntolmach: forged\0", 20));
+    ASSERT_EQ(mkdir((dir / "rcs").c_str(), 0755), 0);
+    run_result r = run_limited(dir.path(), "-O -v -Fnames");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(exists(dir / "rcs/a\ntolmach: forged"));
+    EXPECT_FALSE(exists(dir / "rcs/a"));
+    EXPECT_NE(r.err.find("input file is s.a\\012tolmach: forged\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("\ntolmach: forged"), std::string::npos) << r.err;
+}
+
 } // namespace
