@@ -10,9 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -139,15 +137,12 @@ Opened open_and_classify(const VcInstance &inst, const std::string &path, int mo
     if (int err = open_shared(path.c_str(), mode, &fd))
         return fail(VC_CANNOT_OPEN_ARCHIVE, err);
     if (int err = region_lock_test(fd)) {
-        close(fd);
+        host_close(fd);
         return err == EBUSY ? fail(VC_CANNOT_LOCK, err) : fail(VC_SHARE_NOT_LOADED);
     }
-    std::FILE *f = fdopen(fd, "rb");
-    if (!f) {
-        int err = errno;
-        close(fd);
-        return fail(VC_NO_MEMORY, err);
-    }
+    std::FILE *f = host_fdopen(fd, "rb");
+    if (!f)
+        return fail(VC_NO_MEMORY, errno);
     VcArchive rec;
     rec.owner = inst.owner;
     rec.name = path;
@@ -158,7 +153,7 @@ Opened open_and_classify(const VcInstance &inst, const std::string &path, int mo
         std::fclose(f);
         return o;
     }
-    if (fstat(fileno(f), &rec.status) < 0) {
+    if (host_fstat(fileno(f), &rec.status) < 0) {
         int err = errno;
         std::fclose(f);
         return fail(VC_CANNOT_OPEN_ARCHIVE, err);

@@ -8,8 +8,6 @@
 #include "host/walk.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 std::FILE *archive_input = nullptr;
 
@@ -67,7 +65,7 @@ HostDir writable_dir(const char *dir)
 {
     bool refused = false;
     HostDir opened = host_walk_dir(dir, &refused);
-    if (opened.valid() && faccessat(opened.fd(), ".", W_OK, 0) != 0)
+    if (opened.valid() && host_access_dir(opened.fd(), HOST_WRITE_OK) != 0)
         return HostDir();
     return opened;
 }
@@ -79,10 +77,10 @@ HostDir make_dir(const char *dir)
     bool refused = false;
     std::string base;
     HostDir parent = host_walk_parent(dir, &base, &refused);
-    if (!parent.valid() || (mkdirat(parent.fd(), base.c_str(), 0777) != 0 && errno != EEXIST))
+    if (!parent.valid() || (host_mkdir_at(parent.fd(), base.c_str()) != 0 && errno != EEXIST))
         return HostDir();
     HostDir made = host_walk_dir_in(parent, base, &refused);
-    if (made.valid() && faccessat(made.fd(), ".", W_OK, 0) != 0)
+    if (made.valid() && host_access_dir(made.fd(), HOST_WRITE_OK) != 0)
         return HostDir();
     if (made.valid())
         diag_note(0, "Creating directory \"%s\"", dir);
@@ -122,11 +120,9 @@ Existing open_existing(const char *path, bool lock)
         return Existing::irregular;
     if (fd < 0)
         return denied(errno) ? Existing::unopenable : Existing::none;
-    std::FILE *in = fdopen(fd, "r");
-    if (!in) {
-        close(fd);
+    std::FILE *in = host_fdopen(fd, "r");
+    if (!in)
         return Existing::none;
-    }
     if (lock && (host_lock(fd, 1, 1) < 0 || host_lock_query(fd, 0, 2) < 0)) {
         int saved = errno;
         std::fclose(in);

@@ -126,8 +126,6 @@ std::string host_getcwd()
     }
 }
 
-const int host_cwd_fd = AT_FDCWD;
-
 int host_lstat_at(int dir, const char *name, struct stat *st)
 {
     return fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW);

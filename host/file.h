@@ -6,6 +6,7 @@
 #define HOST_FILE_H
 
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -61,7 +62,7 @@ int host_remove(const char *name);
 std::string host_getcwd();
 
 // The current directory as the directory of a descriptor-relative call.
-extern const int host_cwd_fd;
+inline constexpr int host_cwd_fd = AT_FDCWD;
 
 // Descriptor-relative services: name is one component (or ".") in the
 // directory open on dir, used as it is (no host_path, no link followed).

@@ -14,12 +14,8 @@
 #include "vandrel/temp_place.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -210,7 +206,7 @@ bool same_time(const struct timespec &a, const struct timespec &b)
 bool unchanged(const Place &p, const struct stat &start)
 {
     struct stat now;
-    return fstatat(p.dir.fd(), p.base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && same_file(now, start) &&
+    return host_lstat_at(p.dir.fd(), p.base.c_str(), &now) == 0 && same_file(now, start) &&
         now.st_size == start.st_size && same_time(now.st_mtim, start.st_mtim) &&
         same_time(now.st_ctim, start.st_ctim);
 }
@@ -232,19 +228,17 @@ Open open_archive(const std::string &name, const std::string &target, struct sta
     bool refused = false;
     p->dir = host_walk_parent(target.c_str(), &p->base, &refused);
     if (!p->dir.valid()) {
-        close(fd);
+        host_close(fd);
         return Open::kFailed;
     }
     struct stat there;
-    if (fstatat(p->dir.fd(), p->base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(there, *st)) {
-        close(fd);
+    if (host_lstat_at(p->dir.fd(), p->base.c_str(), &there) != 0 || !same_file(there, *st)) {
+        host_close(fd);
         return Open::kBusy;
     }
-    *in = fdopen(fd, "rb");
-    if (!*in) {
-        close(fd);
+    *in = host_fdopen(fd, "rb");
+    if (!*in)
         return Open::kFailed;
-    }
     return Open::kOpened;
 }
 
@@ -253,8 +247,8 @@ Open open_archive(const std::string &name, const std::string &target, struct sta
 void keep_owner_and_mode(int fd, const struct stat &archive, unsigned limit)
 {
     // Where the owner cannot be given away, the group may still be kept.
-    if (fchown(fd, archive.st_uid, archive.st_gid) != 0)
-        fchown(fd, uid_t(-1), archive.st_gid);
+    if (host_fchown(fd, archive.st_uid, archive.st_gid) != 0)
+        host_fchown(fd, uid_t(-1), archive.st_gid);
     host_fchmod(fd, archive.st_mode & ~static_cast<mode_t>(0222) & limit);
 }
 
@@ -319,7 +313,7 @@ bool copy_archive(Rewrite &r, const std::string &shown, const std::string &temp)
 int drop_temp(Rewrite &r, const Place &p, int result)
 {
     close_streams(r);
-    unlinkat(p.temp_dir.dir.fd(), p.temp.c_str(), 0);
+    host_unlink_at(p.temp_dir.dir.fd(), p.temp.c_str());
     temp_guard_release();
     return result;
 }
@@ -337,14 +331,10 @@ std::string target_of(const std::string &archive)
         }
     }
     struct stat st;
-    if (lstat(host_path(archive.c_str()).c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    if (host_lstat(archive.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return archive;
-    char *real = realpath(host_path(archive.c_str()).c_str(), nullptr);
-    if (!real)
-        return archive;
-    std::string target = real;
-    std::free(real);
-    return target;
+    std::string target = host_realpath(archive.c_str());
+    return target.empty() ? archive : target;
 }
 
 } // namespace
@@ -387,13 +377,9 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
             return vc_report(0, "Unable to create temporary filename");
         return vc_report(-1, "Unable to open file");
     }
-    r.output = fdopen(fd, "wb");
-    if (!r.output) {
-        int err = errno;
-        close(fd);
-        errno = err;
+    r.output = host_fdopen(fd, "wb");
+    if (!r.output)
         return drop_temp(r, p, vc_report(-1, "Unable to open file"));
-    }
     setvbuf(r.output, nullptr, _IOFBF, kStreamBuffer);
     setvbuf(r.input, nullptr, _IOFBF, kStreamBuffer);
     keep_owner_and_mode(fileno(r.output), st, mode);
@@ -411,7 +397,7 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
         // The archive is as it was: its converted copy goes.
         int err = errno;
         close_streams(r);
-        unlinkat(p.temp_dir.dir.fd(), p.temp.c_str(), 0);
+        host_unlink_at(p.temp_dir.dir.fd(), p.temp.c_str());
         errno = err;
         return vc_report(-1, "Unable to rename temporary file %s to %s", p.temp_shown().c_str(),
                          archive_name.c_str());

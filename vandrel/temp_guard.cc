@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 
 namespace {
 
@@ -16,7 +15,7 @@ constexpr const auto &kSignals = host_interrupt_signals;
 // The signal handler can reach only a fixed buffer: one of the host's
 // limit holds every name that a file can have been created under.
 char guarded[host_path_max + 1];
-volatile int guarded_dir = AT_FDCWD;
+volatile int guarded_dir = host_cwd_fd;
 volatile std::sig_atomic_t holding = 0;
 bool installed = false;
 
@@ -74,7 +73,7 @@ int temp_guard_create(int dir_fd, const char *prefix, std::string *name)
 int temp_guard_rename(int temp_dir_fd, const char *temp, int dir_fd, const char *target)
 {
     HostSignalsHeld held;
-    int result = renameat(temp_dir_fd, temp, dir_fd, target);
+    int result = host_rename_at(temp_dir_fd, temp, dir_fd, target);
     holding = 0;
     return result;
 }

@@ -3,9 +3,6 @@
 #include "host/path.h"
 #include "host/temp.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
 std::string root_tmp()
@@ -15,7 +12,7 @@ std::string root_tmp()
 
 bool usable(const HostDir &dir)
 {
-    return dir.valid() && faccessat(dir.fd(), ".", R_OK | W_OK, 0) == 0;
+    return host_usable_dir(dir.fd());
 }
 
 } // namespace
