@@ -199,7 +199,8 @@ int config_parse_line(VcInstance &inst, std::string_view line, unsigned extra_fl
     if (found_in) {
         std::string key = lower(name);
         if (const char *why = host_found_setting_refusal(key, value)) {
-            vc_report(0, HOST_SETTING_IGNORED, key.c_str(), found_in, why, HOST_ALLOW_SYSTEM);
+            vc_report(0, HOST_SETTING_IGNORED, key.c_str(), found_in, why,
+                      host_setting_has_variable(key) ? HOST_ALLOW_SYSTEM : HOST_ALLOW_SYSTEM_FILE);
             return VC_SUCCESS;
         }
     }

@@ -164,17 +164,22 @@ TEST_F(VcConfig, FoundFileStaysInTheCurrentDirectory)
     EXPECT_EQ(config_get(inst, "diffpath", "default"), std::string("default"));
     EXPECT_TRUE(inst.mappings.empty());
     EXPECT_EQ(config_get(inst, "logname", "default"), std::string("joe"));
-    const std::string how = "; to allow it, put the setting in the system file or the environment\n";
-    for (const char *setting : {"rcspath", "rcswork", "worktoarch"})
-        EXPECT_NE(err.find(std::string("setting \"") + setting + "\" in configuration file \"" + found +
-                           "\" ignored: it leads out of the current directory" + how),
+    // Only rcspath and rcswork have variables of their own.
+    const std::string how = "; to allow it, put the setting in the system file";
+    struct {
+        const char *setting, *why, *env;
+    } warned[] = {
+        {"rcspath", "it leads out of the current directory", " or the environment"},
+        {"rcswork", "it leads out of the current directory", " or the environment"},
+        {"worktoarch", "it leads out of the current directory", ""},
+        {"diffpath", "it names a program to run", ""},
+    };
+    for (const auto &w : warned)
+        EXPECT_NE(err.find(std::string("setting \"") + w.setting + "\" in configuration file \"" + found +
+                           "\" ignored: " + w.why + how + w.env + "\n"),
                   std::string::npos)
-            << setting << "\n"
+            << w.setting << "\n"
             << err;
-    EXPECT_NE(err.find("setting \"diffpath\" in configuration file \"" + found +
-                       "\" ignored: it names a program to run" + how),
-              std::string::npos)
-        << err;
 
     ASSERT_EQ(read(lines), VC_SUCCESS);
     EXPECT_EQ(config_get(inst, "rcspath", "default"), std::string("/etc/%f"));

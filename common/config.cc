@@ -151,7 +151,8 @@ int program_key_index(const std::string &key)
 
 void warn_ignored(const std::string &setting, const char *file, const char *why)
 {
-    diag_config_warning(HOST_SETTING_IGNORED, setting.c_str(), file, why, HOST_ALLOW_NAMED);
+    diag_config_warning(HOST_SETTING_IGNORED, setting.c_str(), file, why,
+                        host_setting_has_variable(setting) ? HOST_ALLOW_NAMED : HOST_ALLOW_FILE);
 }
 
 // The options configured for a program, less those that a file found in

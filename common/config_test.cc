@@ -384,12 +384,13 @@ TEST_F(ConfigTest, FoundFileRunsNothingAndStaysInTheTree)
 {
     const std::string file_allows =
         "; to allow it, name the file with -Y, or put the setting in the system file";
-    auto warning = [&](const std::string &setting, const char *why,
-                       const char *allow = " or the environment") {
+    // Only a setting that a variable gives can go into the environment.
+    auto warning = [&](const std::string &setting, const char *why, const char *allow = "") {
         return "tolmach warning: setting \"" + setting + "\" in configuration file \"" + dir_ / "local.rc" +
             "\" ignored: " + why + file_allows + allow + "\n";
     };
     const char *runs = "it names a program to run", *leaves = "it leads out of the current directory";
+    const char *env = " or the environment";
     struct {
         const char *line;
         std::string warned; // empty: obeyed from a found file too
@@ -398,15 +399,14 @@ TEST_F(ConfigTest, FoundFileRunsNothingAndStaysInTheTree)
         {"diffbpath = /tmp/x\n", warning("diffbpath", runs)},
         {"birrow = -v -R./evil.sh\n", warning("birrow = -R", runs)},
         {"birrow = -Fnames\n", warning("birrow = -F", "it names files to convert")},
-        {"rcspath = /etc/%f\n", warning("rcspath", leaves)},
-        {"rcspath = %d/rcs/%f;..\\up/%f\n", warning("rcspath", leaves)},
-        {"rcspath = %v:\\rcs\\%f\n", warning("rcspath", leaves)},
-        {"rcsdir = C:\\rcs\n", warning("rcsdir", leaves)},
-        {"rcswork = ../work\n", warning("rcswork", leaves)},
+        {"rcspath = /etc/%f\n", warning("rcspath", leaves, env)},
+        {"rcspath = %d/rcs/%f;..\\up/%f\n", warning("rcspath", leaves, env)},
+        {"rcspath = %v:\\rcs\\%f\n", warning("rcspath", leaves, env)},
+        {"rcsdir = C:\\rcs\n", warning("rcsdir", leaves, env)},
+        {"rcswork = ../work\n", warning("rcswork", leaves, env)},
         {"logfile = /var/log/x\n", warning("logfile", leaves)},
         {"worktoarch src = d:/rcs/src\n", warning("worktoarch src", leaves)},
-        {"pvcstextlimit = 4g\n",
-         warning("pvcstextlimit", "it lifts a bound on what a conversion may write", "")},
+        {"pvcstextlimit = 4g\n", warning("pvcstextlimit", "it lifts a bound on what a conversion may write")},
         {"rcspath = %d/RCS/%f,v\n", ""},
         {"rcspath = %v%d/RCS/%f\n", ""},
         {"rcsdir = archives\n", ""},

@@ -52,6 +52,11 @@ const char *host_distrust(const struct stat &st)
     return nullptr;
 }
 
+bool host_setting_has_variable(std::string_view key)
+{
+    return key == "rcspath" || key == "rcsdir" || key == "rcswork";
+}
+
 bool host_place_leaves(std::string_view value)
 {
     for (std::size_t start = 0; start <= value.size();) {

@@ -58,5 +58,10 @@ constexpr char HOST_ALLOW_NAMED[] = "name the file with -Y, or put the setting i
 constexpr char HOST_ALLOW_SYSTEM[] = "put the setting in the system file or the environment";
 // For a setting that no environment variable gives.
 constexpr char HOST_ALLOW_FILE[] = "name the file with -Y, or put the setting in the system file";
+constexpr char HOST_ALLOW_SYSTEM_FILE[] = "put the setting in the system file";
+
+// True when an environment variable of the setting's name gives it too
+// (RCSPATH, RCSDIR, RCSWORK).
+bool host_setting_has_variable(std::string_view key);
 
 #endif

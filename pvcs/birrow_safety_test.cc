@@ -273,16 +273,15 @@ TEST_F(BirrowSafety, RootsTreeFromATarFileRunsNothingWritesNothingOutside)
 
     run_result r = birrow({"t.arc"}, tree);
     EXPECT_EQ(r.status, 0) << r.err;
-    auto ignored = [](const std::string &setting, const char *why) {
+    auto ignored = [](const std::string &setting, const char *why, const char *env = "") {
         return "birrow warning: setting \"" + setting +
             "\" in configuration file \"rcs.rc\" ignored: " + why +
-            "; to allow it, name the file with -Y, or put the setting in the system file or the "
-            "environment\n";
+            "; to allow it, name the file with -Y, or put the setting in the system file" + env + "\n";
     };
     EXPECT_EQ(r.err,
               ignored("diffpath", "it names a program to run") +
                   ignored("birrow = -R", "it names a program to run") +
-                  ignored("rcspath", "it leads out of the current directory"));
+                  ignored("rcspath", "it leads out of the current directory", " or the environment"));
     EXPECT_FALSE(file_exists(dir / "ran"));
     EXPECT_TRUE(list_dir(outside).empty());
     EXPECT_TRUE(file_exists(tree + "/rcs/hello.c"));
