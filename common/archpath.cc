@@ -212,8 +212,7 @@ int make_archive_dir(const char *dir)
     return make_dir(dir).valid() ? 1 : 0;
 }
 
-archive_search find_archive(archive_need need, archive_lock lock, const char *work_name, std::string *path,
-                            HostDir *dir)
+archive_search find_archive(archive_lock lock, const char *work_name, std::string *path, HostDir *dir)
 {
     close_archive_input();
     for (const path_entry &entry : run_list) {
@@ -234,10 +233,6 @@ archive_search find_archive(archive_need need, archive_lock lock, const char *wo
         case Existing::none:
             break;
         }
-    }
-    if (need == archive_need::must_exist) {
-        diag_error(0, "Can't find RCS file for %s", work_name);
-        return archive_search::failed;
     }
     // The reason the last place that has one was refused follows the
     // message.

@@ -59,14 +59,13 @@ enum class archive_search {
     exists, // an archive: its path in *path, open on archive_input
     creatable, // no archive: a new one can be created at *path
 };
-enum class archive_need { may_be_new, must_exist };
 // hold: an existing archive is held with deny-all sharing and a byte lock.
 enum class archive_lock { none, hold };
 
 // path receives the path of the archive looked at last; for creatable,
 // dir (when given) the archive's directory, opened once: the new archive
 // is made in it, never by the path again.
-archive_search find_archive(archive_need need, archive_lock lock, const char *work_name, std::string *path,
+archive_search find_archive(archive_lock lock, const char *work_name, std::string *path,
                             HostDir *dir = nullptr);
 
 #endif

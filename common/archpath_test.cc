@@ -166,10 +166,10 @@ protected:
 
     void use(const std::string &value) { set_archive_path_list(path_list_parse("rcspath", value.c_str())); }
 
-    archive_search find(archive_need need, archive_lock lock, const char *work, std::string *err)
+    archive_search find(archive_lock lock, const char *work, std::string *err)
     {
         rcs_testing::captured_stream capture(diag_set_stream);
-        archive_search r = find_archive(need, lock, work, &path_);
+        archive_search r = find_archive(lock, work, &path_);
         *err = capture.take();
         return r;
     }
@@ -183,7 +183,7 @@ TEST_F(FindArchiveTest, DefaultListCreatesTheDirectoryWithANote)
 {
     use("%d/rcs/%f");
     std::string err;
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "foo.c", &err), archive_search::creatable);
+    EXPECT_EQ(find(archive_lock::hold, "foo.c", &err), archive_search::creatable);
     EXPECT_EQ(err, "Creating directory \"./rcs\"\n");
     EXPECT_EQ(path_, "./rcs/foo.c");
     EXPECT_TRUE(S_ISDIR([] {
@@ -193,14 +193,13 @@ TEST_F(FindArchiveTest, DefaultListCreatesTheDirectoryWithANote)
     }()));
     EXPECT_EQ(archive_input, nullptr);
 
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "foo.c", &err), archive_search::creatable)
+    EXPECT_EQ(find(archive_lock::hold, "foo.c", &err), archive_search::creatable)
         << "an existing directory draws no note";
     EXPECT_EQ(err, "");
 
     diag_set_quiet(true);
     ASSERT_EQ(mkdir("src", 0755), 0);
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "src/bar.c", &err),
-              archive_search::creatable);
+    EXPECT_EQ(find(archive_lock::none, "src/bar.c", &err), archive_search::creatable);
     EXPECT_EQ(err, "") << "the note is quiet under the quiet switch";
     EXPECT_EQ(path_, "src/rcs/bar.c");
     diag_set_quiet(false);
@@ -210,16 +209,15 @@ TEST_F(FindArchiveTest, NamesKeepTheirCase)
 {
     use("%d/RCS/%f,v");
     std::string err;
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "Makefile", &err),
-              archive_search::creatable);
+    EXPECT_EQ(find(archive_lock::hold, "Makefile", &err), archive_search::creatable);
     EXPECT_EQ(err, "Creating directory \"./RCS\"\n");
     EXPECT_EQ(path_, "./RCS/Makefile,v");
     EXPECT_NE(access("rcs", F_OK), 0);
     dir_.write("RCS/Makefile,v", "head;\n");
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "Makefile", &err), archive_search::exists);
+    EXPECT_EQ(find(archive_lock::hold, "Makefile", &err), archive_search::exists);
     EXPECT_EQ(path_, "./RCS/Makefile,v");
     per_file_cleanup();
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "makefile", &err), archive_search::creatable)
+    EXPECT_EQ(find(archive_lock::hold, "makefile", &err), archive_search::creatable)
         << "another case is another file";
     EXPECT_EQ(err, "");
     EXPECT_EQ(path_, "./RCS/makefile,v");
@@ -232,7 +230,7 @@ TEST_F(FindArchiveTest, ExistingArchiveUnderALaterEntryWins)
     dir_.write("second/foo.c", "head;\n");
     use("first/%f;second/%f");
     std::string err;
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::exists);
+    EXPECT_EQ(find(archive_lock::none, "foo.c", &err), archive_search::exists);
     EXPECT_EQ(err, "");
     EXPECT_EQ(path_, "second/foo.c");
     ASSERT_NE(archive_input, nullptr);
@@ -242,7 +240,7 @@ TEST_F(FindArchiveTest, ExistingArchiveUnderALaterEntryWins)
     per_file_cleanup();
     EXPECT_EQ(archive_input, nullptr);
 
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "bar.c", &err), archive_search::creatable);
+    EXPECT_EQ(find(archive_lock::none, "bar.c", &err), archive_search::creatable);
     EXPECT_EQ(path_, "first/bar.c") << "a new archive goes under the first entry";
 }
 
@@ -251,19 +249,17 @@ TEST_F(FindArchiveTest, EntryWithoutDirectoryNeverTakesANewArchive)
     use("%f");
     dir_.write("old.c", "head;\n");
     std::string err;
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "old.c", &err), archive_search::exists);
+    EXPECT_EQ(find(archive_lock::none, "old.c", &err), archive_search::exists);
     per_file_cleanup();
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "new.c", &err), archive_search::failed);
+    EXPECT_EQ(find(archive_lock::none, "new.c", &err), archive_search::failed);
     EXPECT_EQ(err, "tolmach: Can't find RCS directory for new.c\n");
-    EXPECT_EQ(find(archive_need::must_exist, archive_lock::none, "new.c", &err), archive_search::failed);
-    EXPECT_EQ(err, "tolmach: Can't find RCS file for new.c\n");
 }
 
 TEST_F(FindArchiveTest, MissingParentIsPassedOver)
 {
     use("nowhere/deeper/%f;%d/rcs/%f");
     std::string err;
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::creatable);
+    EXPECT_EQ(find(archive_lock::none, "foo.c", &err), archive_search::creatable);
     EXPECT_EQ(path_, "./rcs/foo.c");
     EXPECT_NE(access("nowhere", F_OK), 0);
 }
@@ -273,7 +269,7 @@ TEST_F(FindArchiveTest, FileInPlaceOfTheDirectoryIsNotUsed)
     dir_.write("rcs", "not a directory");
     use("%d/rcs/%f;%d/arch/%f");
     std::string err;
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::creatable);
+    EXPECT_EQ(find(archive_lock::none, "foo.c", &err), archive_search::creatable);
     EXPECT_EQ(path_, "./arch/foo.c");
 }
 
@@ -283,7 +279,7 @@ TEST_F(FindArchiveTest, LockedArchiveCannotBeOpened)
     dir_.write("rcs/foo.c", "head;\n");
     use("%d/rcs/%f");
     std::string err;
-    ASSERT_EQ(find(archive_need::may_be_new, archive_lock::hold, "foo.c", &err), archive_search::exists);
+    ASSERT_EQ(find(archive_lock::hold, "foo.c", &err), archive_search::exists);
     EXPECT_EQ(err, "");
     // Another open cannot share the locked archive.
     EXPECT_LT(host_open("rcs/foo.c", O_RDONLY, HOST_DENY_NONE), 0);
@@ -293,9 +289,9 @@ TEST_F(FindArchiveTest, LockedArchiveCannotBeOpened)
 
     // While another program has it open, the locking search refuses it,
     // and the one that only denies writing still reads it.
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, "foo.c", &err), archive_search::failed);
+    EXPECT_EQ(find(archive_lock::hold, "foo.c", &err), archive_search::failed);
     EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/foo.c: in use by another program\n");
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::exists);
+    EXPECT_EQ(find(archive_lock::none, "foo.c", &err), archive_search::exists);
     per_file_cleanup();
 
     close(other);
@@ -307,7 +303,7 @@ TEST_F(FindArchiveTest, DirectoryInPlaceOfTheArchive)
     ASSERT_EQ(mkdir("rcs/foo.c", 0755), 0);
     use("%d/rcs/%f");
     std::string err;
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::failed);
+    EXPECT_EQ(find(archive_lock::none, "foo.c", &err), archive_search::failed);
     EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/foo.c: Is a directory\n");
 }
 
@@ -326,7 +322,7 @@ TEST_F(FindArchiveTest, FifoOrDeviceInPlaceOfTheArchiveIsRefusedUnopened)
         if (!root && std::string(work) == "bar.c")
             continue;
         std::string err;
-        EXPECT_EQ(find(archive_need::may_be_new, archive_lock::hold, work, &err), archive_search::failed);
+        EXPECT_EQ(find(archive_lock::hold, work, &err), archive_search::failed);
         EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/" + std::string(work) + ": not a regular file\n");
     }
 }
@@ -338,7 +334,7 @@ TEST_F(FindArchiveTest, UnwritableDirectoryIsPassedOver)
     ASSERT_EQ(mkdir("ro", 0555), 0);
     use("ro/%f;%d/rcs/%f");
     std::string err;
-    EXPECT_EQ(find(archive_need::may_be_new, archive_lock::none, "foo.c", &err), archive_search::creatable);
+    EXPECT_EQ(find(archive_lock::none, "foo.c", &err), archive_search::creatable);
     EXPECT_EQ(path_, "./rcs/foo.c");
 }
 

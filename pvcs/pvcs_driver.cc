@@ -248,8 +248,7 @@ int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name,
         diag_error(1, "constructing RCS file name for %s", input_name.c_str());
         return -1;
     }
-    archive_search found = find_archive(archive_need::may_be_new, archive_lock::none, work_path.c_str(),
-                                        &output_name, output_dir);
+    archive_search found = find_archive(archive_lock::none, work_path.c_str(), &output_name, output_dir);
     if (found == archive_search::exists) {
         diag_error(0, "%s: file exists already", output_name.c_str());
         return -1;

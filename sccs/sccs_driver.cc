@@ -178,8 +178,7 @@ bool name_output(sccs_context &ctx)
     if (base.compare(0, 2, "s.") == 0)
         base.erase(0, 2);
     ctx.working_name = base;
-    switch (find_archive(archive_need::may_be_new, archive_lock::hold, ctx.working_name.c_str(),
-                         &ctx.output_path, &ctx.output_dir)) {
+    switch (find_archive(archive_lock::hold, ctx.working_name.c_str(), &ctx.output_path, &ctx.output_dir)) {
     case archive_search::exists:
         diag_error(0, "file %s exists already", ctx.output_path.c_str());
         return false;
