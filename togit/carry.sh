@@ -60,7 +60,9 @@ carry() {
   git init -q -b master -- "$gitdir_abs" >"$scratch/init.err" 2>&1 || fatal "git init: $(cat "$scratch/init.err")"
   [ ${#carried[@]} -gt 0 ] || { carrying=no; return 0; }
   local seconds=$((-shift_days * 86400))
-  (cd "$root" && archive_names | tr '\0' '\n' | cvs-fast-export 2>"$scratch/export.err") |
+  # -s .: the "./" of every name goes, and no more (by default the longest
+  # prefix common to all the names would go too).
+  (cd "$root" && archive_names | tr '\0' '\n' | cvs-fast-export -s . 2>"$scratch/export.err") |
     "$aux" shift-stream "$seconds" 2>"$scratch/shift.err" |
     git -C "$gitdir_abs" fast-import --quiet >"$scratch/import.out" 2>"$scratch/import.err"
   local status=("${PIPESTATUS[@]}")

@@ -331,6 +331,22 @@ TEST(RcsconvGit, HistoriesThatDoNotArriveAreNamed)
     EXPECT_TRUE(list_dir(tmp).empty()) << "the scratch tree is removed";
 }
 
+// Histories that all lie in one directory keep it in their paths.
+TEST(RcsconvGit, CommonDirectoryStaysInThePaths)
+{
+    NEEDS_ROAD_TOOLS();
+    scratch_dir dir {"rcsconv-git"};
+    const std::string source = dir / "tree", tmp = dir / "tmp";
+    ASSERT_EQ(run_program({"mkdir", "-p", source, tmp}).status, 0);
+    scratch_dir make {"rcsconv-git-make"};
+    made_history m = sccs_histories()[1];
+    m.place = "one/two/SCCS/s.util.H";
+    make_history(make, source, m);
+    run_result r = rcsconv_git({"--tz", "UTC", source, dir / "git"}, tmp);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(read_file(dir / "git/one/two/util.H"), "#define U 2\n@ at @\n");
+}
+
 TEST(RcsconvGit, RefusalsBeforeAnythingIsWritten)
 {
     scratch_dir dir {"rcsconv-git"};
