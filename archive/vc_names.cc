@@ -2,6 +2,7 @@
 
 #include "archive/vc_config.h"
 #include "archive/vc_status.h"
+#include "host/path.h"
 
 #include <cctype>
 #include <optional>
@@ -270,7 +271,7 @@ std::vector<std::string> rcspath_elements(const VcInstance &inst)
         std::size_t semi = list.find(';');
         std::string_view element = list.substr(0, semi);
         if (!element.empty())
-            out.emplace_back(element);
+            out.push_back(host_dos_path(element));
         if (semi == std::string_view::npos)
             break;
         list.remove_prefix(semi + 1);
@@ -332,7 +333,8 @@ int vc_reverse_map(const VcInstance &inst, std::string_view archive, std::string
     std::string absolute = vc_make_absolute(inst, archive);
     for (const VcMapping &m : inst.mappings) {
         std::string w;
-        if (m.pattern.empty() || !vc_match_pattern(absolute, m.pattern, m.key, &w))
+        if (m.pattern.empty() ||
+            !vc_match_pattern(absolute, host_dos_path(m.pattern), host_dos_path(m.key), &w))
             continue;
         std::string w_absolute = vc_make_absolute(inst, w);
         if (vc_same_name(w_absolute, absolute))
@@ -340,7 +342,7 @@ int vc_reverse_map(const VcInstance &inst, std::string_view archive, std::string
         *working = w_absolute;
         return VC_SUCCESS;
     }
-    std::string_view root = config_get(inst, "rcswork", kVcDefaultRcsWork);
+    std::string root = host_dos_path(config_get(inst, "rcswork", kVcDefaultRcsWork));
     for (const std::string &element : rcspath_elements(inst)) {
         std::string w;
         if (vc_match_pattern(archive, element, root, &w) || vc_match_pattern(absolute, element, root, &w)) {
@@ -359,9 +361,10 @@ int vc_forward_candidates(const VcInstance &inst, std::string_view working,
         return VC_CANNOT_MAKE_ARCHIVE_NAME;
     std::string absolute = vc_make_absolute(inst, working);
     for (const VcMapping &m : inst.mappings)
-        if (!m.pattern.empty() && root_applies(absolute, m.key))
-            candidates->push_back(vc_expand_pattern(m.pattern, absolute, m.key));
-    std::string_view root = config_get(inst, "rcswork", kVcDefaultRcsWork);
+        if (!m.pattern.empty() && root_applies(absolute, host_dos_path(m.key)))
+            candidates->push_back(
+                vc_expand_pattern(host_dos_path(m.pattern), absolute, host_dos_path(m.key)));
+    std::string root = host_dos_path(config_get(inst, "rcswork", kVcDefaultRcsWork));
     for (const std::string &element : rcspath_elements(inst))
         candidates->push_back(vc_expand_pattern(element, absolute, root));
     return VC_SUCCESS;

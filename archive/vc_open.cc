@@ -206,9 +206,7 @@ Opened open_candidates(const VcInstance &inst, const char *name, int mode, const
     std::vector<std::string> candidates;
     if (int status = vc_forward_candidates(inst, name, &candidates))
         return fail(status);
-    for (const std::string &written : candidates) {
-        // A name built from a pattern is read literally first.
-        std::string candidate = host_name_as_given(written);
+    for (const std::string &candidate : candidates) {
         if (!archive_name.put(candidate))
             return fail(VC_BUFFER_TOO_SMALL);
         Opened o = open_and_classify(inst, candidate, mode);
@@ -216,7 +214,7 @@ Opened open_candidates(const VcInstance &inst, const char *name, int mode, const
             return o;
     }
     archive_name.put("");
-    if (!candidates.empty() && !archive_name.put(host_name_as_given(candidates.front())))
+    if (!candidates.empty() && !archive_name.put(candidates.front()))
         return fail(VC_BUFFER_TOO_SMALL);
     return fail(VC_ARCHIVE_MISSING);
 }
@@ -267,21 +265,24 @@ int open_archive(const char *name, int later_count, char *later[], const NameOut
     if (!valid_mode(mode) || !handle || !archive_name.put("") || !working_name.put(""))
         return vc_set_status(inst, VC_INVALID_ARGUMENT);
 
+    // The caller's name is taken as written when it exists, else in DOS
+    // spelling; the names built from it are used as they come out, so a
+    // backslash of a name taken as written never becomes a separator.
+    const std::string given = host_name_as_given(name);
     std::string working;
-    int mapped = vc_reverse_map(*inst, name, &working);
+    int mapped = vc_reverse_map(*inst, given, &working);
     Opened o;
     if (mapped == VC_SUCCESS) {
-        std::string path = host_name_as_given(name);
-        if (!working_name.put(working) || !archive_name.put(path))
+        if (!working_name.put(working) || !archive_name.put(given))
             return vc_set_status(inst, VC_BUFFER_TOO_SMALL);
-        o = open_and_classify(*inst, path, mode);
+        o = open_and_classify(*inst, given, mode);
     } else {
-        if (!working_name.put(name))
+        if (!working_name.put(given))
             return vc_set_status(inst, VC_BUFFER_TOO_SMALL);
-        o = open_candidates(*inst, name, mode, archive_name);
+        o = open_candidates(*inst, given.c_str(), mode, archive_name);
     }
     if (o.status == VC_SUCCESS || o.status == VC_ENCRYPTED_FILE) {
-        drop_later_mention(*inst, name, later_count, later);
+        drop_later_mention(*inst, given.c_str(), later_count, later);
         *handle = o.handle;
     } else {
         drop_handle(o);

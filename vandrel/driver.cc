@@ -4,7 +4,6 @@
 #include "archive/vc_status.h"
 #include "host/file.h"
 #include "host/link.h"
-#include "host/path.h"
 #include "vandrel/driver.h"
 #include "vandrel/rewrite.h"
 
@@ -143,9 +142,6 @@ int vandrel_main(int argc, char *argv[])
         if (const char *value = std::getenv(variable))
             vc_set_option(variable, value);
 
-    // A name is taken as written when it exists, else in DOS spelling.
-    for (int i = first; i < argc; ++i)
-        host_take_as_given(argv[i]);
     int result = 0;
     for (int i = first; i < argc; ++i)
         if (argv[i][0] != '\0')

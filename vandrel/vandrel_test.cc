@@ -901,4 +901,23 @@ TEST_F(Vandrel, RootsTreeFromATarFileWritesNothingOutside)
     EXPECT_EQ(get("outside/a.c"), kEncryptMarker + old_form);
 }
 
+// An archive named with backslashes is converted under the name it has;
+// read as a path it would reach an archive outside the tree.
+TEST_F(Vandrel, BackslashNamesAreTakenLiterallyFirst)
+{
+    const std::string planted = "rcs/a\\..\\..\\..\\outside\\rcs\\x.c";
+    mkdir((dir / "tree").c_str(), 0755);
+    mkdir((dir / "tree/rcs").c_str(), 0755);
+    mkdir((dir / "tree/rcs/a").c_str(), 0755);
+    mkdir((dir / "outside").c_str(), 0755);
+    mkdir((dir / "outside/rcs").c_str(), 0755);
+    put("tree/" + planted, old_form);
+    put("outside/rcs/x.c", old_form);
+    Outcome r = vandrel({planted}, {}, "tree");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "vandrel: Converting encrypted archive " + planted + "\n");
+    EXPECT_EQ(get("tree/" + planted), kEncryptMarker + old_form);
+    EXPECT_EQ(get("outside/rcs/x.c"), old_form);
+}
+
 } // namespace
