@@ -91,11 +91,7 @@ int kind_error(const struct stat &st, host_want want)
 // One walk: the directory reached so far and the steps still to take.
 class Walk {
 public:
-    Walk(HostDir start, bool *refused) : at_(std::move(start)), refused_(refused)
-    {
-        *refused_ = false;
-        have_tree_ = stat(".", &tree_) == 0;
-    }
+    Walk(HostDir start, bool *refused) : at_(std::move(start)), refused_(refused) { *refused_ = false; }
 
     // Walks every step but the last into directories; false with errno.
     bool walk_to_last(Steps &steps)
@@ -160,7 +156,16 @@ private:
         return false;
     }
 
-    bool is_tree(const struct stat &st) const { return have_tree_ && same_file(st, tree_); }
+    // The current directory's identity is looked up once a walk is outside
+    // the tree, where it tells when the walk comes back in.
+    bool is_tree(const struct stat &st)
+    {
+        if (!tree_known_) {
+            have_tree_ = stat(".", &tree_) == 0;
+            tree_known_ = true;
+        }
+        return have_tree_ && same_file(st, tree_);
+    }
 
     void move_to(int fd, const struct stat &st, bool in_tree, int depth)
     {
@@ -210,8 +215,16 @@ private:
             return up(step);
         if (!at_.in_tree() && !step.may_leave)
             return refuse(HOST_LINK_LEAVES);
-        int fd = openat(at_.fd(), step.name.c_str(), kProbe);
+        // Most components are plain directories: one call opens one, and a
+        // link or anything else fails it (ENOTDIR) and is looked at below.
+        int fd = openat(at_.fd(), step.name.c_str(), kProbe | O_DIRECTORY);
         struct stat st;
+        if (fd >= 0 && at_.in_tree() && step.owners.empty()) {
+            at_ = HostDir(fd, true, at_.depth() + 1);
+            return true;
+        }
+        if (fd < 0 && errno == ENOTDIR)
+            fd = openat(at_.fd(), step.name.c_str(), kProbe);
         if (fd < 0 || fstat(fd, &st) != 0)
             return fd < 0 ? false : close_keeping_errno(fd) == 0;
         if (S_ISLNK(st.st_mode)) {
@@ -398,6 +411,7 @@ private:
     bool *refused_;
     struct stat tree_ = {};
     bool have_tree_ = false;
+    bool tree_known_ = false;
     int links_ = 0;
     bool no_create_ = false;
     std::string proc_name_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "sccs/testing/tolmach_tools.h"
@@ -325,6 +326,35 @@ TEST(TolmachSafety, NewlineNamesStayWhole)
     EXPECT_FALSE(exists(dir / "rcs/a"));
     EXPECT_NE(r.err.find("input file is s.a\\012tolmach: forged\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("\ntolmach: forged"), std::string::npos) << r.err;
+}
+
+} // namespace
+
+namespace {
+
+// A FIFO or a device in the place of an existing archive is neither opened
+// nor waited for: the file is refused with the reason, the run goes on.
+TEST(TolmachSafety, NoRegularFileInTheArchivesPlaceIsRefusedUnopened)
+{
+    scratch_dir dir;
+    for (const char *name : {"s.a.c", "s.b.c", "s.c.c"})
+        write_file(dir / name, GOOD);
+    ASSERT_TRUE(make_dirs(dir / "rcs"));
+    ASSERT_EQ(mkfifo((dir / "rcs/a.c").c_str(), 0644), 0);
+    std::string inputs = "s.a.c s.c.c";
+    std::string err = "tolmach: Can't open existing ./rcs/a.c: not a regular file\n"
+                      "tolmach: unable to open output file a.c: Invalid argument\n";
+    if (geteuid() == 0) {
+        // A device like /dev/null: opening one may do anything at all.
+        ASSERT_EQ(mknod((dir / "rcs/b.c").c_str(), S_IFCHR | 0644, makedev(1, 3)), 0);
+        inputs = "s.a.c s.b.c s.c.c";
+        err += "tolmach: Can't open existing ./rcs/b.c: not a regular file\n"
+               "tolmach: unable to open output file b.c: Invalid argument\n";
+    }
+    run_result r = run_limited(dir.path(), inputs);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, err);
+    EXPECT_TRUE(exists(dir / "rcs/c.c"));
 }
 
 } // namespace
