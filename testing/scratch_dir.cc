@@ -2,6 +2,7 @@
 
 #include "testing/files.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,29 @@ namespace fs = std::filesystem;
 
 namespace rcs_testing {
 
+namespace {
+
+// Files above this size are left out of a kept copy.
+constexpr std::uintmax_t kKeptFileMax = 8u << 20;
+
+// Copies the directories and regular files below from into to (links and
+// special files are left out); what cannot be copied is passed over.
+void keep_copy(const fs::path &from, const fs::path &to)
+{
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    for (const fs::directory_entry &e : fs::directory_iterator(from, ec)) {
+        fs::file_status st = e.symlink_status(ec);
+        fs::path target = to / e.path().filename();
+        if (fs::is_directory(st))
+            keep_copy(e.path(), target);
+        else if (fs::is_regular_file(st) && e.file_size(ec) <= kKeptFileMax)
+            fs::copy_file(e.path(), target, ec);
+    }
+}
+
+} // namespace
+
 scratch_dir::scratch_dir(const std::string &prefix)
 {
     std::string name = "/tmp/" + prefix + ".XXXXXX";
@@ -23,6 +47,10 @@ scratch_dir::scratch_dir(const std::string &prefix)
 
 scratch_dir::~scratch_dir()
 {
+    // RCS_TESTING_KEEP=DIR keeps a copy of every scratch directory in DIR,
+    // the files the tests made, for scripts/compare-builds.
+    if (const char *keep = std::getenv("RCS_TESTING_KEEP"); keep && *keep)
+        keep_copy(path_, fs::path(keep) / fs::path(path_).filename());
     if (!remove_tree(path_))
         std::fprintf(stderr, "cannot remove %s\n", path_.c_str());
 }

@@ -1,5 +1,6 @@
 // A fresh directory for one test, removed with everything in it when the
-// object goes, read-only entries included.
+// object goes, read-only entries included (first copied below the
+// directory RCS_TESTING_KEEP names, when that variable is set).
 #ifndef TESTING_SCRATCH_DIR_H
 #define TESTING_SCRATCH_DIR_H
 
