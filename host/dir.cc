@@ -3,16 +3,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <memory>
 
 #include "host/path.h"
+#include "host/walk.h"
 
 bool host_dir_entries(const char *dir, std::vector<std::string> &names)
 {
     names.clear();
-    std::unique_ptr<DIR, int (*)(DIR *)> d(opendir(host_path(dir).c_str()), closedir);
-    if (!d)
+    // Reached under the link rule, as every name from the tree is.
+    bool refused = false;
+    int fd = host_walk_open(dir, O_RDONLY | O_DIRECTORY, host_want::directory, &refused);
+    std::unique_ptr<DIR, int (*)(DIR *)> d(fd < 0 ? nullptr : fdopendir(fd), closedir);
+    if (!d) {
+        if (fd >= 0)
+            close(fd);
         return false;
+    }
     errno = 0;
     while (const dirent *e = readdir(d.get())) {
         std::string name = e->d_name;

@@ -6,7 +6,8 @@
 #include <vector>
 
 // The names in a directory, "." and ".." left out, in byte order.  false
-// (errno set) when the directory cannot be read.
+// (errno set) when the directory cannot be read; a link on the way that
+// the rule of host/walk.h refuses gives EACCES.
 bool host_dir_entries(const char *dir, std::vector<std::string> &names);
 
 #endif
