@@ -7,7 +7,8 @@ include(GNUInstallDirs)
 #   NAME_fuzz.cc           libFuzzer targets (built by fuzz/, not here)
 #   testing/               the folder's own test helpers and fixture makers
 #   testdata/              fixture files (TESTDATA_DIR), where a folder has them
-# Every test program links rcs_testing, the shared support in testing/.
+# Every test program links rcs_testing, the shared support in testing/;
+# TEST_DEPS adds what a folder's tests need beyond it (rcs_archive_check).
 #
 # rcs_subsystem(<lib> [DEPS <libs>...] [TEST_DEPS <libs>...])
 function(rcs_subsystem lib)
