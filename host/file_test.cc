@@ -197,6 +197,41 @@ TEST_F(FileTest, TemporaryFileInMissingDirectoryFails)
     EXPECT_EQ(errno, ENOENT);
 }
 
+// The descriptor-relative services work inside the directory given, never
+// follow a link in the last component, and a stream that cannot be made
+// leaves no descriptor open.
+TEST_F(FileTest, DescriptorRelativeServices)
+{
+    int dir = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir, 0);
+    make("target");
+    ASSERT_EQ(symlink("target", (dir_ + "/link").c_str()), 0);
+    struct stat st;
+    ASSERT_EQ(host_lstat_at(dir, "link", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(host_lstat((dir_ + "/link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(host_realpath((dir_ + "/link").c_str()), host_realpath((dir_ + "/target").c_str()));
+    EXPECT_EQ(host_realpath((dir_ + "/none").c_str()), "");
+
+    EXPECT_EQ(host_mkdir_at(dir, "sub"), 0);
+    EXPECT_EQ(host_access_dir(dir, HOST_READ_OK | HOST_WRITE_OK), 0);
+    EXPECT_TRUE(host_usable_dir(dir));
+    EXPECT_FALSE(host_usable_dir(-1));
+    EXPECT_EQ(host_rename_at(dir, "target", dir, "sub/moved"), 0);
+    EXPECT_TRUE(host_exists((dir_ + "/sub/moved").c_str()));
+    EXPECT_EQ(host_unlink_at(dir, "sub/moved"), 0);
+    EXPECT_EQ(host_unlink_at(dir, "sub/moved"), -1);
+    EXPECT_EQ(errno, ENOENT);
+
+    int fd = open(make("plain").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(host_fdopen(fd, "not a mode"), nullptr);
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+    EXPECT_EQ(errno, EBADF);
+    close(dir);
+}
+
 TEST(HostLogin, NetworkClientsGiveNoName)
 {
     EXPECT_EQ(host_novell_login_name(), "");
