@@ -65,12 +65,13 @@ void reset_record()
     set_archive_path_list({});
 }
 
-// The list for an rcsdir value (or RCSDIR): the directory's rcs/ first,
-// then the working file's own rcs/ directory.
+// The list for an rcsdir value (or RCSDIR, in DOS spelling as rcspath
+// is): the directory's rcs/ first, then the working file's own rcs/
+// directory.
 path_list rcsdir_list(const std::string &dir)
 {
     path_entry first;
-    first.dir_prefix = dir + "/rcs/";
+    first.dir_prefix = host_dos_path(dir) + "/rcs/";
     first.file_code = true;
     path_entry second;
     second.dir_code = true;

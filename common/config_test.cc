@@ -331,12 +331,12 @@ TEST_F(ConfigTest, ArchivePathPrecedence)
         EXPECT_EQ(rcs_config->archive_path_pattern, "/Env/%F");
     }
     {
-        rcs_testing::scoped_env env({{"RCSDIR", "/Rd"}});
-        load("rcsdir=/File\n");
-        EXPECT_EQ(first_prefix(), "/File/rcs/") << "RCSDIR only without a configured list";
+        rcs_testing::scoped_env env({{"RCSDIR", "\\Rd"}});
+        load("rcsdir=/File\\Sub\n");
+        EXPECT_EQ(first_prefix(), "/File/Sub/rcs/") << "RCSDIR only without a configured list";
         load("");
         ASSERT_EQ(archive_path_list().size(), 2u);
-        EXPECT_EQ(first_prefix(), "/Rd/rcs/");
+        EXPECT_EQ(first_prefix(), "/Rd/rcs/") << "in DOS spelling";
     }
     {
         rcs_testing::scoped_env env({{"RCSWORK", "/W"}});
