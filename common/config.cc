@@ -1,4 +1,5 @@
 #include "common/config.h"
+#include "common/options.h"
 
 #include "common/archpath.h"
 #include "common/cleanup.h"

@@ -110,20 +110,11 @@ enum class config_local { none, found, named };
 // unless none), then the environment.  Exposed for tests.
 void config_load(const char *system_file, const char *local_file, config_local local, int program);
 
-// Cleans a user name in place; returns it, or null when it cannot be one.
-char *check_user_name(char *text);
-
 // path with ROOTDIR in front when path is absolute and ROOTDIR is set.
 // The result lives in a buffer that the next call reuses.
 const char *root_path(const char *path);
 // Forgets the copy of ROOTDIR taken on the first call (tests only).
 void root_path_reset();
-
-// The option list of a configuration string ("-v -Fa" gives F(a), v).
-option_list parse_option_string(const char *text);
-// One option of such a list as a command line writes it after "-": the
-// letter, then its value ("Fa").
-std::string option_group(const config_option &opt);
 
 // The key words of the program table (index 0 to 8; none for 9).
 const char *config_program_key(int program);

@@ -1,5 +1,6 @@
 #include "common/archpath.h"
 #include "common/config.h"
+#include "common/options.h"
 #include "common/diag.h"
 #include "testing/captured_stream.h"
 #include "testing/scoped_env.h"

@@ -1,5 +1,5 @@
-// check_user_name and parse_option_string.
-#include "common/config.h"
+// The text forms of the configuration: user names and option strings.
+#include "common/options.h"
 
 #include <cstdlib>
 #include <cstring>

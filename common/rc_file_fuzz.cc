@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/config.h"
+#include "common/options.h"
 #include "common/diag.h"
 #include "fuzz/fuzz_input.h"
 

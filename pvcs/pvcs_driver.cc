@@ -12,6 +12,7 @@
 #include "common/diag.h"
 #include "common/dirinput.h"
 #include "common/inputlist.h"
+#include "common/options.h"
 #include "common/newarchive.h"
 #include "host/file.h"
 #include "host/link.h"

@@ -15,6 +15,7 @@
 #include "common/diag.h"
 #include "common/dirinput.h"
 #include "common/inputlist.h"
+#include "common/options.h"
 #include "host/file.h"
 #include "host/link.h"
 #include "host/path.h"
