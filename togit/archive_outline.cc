@@ -140,6 +140,18 @@ bool read_outline(const std::string &text, archive_outline &outline, std::string
                 return fail(err, "unended string");
             continue;
         }
+        // The author phrase of the node just opened.
+        if (phrase_start && token == "author" && !outline.revisions.empty() &&
+            outline.revisions.back().author.empty()) {
+            if (!s.next(token) || token.empty() || token == ";" || token == "@")
+                return fail(err, "an author that is no word");
+            outline.revisions.back().author = token;
+            previous = token;
+            phrase_start = false;
+            if (!s.next(token))
+                return fail(err, "unended string");
+            continue;
+        }
         // A revision number that opens a delta node starts its first phrase.
         bool opens_node = phrase_start && is_number(token) && previous == ";";
         phrase_start = token == ";" || opens_node;

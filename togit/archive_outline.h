@@ -1,6 +1,6 @@
 // What the carrying to git needs of an archive in the RCS text format: its
-// head, its symbols and every revision with its date, where each date
-// stands in the text.  Only the admin section and the delta nodes are read.
+// head, its symbols and every revision with its date and author, where
+// each date stands in the text.  Only the admin section and the delta nodes are read.
 #ifndef TOGIT_ARCHIVE_OUTLINE_H
 #define TOGIT_ARCHIVE_OUTLINE_H
 
@@ -13,6 +13,7 @@ struct outline_revision {
     std::string number;
     std::string date; // as written: "YY.MM.DD.hh.mm.ss", four-digit years from 2000
     std::size_t date_at = 0; // offset of the date in the text
+    std::string author;
 };
 
 struct archive_outline {

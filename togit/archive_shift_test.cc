@@ -30,6 +30,8 @@ TEST(ArchiveShift, OutlineReadsTheAdminSectionAndTheDeltaNodes)
     ASSERT_EQ(o.revisions.size(), 4u);
     EXPECT_EQ(o.revisions[0].number, "1.2");
     EXPECT_EQ(o.revisions[0].date, "79.12.31.23.59.59");
+    EXPECT_EQ(o.revisions[0].author, "ann");
+    EXPECT_EQ(o.revisions[1].author, "bob");
     EXPECT_EQ(kArchive.compare(o.revisions[1].date_at, 19, "2001.02.03.04.05.06"), 0);
     EXPECT_EQ(git_branch_of(o.symbols, "1.2"), "master");
     EXPECT_EQ(git_branch_of(o.symbols, "1.2.1.1"), "sccs_1_2_1");

@@ -10,6 +10,10 @@
 # archives' own, and the order and spacing of all of them, which
 # cvs-fast-export groups changes by, are unchanged.
 
+# cvs-fast-export makes one commit of the changes of one author and one log
+# within this many seconds, and gives it one time from among theirs.
+window=300
+
 # The archives to export, "./DIR/RCS/NAME,v" under the scratch tree.
 archive_names() {  # archive_names: NUL-ended, of the histories still carried
   local n
@@ -62,7 +66,7 @@ carry() {
   local seconds=$((-shift_days * 86400))
   # -s .: the "./" of every name goes, and no more (by default the longest
   # prefix common to all the names would go too).
-  (cd "$root" && archive_names | tr '\0' '\n' | cvs-fast-export -s . 2>"$scratch/export.err") |
+  (cd "$root" && archive_names | tr '\0' '\n' | cvs-fast-export -s . -w "$window" 2>"$scratch/export.err") |
     "$aux" shift-stream "$seconds" 2>"$scratch/shift.err" |
     git -C "$gitdir_abs" fast-import --quiet >"$scratch/import.out" 2>"$scratch/import.err"
   local status=("${PIPESTATUS[@]}")

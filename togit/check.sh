@@ -1,13 +1,14 @@
 # rcsconv-git: the git side of the check.  Every branch's history is read
-# once (git log --raw, the blob of every path each commit wrote); the
-# records each history expects must all be among them.
+# once (git log --raw, the blob of every path each commit wrote, with the
+# commit's author and time); the records each history expects must all be
+# found there (rcsconv-git-aux check-reached).
 
-# The records of what reached git: "BLOB BRANCH PATH" for every blob a
-# commit on BRANCH wrote, sorted.
+# The records of what reached git: "AUTHOR\1TIME\1BLOB BRANCH PATH" for
+# every blob a commit on BRANCH wrote, with the commit's author and time.
 git_records() {
   git -C "$gitdir_abs" for-each-ref --format='%(refname:lstrip=2)' refs/heads |
     tr '\n' '\0' |
-    xargs -0 -r -P "$jobs" -I{} sh -c 'git -C "$1" log --format= --raw -z --no-renames --no-abbrev "refs/heads/$2" -- |
+    xargs -0 -r -P "$jobs" -I{} sh -c 'git -C "$1" log --format=%x01%an%x01%at --raw -z --no-renames --no-abbrev "refs/heads/$2" -- |
       "$3" raw-records "$2" >"$4/reached.$$"' check "$gitdir_abs" {} "$aux" "$scratch/verify" ||
     fatal "git log failed"
   cat "$scratch"/verify/reached.* 2>/dev/null | LC_ALL=C sort -z -u
@@ -38,19 +39,44 @@ check_all() {
   local n
   verify_files expected | LC_ALL=C sort -z -u >"$scratch/expected"
   verify_files heads | LC_ALL=C sort -z -u >"$scratch/heads"
-  declare -A missing_of=() wrong_head=()
+  declare -A missing_of=() elsewhen_of=() wrong_head=()
   local record path
+  "$aux" check-reached "$window" "$scratch/expected" "$scratch/reached" >"$scratch/lacking" ||
+    fatal "the records of the check could not be compared"
+  local kind
   while IFS= read -r -d '' record; do
+    kind=${record%% *} record=${record#* }
     path=${record#* * }
     local branch=${record#* }
-    missing_of[$path]+="${record%% *} ${branch%% *}"$'\n'
-  done < <(LC_ALL=C comm -z -23 "$scratch/expected" "$scratch/reached")
+    if [ "$kind" = M ]; then
+      missing_of[$path]+="${record%% *} ${branch%% *}"$'\n'
+    else
+      elsewhen_of[$path]+="${record%% *} ${branch%% *}"$'\n'
+    fi
+  done <"$scratch/lacking"
   while IFS= read -r -d '' record; do
     wrong_head[${record#* }]=1
   done < <(LC_ALL=C comm -z -23 "$scratch/heads" "$scratch/master")
   for n in "${carried[@]}"; do
     check_one "$n"
   done
+}
+
+# " on BRANCH: REV..." for the "BLOB BRANCH" lines given, from the
+# history's revisions file.
+revisions_on() {  # revisions_on LINES VERIFY_DIR
+  local blob branch line text=''
+  declare -A on=()
+  while read -r blob branch; do
+    [ -n "$blob" ] || continue
+    while read -r line; do
+      [[ $line == "$blob $branch "* ]] && on[$branch]+=" ${line##* }"
+    done <"$2/revisions"
+  done <<<"$1"
+  for branch in "${!on[@]}"; do
+    text+="${text:+;} on $branch:${on[$branch]}"
+  done
+  printf '%s' "$text"
 }
 
 check_one() {  # check_one N
@@ -64,18 +90,11 @@ check_one() {  # check_one N
     return
   fi
   if [ -n "${missing_of[$path]+set}" ]; then
-    local blob branch text='' rev
-    declare -A on=()
-    while read -r blob branch; do
-      [ -n "$blob" ] || continue
-      while read -r line; do
-        [[ $line == "$blob $branch "* ]] && on[$branch]+=" ${line##* }"
-      done <"$v/revisions"
-    done <<<"${missing_of[$path]}"
-    for branch in "${!on[@]}"; do
-      text+="${text:+;} on $branch:${on[$branch]}"
-    done
-    broken+=("$shown_name: revisions not found in git:$text")
+    broken+=("$shown_name: revisions not found in git:$(revisions_on "${missing_of[$path]}" "$v")")
+    return
+  fi
+  if [ -n "${elsewhen_of[$path]+set}" ]; then
+    broken+=("$shown_name: revisions in git under another author or time:$(revisions_on "${elsewhen_of[$path]}" "$v")")
     return
   fi
   if [ -n "${wrong_head[$path]+set}" ]; then

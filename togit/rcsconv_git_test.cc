@@ -299,9 +299,10 @@ TEST(RcsconvGit, ReceivedTreeArrivesWholeAndStaysUntouched)
     EXPECT_EQ(repo.git({"rev-parse", "-q", "--verify", "refs/heads/OLD"}).status, 1);
 }
 
-// Histories that cannot arrive whole are named, with exit status 1: one
-// spoiled between its conversion and the check (here its archive), one
-// with a date git cannot hold, and the second of two that give one file.
+// Histories that cannot arrive whole are named, with exit status 1: two
+// spoiled between their conversion and the check (in their archives: a
+// text, a date), one with a date git cannot hold, and the second of two
+// that give one file.
 TEST(RcsconvGit, HistoriesThatDoNotArriveAreNamed)
 {
     NEEDS_ROAD_TOOLS();
@@ -317,16 +318,21 @@ TEST(RcsconvGit, HistoriesThatDoNotArriveAreNamed)
     histories[3].deltas[0].when = "69/12/31 23:00:00";
     for (const made_history &m : histories)
         make_history(make, source, m);
-    run_result r = rcsconv_git({"--tz", "UTC", source, dir / "git"}, tmp,
-                               {"RCSCONV_GIT_TEST_HOOK=chmod u+w archives/src/lib/RCS/util.H,v && "
-                                "sed -i 's/define U 2/define U 3/' archives/src/lib/RCS/util.H,v"});
+    // The hook spoils util.H's text and README's date.
+    run_result r = rcsconv_git(
+        {"--tz", "UTC", source, dir / "git"}, tmp,
+        {"RCSCONV_GIT_TEST_HOOK=cd archives && chmod u+w src/lib/RCS/util.H,v doc/RCS/README,v && "
+         "sed -i 's/define U 2/define U 3/' src/lib/RCS/util.H,v && "
+         "sed -i 's/85[.]05[.]05[.]/85.05.06./' doc/RCS/README,v"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.out.find("3 histories did not arrive whole:\n"
-                         "  ./doc/s.README: gives doc/README, which ./doc/SCCS/s.README gives already\n"
-                         "  ./s.old: has dates before 1970, which git cannot hold\n"
-                         "  ./src/lib/SCCS/s.util.H: SCCS delta 1.2: get gives another text than the "
-                         "archive's revision 1.2\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("4 histories did not arrive whole:\n"
+                   "  ./doc/s.README: gives doc/README, which ./doc/SCCS/s.README gives already\n"
+                   "  ./s.old: has dates before 1970, which git cannot hold\n"
+                   "  ./doc/SCCS/s.README: revisions in git under another author or time: on master: 1.1\n"
+                   "  ./src/lib/SCCS/s.util.H: SCCS delta 1.2: get gives another text than the "
+                   "archive's revision 1.2\n"),
+        std::string::npos)
         << r.out;
     EXPECT_TRUE(list_dir(tmp).empty()) << "the scratch tree is removed";
 }

@@ -1,13 +1,14 @@
 // The byte-exact steps of rcsconv-git, which runs this program:
 //   classify                  NUL-ended paths in, "S" or "P" and the path out for histories
-//   outline ARCHIVE           "head REV", "rev REV BRANCH" and "label NAME REV" lines
+//   outline ARCHIVE           "head REV", "rev REV BRANCH INSTANT AUTHOR", "label NAME REV" lines
 //   shift-days REJECTS        NUL-ended archive paths in: the whole days to move every
 //                             date by; archives with dates git cannot hold go to REJECTS
 //   shift-archives DAYS FROM TO NAME...   FROM/NAME with its dates moved into TO/NAME
 //   shift-stream SECONDS      a fast-import stream with its times moved
 //   move-all                  NUL-ended pairs in: each file renamed to the name after it
 //   version                   the version line of rcsconv-git
-//   raw-records REF           git log -z --raw of REF in: "BLOB REF PATH" records, NUL-ended
+//   raw-records REF           git log -z --raw of REF in: "AUTHOR\1TIME\1BLOB REF PATH" records
+//   check-reached WINDOW EXPECTED REACHED   the expected records git lacks
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "togit/archive_shift.h"
 #include "togit/git_branch.h"
 #include "togit/history_kind.h"
+#include "togit/reach_check.h"
 #include "togit/stream_shift.h"
 
 namespace {
@@ -83,7 +85,9 @@ int outline(const std::string &path)
     std::cout << "head " << o.head << '\n';
     for (const outline_revision &rev : o.revisions) {
         std::string branch = git_branch_of(o.symbols, rev.number);
-        std::cout << "rev " << rev.number << ' ' << (branch.empty() ? "-" : branch) << '\n';
+        std::optional<std::int64_t> instant = date_instant(rev.date);
+        std::cout << "rev " << rev.number << ' ' << (branch.empty() ? "-" : branch) << ' '
+                  << (instant ? std::to_string(*instant) : "-") << ' ' << rev.author << '\n';
     }
     for (const auto &[name, number] : labels_of(o.symbols))
         std::cout << "label " << name << ' ' << number << '\n';
@@ -158,12 +162,19 @@ int move_all()
     return status;
 }
 
-// Entries of git's raw difference output: ":MODE MODE OLD NEW STATUS",
-// then the path.
+// git log --format=%x01%an%x01%at --raw -z: each commit's author and time
+// as a token "\1AUTHOR\1TIME", then the entries of its raw difference,
+// ":MODE MODE OLD NEW STATUS" and the path.
 int raw_records(const std::string &ref)
 {
     std::ios::sync_with_stdio(false);
+    std::string stamp; // "AUTHOR\1TIME" of the commit being read
     for (std::string token; std::getline(std::cin, token, '\0');) {
+        if (!token.empty() && token[0] == '\1') {
+            stamp = token.substr(1);
+            std::cout << stamp << "\1* " << ref << '\0';
+            continue;
+        }
         std::size_t colon = token.find(':');
         if (colon == std::string::npos || token.find_first_not_of('\n') != colon)
             continue;
@@ -173,8 +184,33 @@ int raw_records(const std::string &ref)
         if (!std::getline(std::cin, path, '\0'))
             break;
         if (status != "D" && new_blob.find_first_not_of('0') != std::string::npos)
-            std::cout << new_blob << ' ' << ref << ' ' << path << '\0';
+            std::cout << stamp << '\1' << new_blob << ' ' << ref << ' ' << path << '\0';
     }
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
+
+bool read_records(const std::string &path, std::vector<std::string> &records)
+{
+    std::ifstream in(path, std::ios::binary);
+    for (std::string record; std::getline(in, record, '\0');)
+        records.push_back(record);
+    return !in.bad() && (in.eof() || in.good());
+}
+
+// The expected records that git lacks: "M KEY" for a blob not on the
+// branch at the path, "W KEY" for one that no commit of the revision's
+// author and time wrote.
+int check_reached_records(const std::string &window, const std::string &expected_path,
+                          const std::string &reached_path)
+{
+    std::vector<std::string> expected, reached;
+    if (!read_records(expected_path, expected) || !read_records(reached_path, reached)) {
+        std::fprintf(stderr, "%s: the records of the check cannot be read\n", kProgram);
+        return 1;
+    }
+    for (const reach_fault &f : check_reached(expected, reached, std::stoll(window)))
+        std::cout << (f.missing ? "M " : "W ") << f.key << '\0';
     std::cout.flush();
     return std::cout ? 0 : 1;
 }
@@ -203,6 +239,8 @@ int main(int argc, char **argv)
     }
     if (what == "move-all" && args.size() == 1)
         return move_all();
+    if (what == "check-reached" && args.size() == 4)
+        return check_reached_records(args[1], args[2], args[3]);
     if (what == "raw-records" && args.size() == 2)
         return raw_records(args[1]);
     return usage();

@@ -2,9 +2,10 @@
 # history (verify_job, run by xargs): every revision of the archive written
 # (co -ko -p), and with CSSC every SCCS delta (get -k -p), which must give
 # the text of the revision it became.  The texts' blob names then must be
-# found at the file's path on the revision's branch in git, the head's at
-# master's tip, each label's on its tag.  Leaves in verify/N: expected
-# ("BLOB BRANCH PATH" records), heads ("BLOB PATH"), labels ("BLOB TAG
+# found at the file's path on the revision's branch in git, written by a
+# commit of the revision's author and time, the head's at master's tip,
+# each label's on its tag.  Leaves in verify/N: expected ("AUTHOR\1TIME\1
+# BLOB BRANCH PATH" records), heads ("BLOB PATH"), labels ("BLOB TAG
 # PATH"), revisions (text lines "BLOB BRANCH REV"), count, fault, done.
 
 verify_job() {  # verify_job N KIND NAME ARCHIVE PATH
@@ -21,11 +22,12 @@ verify_history() {  # verify_history N KIND NAME ARCHIVE PATH: faults to standar
   local key a b head='' i=0
   local revs=() branches=() files=() label_names=() label_revs=()
   "$aux" outline "$archive" >"$v/outline" || return 0
-  while read -r key a b; do
+  local c d instants=() authors=()
+  while read -r key a b c d; do
     case $key in
       head) head=$a ;;
       rev)
-        revs+=("$a") branches+=("$b")
+        revs+=("$a") branches+=("$b") instants+=("$c") authors+=("$d")
         co -q -ko -p"$a" "$archive" >"$v/text.$i" 2>"$v/co.err" ||
           echo "co -p$a: $(head -n 1 "$v/co.err")"
         files+=("$v/text.$i") i=$((i + 1)) ;;
@@ -44,7 +46,8 @@ verify_history() {  # verify_history N KIND NAME ARCHIVE PATH: faults to standar
       echo "revision ${revs[i]} is on a branch that has no name"
       continue
     fi
-    printf '%s %s %s\0' "${blobs[i]}" "${branches[i]}" "$path" >>"$v/expected"
+    printf '%s\1%s\1%s %s %s\0' "${authors[i]}" "${instants[i]}" "${blobs[i]}" "${branches[i]}" "$path" \
+      >>"$v/expected"
     printf '%s %s %s\n' "${blobs[i]}" "${branches[i]}" "${revs[i]}" >>"$v/revisions"
   done
   printf '%s %s\0' "${blob_of[$head]-none}" "$path" >"$v/heads"
