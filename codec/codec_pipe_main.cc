@@ -20,9 +20,10 @@
 
 namespace {
 
-int write_stdout(void * /*context*/, const void *buffer, int count)
+// The write function over a stdio stream given as the context.
+int write_file(void *context, const void *buffer, int count)
 {
-    return int(std::fwrite(buffer, 1, std::size_t(count), stdout));
+    return int(std::fwrite(buffer, 1, std::size_t(count), static_cast<std::FILE *>(context)));
 }
 
 int usage()
@@ -36,7 +37,7 @@ int usage()
 int compress(int bits, std::vector<char> &buffer)
 {
     LzwCompressor compressor;
-    if (lzw_compress_open(compressor, write_stdout, nullptr, bits) != 0) {
+    if (lzw_compress_open(compressor, write_file, stdout, bits) != 0) {
         std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error(compressor));
         return 1;
     }
@@ -101,7 +102,7 @@ int recompress(int bits)
         return 1;
     }
     LzwCompressor compressor;
-    if (lzw_compress_open(compressor, write_stdout, nullptr, bits) != 0) {
+    if (lzw_compress_open(compressor, write_file, stdout, bits) != 0) {
         std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error(compressor));
         return 1;
     }
