@@ -462,7 +462,8 @@ TEST(TolmachCli, InterruptRemovesThePartlyWrittenArchive)
     write_file(dir / "s.slow", sccs_text(table + "^Au\n^AU\n^At\n^AT\n^AI 1\nline\n^AE 1\n"));
     std::thread killer([&] {
         std::string pid;
-        for (int i = 0; i < 4000 && (pid.empty() || !file_exists(dir / "rcs/slow")); ++i) {
+        // The archive is written under its temporary name until it is whole.
+        for (int i = 0; i < 4000 && (pid.empty() || !file_exists(dir / "rcs/slow.partial")); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             pid = read_file(dir / "pid");
         }
@@ -480,6 +481,7 @@ TEST(TolmachCli, InterruptRemovesThePartlyWrittenArchive)
     EXPECT_EQ(read_file(dir / "status"), "1\n");
     EXPECT_NE(r.out.find("RCS: cleaning up\n"), std::string::npos) << r.out.substr(r.out.size() - 200);
     EXPECT_FALSE(file_exists(dir / "rcs/slow"));
+    EXPECT_FALSE(file_exists(dir / "rcs/slow.partial"));
 }
 
 // Bad input of every kind: each file draws a message, the run goes on with
