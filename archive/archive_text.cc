@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "archive/archive_text_scan.h"
+#include "format/keywords.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ bool next_is(ArchiveScanner &s, ArchiveTokenKind kind)
     return scan_peek(s).kind == kind;
 }
 
-bool next_is_word(ArchiveScanner &s, const char *word)
+bool next_is_word(ArchiveScanner &s, std::string_view word)
 {
     const ArchiveToken &t = scan_peek(s);
     return t.kind == ArchiveTokenKind::word && t.text == word;
@@ -47,15 +48,25 @@ bool next_is_number(ArchiveScanner &s)
     return t.kind == ArchiveTokenKind::word && scan_is_number(t.text);
 }
 
-bool maybe_keyword(ArchiveScanner &s, const char *keyword)
+bool next_is_keyword(ArchiveScanner &s, rcs_keyword keyword)
 {
-    if (!next_is_word(s, keyword))
+    return next_is_word(s, rcs_keyword_name(keyword));
+}
+
+bool maybe_word(ArchiveScanner &s, std::string_view word)
+{
+    if (!next_is_word(s, word))
         return false;
     scan_take(s);
     return true;
 }
 
-int must_keyword(ArchiveScanner &s, const char *keyword)
+bool maybe_keyword(ArchiveScanner &s, rcs_keyword keyword)
+{
+    return maybe_word(s, rcs_keyword_name(keyword));
+}
+
+int must_keyword(ArchiveScanner &s, rcs_keyword keyword)
 {
     return maybe_keyword(s, keyword) ? 0 : syntax_fault(s);
 }
@@ -91,7 +102,7 @@ int must_string(ArchiveScanner &s, std::string &out)
 }
 
 // keyword value? ";" where the value is a number.
-int entry_optional_number(ArchiveScanner &s, const char *keyword, std::string &out)
+int entry_optional_number(ArchiveScanner &s, rcs_keyword keyword, std::string &out)
 {
     if (int st = must_keyword(s, keyword))
         return st;
@@ -101,7 +112,7 @@ int entry_optional_number(ArchiveScanner &s, const char *keyword, std::string &o
 }
 
 // keyword (identifier ":" number)* ";"
-int entry_pairs(ArchiveScanner &s, const char *keyword, std::vector<ArchiveNamedRevision> &out)
+int entry_pairs(ArchiveScanner &s, rcs_keyword keyword, std::vector<ArchiveNamedRevision> &out)
 {
     if (int st = must_keyword(s, keyword))
         return st;
@@ -119,7 +130,7 @@ int entry_pairs(ArchiveScanner &s, const char *keyword, std::vector<ArchiveNamed
 
 int entry_access(ArchiveScanner &s, std::vector<std::string> &out)
 {
-    if (int st = must_keyword(s, "access"))
+    if (int st = must_keyword(s, rcs_keyword::access))
         return st;
     while (next_is(s, ArchiveTokenKind::word)) {
         out.emplace_back();
@@ -132,10 +143,10 @@ int entry_access(ArchiveScanner &s, std::vector<std::string> &out)
 int entry_format(ArchiveScanner &s, ArchiveHeader &header)
 {
     header.has_format = true;
-    if (maybe_keyword(s, "binary")) {
+    if (maybe_word(s, rcs_format_binary)) {
         header.binary = true;
     } else {
-        maybe_keyword(s, "text");
+        maybe_word(s, rcs_format_text);
     }
     return must_semicolon(s);
 }
@@ -149,25 +160,25 @@ int delta_node(ArchiveScanner &s, ArchiveHeader &header)
         return number_fault(s, VC_HEADER_CORRUPTED);
     if (!header.named.count(delta.revision))
         return number_fault(s, VC_REVISION_CORRUPTED);
-    int st = must_keyword(s, "date");
+    int st = must_keyword(s, rcs_keyword::date);
     if (!st)
         st = must_number(s, delta.date);
     if (!st)
         st = must_semicolon(s);
     if (!st)
-        st = must_keyword(s, "author");
+        st = must_keyword(s, rcs_keyword::author);
     if (!st)
         st = must_word(s, delta.author);
     if (!st)
         st = must_semicolon(s);
     if (!st)
-        st = must_keyword(s, "state");
+        st = must_keyword(s, rcs_keyword::state);
     if (!st && next_is(s, ArchiveTokenKind::word))
         st = must_word(s, delta.state);
     if (!st)
         st = must_semicolon(s);
     if (!st)
-        st = must_keyword(s, "branches");
+        st = must_keyword(s, rcs_keyword::branches);
     while (!st && next_is_number(s)) {
         delta.branches.emplace_back();
         st = must_number(s, delta.branches.back());
@@ -175,7 +186,7 @@ int delta_node(ArchiveScanner &s, ArchiveHeader &header)
     if (!st)
         st = must_semicolon(s);
     if (!st)
-        st = entry_optional_number(s, "next", delta.next);
+        st = entry_optional_number(s, rcs_keyword::next, delta.next);
     if (st)
         return st;
     for (const std::string &branch : delta.branches)
@@ -196,17 +207,17 @@ int deltatext(ArchiveScanner &s, ArchiveHeader &header, ArchiveDeltaText &text)
         return number_fault(s, VC_DELTA_RECORD_CORRUPTED);
     }
     header.deltas[found->second].has_text = true;
-    if (maybe_keyword(s, "ext")) {
+    if (maybe_keyword(s, rcs_keyword::ext)) {
         text.has_ext = true;
         if (int st = must_string(s, text.ext))
             return st;
     }
-    if (int st = must_keyword(s, "log"))
+    if (int st = must_keyword(s, rcs_keyword::log))
         return st;
     if (int st = must_string(s, text.log))
         return st;
     // "crypt" in place of "text" is the old enciphered form: not read.
-    if (int st = must_keyword(s, "text"))
+    if (int st = must_keyword(s, rcs_keyword::text))
         return st;
     return must_string(s, text.text);
 }
@@ -218,7 +229,7 @@ int deltatext(ArchiveScanner &s, ArchiveHeader &header, ArchiveDeltaText &text)
 // section.
 int must_end_admin(ArchiveScanner &s)
 {
-    if (next_is_number(s) || next_is_word(s, "ext") || next_is_word(s, "desc"))
+    if (next_is_number(s) || next_is_keyword(s, rcs_keyword::ext) || next_is_keyword(s, rcs_keyword::desc))
         return 0;
     return syntax_fault(s);
 }
@@ -227,34 +238,34 @@ int must_end_admin(ArchiveScanner &s)
 
 int archive_read_admin(ArchiveScanner &s, ArchiveHeader &header)
 {
-    int st = entry_optional_number(s, "head", header.head);
-    if (!st && next_is_word(s, "branch")) {
+    int st = entry_optional_number(s, rcs_keyword::head, header.head);
+    if (!st && next_is_keyword(s, rcs_keyword::branch)) {
         header.has_branch = true;
-        st = entry_optional_number(s, "branch", header.branch);
+        st = entry_optional_number(s, rcs_keyword::branch, header.branch);
     }
     if (!st)
         st = entry_access(s, header.access);
     if (!st)
-        st = entry_pairs(s, "symbols", header.symbols);
+        st = entry_pairs(s, rcs_keyword::symbols, header.symbols);
     if (!st)
-        st = entry_pairs(s, "locks", header.locks);
-    if (!st && maybe_keyword(s, "strict")) {
+        st = entry_pairs(s, rcs_keyword::locks, header.locks);
+    if (!st && maybe_keyword(s, rcs_keyword::strict)) {
         header.strict = true;
         st = must_semicolon(s);
     }
-    if (!st && maybe_keyword(s, "comment")) {
+    if (!st && maybe_keyword(s, rcs_keyword::comment)) {
         header.has_comment = true;
         st = must_string(s, header.comment);
         if (!st)
             st = must_semicolon(s);
     }
-    if (!st && maybe_keyword(s, "expand")) {
+    if (!st && maybe_keyword(s, rcs_keyword::expand)) {
         header.has_expand = true;
         st = must_string(s, header.expand);
         if (!st)
             st = must_semicolon(s);
     }
-    if (!st && maybe_keyword(s, "format"))
+    if (!st && maybe_keyword(s, rcs_keyword::format))
         st = entry_format(s, header);
     if (!st)
         st = must_end_admin(s);
@@ -269,12 +280,12 @@ int archive_read_tree(ArchiveScanner &s, ArchiveHeader &header)
         if (int st = delta_node(s, header))
             return st;
     }
-    if (maybe_keyword(s, "ext")) {
+    if (maybe_keyword(s, rcs_keyword::ext)) {
         header.has_ext = true;
         if (int st = must_string(s, header.ext))
             return st;
     }
-    if (int st = must_keyword(s, "desc"))
+    if (int st = must_keyword(s, rcs_keyword::desc))
         return st;
     return must_string(s, header.desc);
 }

@@ -4,8 +4,9 @@
 //
 // The parser stops at the first fault and returns its status; the scanner
 // keeps that status, so every later call returns it again:
-//   31  a word longer than 2048 characters, a missing or unexpected
-//       keyword, word, number or separator (the old `crypt` text included)
+//   31  a word longer than rcs_max_word (2048 characters), a missing or
+//       unexpected keyword, word, number or separator (the old `crypt` text
+//       included); the keywords are those of format/keywords.h
 //   32  a second delta node for the same revision
 //   33  a deltatext for a revision without a delta node, a second
 //       deltatext for one revision, or a delta node without deltatext
@@ -27,8 +28,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-constexpr std::size_t kArchiveWordMax = 2048;
 
 // Fills up to size bytes of buffer from the archive text; returns the
 // count, 0 at the end of the text, a negative number on failure.

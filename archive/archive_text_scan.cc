@@ -3,6 +3,8 @@
 // failing source) is kept in the scanner and ends the scan.
 #include "archive/archive_text_scan.h"
 
+#include "format/keywords.h"
+
 namespace {
 
 constexpr std::size_t kScanBlock = 8192;
@@ -70,7 +72,7 @@ void scan_word(ArchiveScanner &s)
 {
     s.token.kind = ArchiveTokenKind::word;
     while (is_word_char(peek_byte(s))) {
-        if (s.token.text.size() == kArchiveWordMax) {
+        if (s.token.text.size() == rcs_max_word) {
             scan_fault(s, VC_PARSE_ERROR);
             return;
         }

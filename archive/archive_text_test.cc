@@ -1,10 +1,15 @@
 // Tests of the archive-text reader: whole archives as the writers lay them
 // out, and a table of faults with their statuses.
 #include "archive/archive_text.h"
+#include "format/keywords.h"
+#include "format/quoting.h"
+#include "format/writer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,6 +120,62 @@ TEST(ArchiveText, ReadsTheCompatibleLayout)
     EXPECT_FALSE(parse("head;\naccess;\nsymbols;\nlocks;\n\n\ndesc\n@@\n").header.has_expand);
 }
 
+// What the converters' writers write, the reader reads back field by field.
+TEST(ArchiveText, ReadsWhatTheWritersWrite)
+{
+    char *buf = nullptr;
+    size_t size = 0;
+    std::FILE *out = open_memstream(&buf, &size);
+    rcs_admin admin;
+    admin.head = "1.2";
+    admin.branch = "1.1.1";
+    admin.access = "alice bob";
+    admin.symbols = {{"rel", "1.1.1.1"}};
+    admin.locks = {{"alice", "1.2"}};
+    admin.strict = true;
+    admin.comment = "c @ ";
+    admin.expand = "b";
+    admin.binary = true;
+    rcs_write_admin(out, admin);
+    rcs_write_delta_node(out, {"1.2", "2026.01.02.03.04.05", "alice", {}, "1.1"});
+    rcs_write_delta_node(out, {"1.1", "93.05.17.10.20.30", "bob", {"1.1.1.1"}, ""});
+    rcs_write_delta_node(out, {"1.1.1.1", "93.05.18.10.20.30", "bob", {}, ""});
+    rcs_write_description(out, "about @ it\n");
+    for (const char *rev : {"1.2", "1.1", "1.1.1.1"}) {
+        rcs_begin_deltatext(out, rev, std::string("log of @") + rev);
+        rcs_write_quoted(out, "a@b\n", 4);
+        rcs_end_deltatext(out);
+    }
+    std::fclose(out);
+    std::string text(buf, size);
+    std::free(buf);
+
+    Parsed p = parse(text);
+    ASSERT_EQ(p.status, 0) << text;
+    EXPECT_EQ(p.header.head, "1.2");
+    EXPECT_EQ(p.header.branch, "1.1.1");
+    EXPECT_EQ(p.header.access, (std::vector<std::string> {"alice", "bob"}));
+    ASSERT_EQ(p.header.symbols.size(), 1u);
+    EXPECT_EQ(p.header.symbols[0].revision, "1.1.1.1");
+    ASSERT_EQ(p.header.locks.size(), 1u);
+    EXPECT_EQ(p.header.locks[0].name, "alice");
+    EXPECT_TRUE(p.header.strict);
+    EXPECT_EQ(p.header.comment, "c @ ");
+    EXPECT_EQ(p.header.expand, "b");
+    EXPECT_TRUE(p.header.binary);
+    ASSERT_EQ(p.header.deltas.size(), 3u);
+    EXPECT_EQ(p.header.deltas[1].date, "93.05.17.10.20.30");
+    EXPECT_EQ(p.header.deltas[1].author, "bob");
+    EXPECT_EQ(p.header.deltas[1].state, rcs_state_exp);
+    EXPECT_EQ(p.header.deltas[1].branches, (std::vector<std::string> {"1.1.1.1"}));
+    EXPECT_EQ(p.header.deltas[0].next, "1.1");
+    EXPECT_EQ(p.header.desc, "about @ it\n");
+    ASSERT_EQ(p.texts.size(), 3u);
+    EXPECT_EQ(p.texts[2].revision, "1.1.1.1");
+    EXPECT_EQ(p.texts[2].log, "log of @1.1.1.1");
+    EXPECT_EQ(p.texts[2].text, "a@b\n");
+}
+
 TEST(ArchiveText, ArchiveWithoutRevisions)
 {
     Parsed p = parse("head;\naccess;\nsymbols;\nlocks;\n\n\ndesc\n@@\n");
@@ -126,7 +187,7 @@ TEST(ArchiveText, ArchiveWithoutRevisions)
 
 TEST(ArchiveText, WordLengthLimit)
 {
-    std::string longest(kArchiveWordMax, 'u');
+    std::string longest(rcs_max_word, 'u');
     std::string base = "head;\naccess ";
     EXPECT_EQ(parse(base + longest + ";\nsymbols;\nlocks;\ndesc\n@@\n").status, 0);
     EXPECT_EQ(parse(base + longest + "u;\nsymbols;\nlocks;\ndesc\n@@\n").status, 31);

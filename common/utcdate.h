@@ -14,7 +14,7 @@
 #ifndef COMMON_UTCDATE_H
 #define COMMON_UTCDATE_H
 
-#include "common/rcsformat.h"
+#include "format/dates.h"
 
 // Converts a local date and time (year with all its digits) to UTC.
 // Returns false, leaving utc alone, when a field is out of its range (month

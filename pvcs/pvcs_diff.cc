@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/diag.h"
-#include "common/rcsformat.h"
+#include "format/quoting.h"
 #include "host/printable.h"
 #include "host/process.h"
 #include "pvcs/pvcs_script_check.h"

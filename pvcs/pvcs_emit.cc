@@ -7,7 +7,9 @@
 
 #include "common/branchtag.h"
 #include "common/diag.h"
-#include "common/rcsformat.h"
+#include "format/edits.h"
+#include "format/quoting.h"
+#include "format/writer.h"
 #include "pvcs/pvcs_diff.h"
 #include "pvcs/pvcs_reader.h"
 #include "pvcs/pvcs_text.h"
@@ -45,11 +47,12 @@ std::string one_identifier(const std::string &name)
     return id;
 }
 
-// Writes the entries with a name and a revision; returns whether any was
-// written.
-bool write_entries(emit_context &ctx, const std::vector<name_entry> &list, const char *what)
+// The entries with a name and a revision; the others are left out with a
+// warning.
+std::vector<rcs_named_revision> named_entries(emit_context &ctx, const std::vector<name_entry> &list,
+                                              const char *what)
 {
-    bool first = true;
+    std::vector<rcs_named_revision> entries;
     for (const name_entry &e : list) {
         std::string name = one_identifier(e.name);
         if (!e.revision || name.empty()) {
@@ -57,10 +60,9 @@ bool write_entries(emit_context &ctx, const std::vector<name_entry> &list, const
                          e.revision ? "name" : "revision");
             continue;
         }
-        std::fprintf(ctx.out, "%s%s:%s", first ? "" : " ", name.c_str(), e.revision->c_str());
-        first = false;
+        entries.push_back({std::move(name), *e.revision});
     }
-    return !first;
+    return entries;
 }
 
 // A branch's number as PVCS shows it: every field after the first one
@@ -81,7 +83,7 @@ std::string pvcs_number(const std::string &number)
 // The symbols of the archive's branches (rcscompat), after the labels and
 // in ascending order of branch number, each named after its PVCS branch
 // number and never after a label.
-void write_branch_symbols(emit_context &ctx, bool after_labels)
+void add_branch_symbols(emit_context &ctx, std::vector<rcs_named_revision> &symbols)
 {
     branch_names names;
     for (const name_entry &label : ctx.archive.labels)
@@ -91,38 +93,37 @@ void write_branch_symbols(emit_context &ctx, bool after_labels)
     for (const auto &[fields, branch] : ctx.archive.nodes) {
         if (fields.size() % 2 == 0)
             continue;
-        std::string name = names.claim(dotted_name("pvcs", pvcs_number(branch->number)));
-        std::fprintf(ctx.out, "%s%s:%s", after_labels ? " " : "", name.c_str(),
-                     branch_tag_number(branch->number).c_str());
-        after_labels = true;
+        symbols.push_back({names.claim(dotted_name("pvcs", pvcs_number(branch->number))),
+                           branch_tag_number(branch->number)});
     }
 }
 
+// The admin section: the labels as symbols (with rcscompat the branch
+// symbols after them, and no branch entry), the locks, the access list,
+// the comment leader and the format of binary archives.
 void write_admin(emit_context &ctx)
 {
     const pvcs_archive &a = ctx.archive;
-    std::FILE *out = ctx.out;
-    std::fprintf(out, "head     %s;\n", a.revisions.front()->number.c_str());
+    rcs_admin admin;
+    admin.head = a.revisions.front()->number;
     if (!ctx.in.settings->rcscompat)
-        std::fputs("branch   ;\n", out);
-    std::fprintf(out, "access   %s;\n", access_words(a.access).c_str());
-    std::fputs("symbols  ", out);
-    bool labelled = write_entries(ctx, a.labels, "label");
+        admin.branch = "";
+    std::string access = access_words(a.access);
+    admin.access = access;
+    admin.symbols = named_entries(ctx, a.labels, "label");
     if (ctx.in.settings->rcscompat)
-        write_branch_symbols(ctx, labelled);
-    std::fputs(";\n", out);
-    std::fputs("locks    ", out);
-    write_entries(ctx, a.locks, "lock");
-    std::fputs(";", out);
-    if (a.strict)
-        std::fputs(" strict;", out);
-    std::fputs("\n", out);
-    std::fputs("comment  ", out);
-    write_at_string(out, a.comment);
-    std::fputs(";\n", out);
-    if (a.binary)
-        rcs_write_binary_format(out);
-    std::fputs("\n", out);
+        add_branch_symbols(ctx, admin.symbols);
+    admin.locks = named_entries(ctx, a.locks, "lock");
+    admin.strict = a.strict;
+    admin.comment = a.comment;
+    admin.binary = a.binary;
+    rcs_write_admin(ctx.out, admin);
+}
+
+// A text that may be missing, empty when it is.
+std::string_view text_of(const std::optional<std::string> &text)
+{
+    return text ? std::string_view(*text) : std::string_view();
 }
 
 // The nodes of a list in order; then, since each node with branches writes
@@ -134,11 +135,12 @@ void emit_delta_nodes(emit_context &ctx, const revision_list &list)
     std::vector<const pvcs_revision *> branching;
     for (size_t i = 0; i < list.size(); ++i) {
         const pvcs_revision &r = *list[i];
-        std::fprintf(ctx.out, "\n%s\ndate     %s;  author %s;  state Exp;\nbranches ", r.number.c_str(),
-                     r.date ? r.date->c_str() : "", r.author ? r.author->c_str() : "");
-        for (size_t b = 0; b < r.children.size(); ++b)
-            std::fprintf(ctx.out, "%s%s", b ? " " : "", r.children[b]->children.front()->number.c_str());
-        std::fprintf(ctx.out, ";\nnext     %s;\n", i + 1 < list.size() ? list[i + 1]->number.c_str() : "");
+        rcs_delta_node node {r.number, text_of(r.date), text_of(r.author), {}, {}};
+        for (const auto &branch : r.children)
+            node.branches.push_back(branch->children.front()->number);
+        if (i + 1 < list.size())
+            node.next = list[i + 1]->number;
+        rcs_write_delta_node(ctx.out, node);
         if (!r.children.empty())
             branching.push_back(&r);
     }
@@ -346,12 +348,10 @@ int write_text(emit_context &ctx, const pvcs_revision *base, pvcs_revision &rev)
 int emit_deltatext(emit_context &ctx, const pvcs_revision *base, pvcs_revision &rev)
 {
     diag_note(0, "adding revision %s to %s", rev.number.c_str(), ctx.output_name.c_str());
-    std::fprintf(ctx.out, "\n\n%s\nlog\n", rev.number.c_str());
-    write_at_string(ctx.out, rev.log);
-    std::fputs("\ntext\n@", ctx.out);
+    rcs_begin_deltatext(ctx.out, rev.number, rev.log);
     if (int status = write_text(ctx, base, rev); status != 0)
         return status;
-    std::fputs("@\n", ctx.out);
+    rcs_end_deltatext(ctx.out);
     return 0;
 }
 
@@ -386,26 +386,11 @@ int emit_deltatexts(emit_context &ctx, pvcs_revision *base, revision_list &list)
     return 0;
 }
 
-} // namespace
-
-void write_at_string(std::FILE *out, const std::string &text, int final_char)
-{
-    std::putc('@', out);
-    rcs_write_quoted(out, text.data(), text.size());
-    if (final_char >= 0)
-        std::putc(final_char, out);
-    std::putc('@', out);
-}
-
-namespace {
-
 int emit_whole_archive(emit_context &ctx)
 {
     write_admin(ctx);
     emit_delta_nodes(ctx, ctx.archive.revisions);
-    std::fputs("\n\ndesc\n", ctx.out);
-    write_at_string(ctx.out, ctx.archive.description, '\n');
-    std::fputs("\n", ctx.out);
+    rcs_write_description(ctx.out, ctx.archive.description + '\n');
     if (!output_written(ctx))
         return -1;
     return emit_deltatexts(ctx, nullptr, ctx.archive.revisions);

@@ -28,7 +28,4 @@ struct emit_context {
 // (already reported).
 int emit_archive(emit_context &ctx);
 
-// "@", the text with every "@" doubled, the optional final character, "@".
-void write_at_string(std::FILE *out, const std::string &text, int final_char = -1);
-
 #endif

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "common/diag.h"
-#include "common/rcsformat.h"
+#include "format/dates.h"
 #include "common/utcdate.h"
 #include "pvcs/pvcs_text.h"
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "common/diag.h"
-#include "common/rcsformat.h"
+#include "format/quoting.h"
 #include "pvcs/pvcs_reader.h"
 #include "pvcs/pvcs_temp.h"
 

@@ -14,7 +14,8 @@
 #include <set>
 #include <string_view>
 
-#include "common/rcsformat.h"
+#include "format/edits.h"
+#include "format/quoting.h"
 #include "sccs/sccs_applied.h"
 #include "sccs/sccs_body_index.h"
 #include "sccs/sccs_encoded.h"

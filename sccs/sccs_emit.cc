@@ -9,8 +9,9 @@
 #include "common/diag.h"
 #include "common/utcdate.h"
 #include "sccs/sccs_delta_text.h"
+#include "format/dates.h"
+#include "format/writer.h"
 #include "sccs/sccs_map.h"
-#include "common/rcsformat.h"
 #include "sccs/sccs_revision.h"
 
 namespace {
@@ -26,16 +27,6 @@ struct delta_links {
 delta_links link_deltas(const sccs_history &hist)
 {
     return {children_by_serial(hist), index_serials(hist)};
-}
-
-void put_text(std::FILE *out, std::string_view text)
-{
-    std::fwrite(text.data(), 1, text.size(), out);
-}
-
-void put_quoted(std::FILE *out, std::string_view text)
-{
-    rcs_write_quoted(out, text.data(), text.size());
 }
 
 bool is_trunk(const sccs_delta &d)
@@ -92,11 +83,12 @@ std::size_t next_of(const sccs_history &hist, const delta_links &links, std::siz
     return NO_REV;
 }
 
-void write_lines_doubled(std::FILE *out, const std::vector<std::string> &lines)
+// The lines, each ended by a line feed.
+void append_lines(std::string &text, const std::vector<std::string> &lines)
 {
     for (const std::string &line : lines) {
-        put_quoted(out, line);
-        std::fputc('\n', out);
+        text += line;
+        text += '\n';
     }
 }
 
@@ -123,7 +115,7 @@ std::size_t branch_tip(const sccs_history &hist, const delta_links &links, std::
 // branch number.  Each is named after the SCCS branch of its newest delta:
 // where renumbering joined SCCS branches into one archive branch, the name
 // still ends at that SCCS branch's newest delta.
-void write_branch_symbols(sccs_context &ctx, const delta_links &links)
+std::vector<rcs_named_revision> branch_symbols(const sccs_context &ctx, const delta_links &links)
 {
     const sccs_history &hist = ctx.hist;
     std::vector<std::size_t> starts;
@@ -133,14 +125,13 @@ void write_branch_symbols(sccs_context &ctx, const delta_links &links)
     std::sort(starts.begin(), starts.end(),
               [&](std::size_t a, std::size_t b) { return rev_less(hist, a, b); });
     branch_names names;
-    const char *sep = "";
+    std::vector<rcs_named_revision> symbols;
     for (std::size_t start : starts) {
         std::size_t tip = branch_tip(hist, links, start);
-        std::string name = names.claim(dotted_name("sccs", branch_number(hist.deltas[tip].sid)));
-        std::fprintf(ctx.out, "%s%s:%s", sep, name.c_str(),
-                     branch_tag_number(branch_number(hist.deltas[start].rcs_rev)).c_str());
-        sep = " ";
+        symbols.push_back({names.claim(dotted_name("sccs", branch_number(hist.deltas[tip].sid))),
+                           branch_tag_number(branch_number(hist.deltas[start].rcs_rev))});
     }
+    return symbols;
 }
 
 // The keyword expansion of the archive (rcscompat): keywords in an SCCS
@@ -151,68 +142,67 @@ const char *expand_mode(const sccs_context &ctx)
     return ctx.encoded ? "b" : "o";
 }
 
-void write_admin(sccs_context &ctx, const delta_links &links, std::size_t default_index)
+// The admin section: the default revision as the branch entry (with
+// rcscompat none when there is no default), the SCCS users as the access
+// list, no locks; with rcscompat the branch symbols and the expand entry
+// in place of the format entry.
+void write_admin(sccs_context &ctx, const delta_links &links, std::size_t head, std::size_t default_index)
 {
-    std::FILE *out = ctx.out;
-    if (default_index != NO_REV || !ctx.rcscompat)
-        std::fprintf(out, "branch   %s;\n",
-                     default_index == NO_REV ? "" : ctx.hist.deltas[default_index].rcs_rev.c_str());
-    put_text(out, "access   ");
-    for (std::size_t i = 0; i < ctx.hist.users.size(); ++i) {
-        if (i > 0)
-            std::fputc(' ', out);
-        put_text(out, ctx.hist.users[i]);
-    }
-    put_text(out, ";\nsymbols  ");
+    rcs_admin admin;
+    if (head != NO_REV)
+        admin.head = ctx.hist.deltas[head].rcs_rev;
+    if (default_index != NO_REV)
+        admin.branch = ctx.hist.deltas[default_index].rcs_rev;
+    else if (!ctx.rcscompat)
+        admin.branch = "";
+    std::string access;
+    for (std::size_t i = 0; i < ctx.hist.users.size(); ++i)
+        access += (i > 0 ? " " : "") + ctx.hist.users[i];
+    admin.access = access;
     if (ctx.rcscompat)
-        write_branch_symbols(ctx, links);
-    put_text(out, ";\nlocks    ;");
-    if (ctx.strict_locks && !ctx.joint_edit)
-        put_text(out, " strict;");
-    std::fprintf(out, "\ncomment  %c%s%c;\n", '@', ctx.comment_leader.c_str(), '@');
+        admin.symbols = branch_symbols(ctx, links);
+    admin.strict = ctx.strict_locks && !ctx.joint_edit;
+    admin.comment = ctx.comment_leader;
     if (ctx.rcscompat)
-        std::fprintf(out, "expand   @%s@;\n", expand_mode(ctx));
-    else if (ctx.encoded)
-        rcs_write_binary_format(out);
-    std::fputc('\n', out);
+        admin.expand = expand_mode(ctx);
+    else
+        admin.binary = ctx.encoded;
+    rcs_write_admin(ctx.out, admin);
 }
 
 void write_node(sccs_context &ctx, const delta_links &links, std::size_t x)
 {
-    std::FILE *out = ctx.out;
     const sccs_delta &d = ctx.hist.deltas[x];
-    std::fprintf(out, "\n%s\ndate     %s;  author %s;  state Exp;\nbranches ", d.rcs_rev.c_str(),
-                 archive_date(d.date, ctx.rcscompat).c_str(), d.user.c_str());
-    const char *sep = "";
-    for (std::size_t b : branches_of(ctx.hist, links, x)) {
-        std::fprintf(out, "%s%s", sep, ctx.hist.deltas[b].rcs_rev.c_str());
-        sep = " ";
-    }
-    std::size_t next = next_of(ctx.hist, links, x);
-    std::fprintf(out, ";\nnext     %s;\n", next == NO_REV ? "" : ctx.hist.deltas[next].rcs_rev.c_str());
+    std::string date = archive_date(d.date, ctx.rcscompat);
+    rcs_delta_node node {d.rcs_rev, date, d.user, {}, {}};
+    for (std::size_t b : branches_of(ctx.hist, links, x))
+        node.branches.push_back(ctx.hist.deltas[b].rcs_rev);
+    if (std::size_t next = next_of(ctx.hist, links, x); next != NO_REV)
+        node.next = ctx.hist.deltas[next].rcs_rev;
+    rcs_write_delta_node(ctx.out, node);
 }
 
-void write_log(std::FILE *out, const sccs_delta &d)
+// The log of a delta: its MR numbers, when it has any, then its comments.
+std::string delta_log(const sccs_delta &d)
 {
+    std::string log;
     if (!d.mr_lines.empty()) {
-        put_text(out, "MR numbers:\n");
-        write_lines_doubled(out, d.mr_lines);
-        std::fputc('\n', out);
+        log = "MR numbers:\n";
+        append_lines(log, d.mr_lines);
+        log += '\n';
     }
-    write_lines_doubled(out, d.comment_lines);
+    append_lines(log, d.comment_lines);
+    return log;
 }
 
 // One deltatext.
 bool write_deltatext(sccs_context &ctx, std::size_t d, std::size_t p, bool head)
 {
-    std::FILE *out = ctx.out;
     const sccs_delta &delta = ctx.hist.deltas[d];
-    std::fprintf(out, "\n\n%s\nlog\n%c", delta.rcs_rev.c_str(), '@');
-    write_log(out, delta);
-    std::fprintf(out, "%c\ntext\n%c", '@', '@');
+    rcs_begin_deltatext(ctx.out, delta.rcs_rev, delta_log(delta));
     errno = 0;
     bool ok = build_delta_text(ctx, d, p, head);
-    put_text(out, "@\n");
+    rcs_end_deltatext(ctx.out);
     return ok;
 }
 
@@ -346,8 +336,6 @@ bool write_archive_header(sccs_context &ctx)
 {
     std::FILE *out = ctx.out;
     std::vector<std::size_t> trunk = trunk_descending(ctx.hist);
-    std::fprintf(out, "head     %s;\n", trunk.empty() ? "" : ctx.hist.deltas[trunk[0]].rcs_rev.c_str());
-
     std::size_t default_index = NO_REV;
     if (ctx.hist.has_default_rev) {
         for (std::size_t i = 0; i < ctx.hist.deltas.size() && default_index == NO_REV; ++i)
@@ -359,14 +347,14 @@ bool write_archive_header(sccs_context &ctx)
         }
     }
     delta_links links = link_deltas(ctx.hist);
-    write_admin(ctx, links, default_index);
+    write_admin(ctx, links, trunk.empty() ? NO_REV : trunk[0], default_index);
 
     for (std::size_t x : archive_node_order(ctx.hist, ctx.rcscompat))
         write_node(ctx, links, x);
 
-    put_text(out, "\n\ndesc\n@");
-    write_lines_doubled(out, ctx.hist.desc_lines);
-    put_text(out, "@\n");
+    std::string desc;
+    append_lines(desc, ctx.hist.desc_lines);
+    rcs_write_description(out, desc);
     return !std::ferror(out);
 }
 

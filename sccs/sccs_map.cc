@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "common/diag.h"
-#include "common/rcsformat.h"
+#include "format/keywords.h"
 #include "sccs/sccs_revision.h"
 
 namespace {

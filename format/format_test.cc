@@ -1,4 +1,6 @@
-#include "common/rcsformat.h"
+#include "format/dates.h"
+#include "format/edits.h"
+#include "format/quoting.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

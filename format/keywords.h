@@ -1,0 +1,56 @@
+// The words of the archive text: the keyword table that the writers write
+// and the reader reads, the values they share, and the word limit.
+#ifndef FORMAT_KEYWORDS_H
+#define FORMAT_KEYWORDS_H
+
+#include <cstddef>
+#include <string_view>
+
+enum class rcs_keyword {
+    head,
+    branch,
+    access,
+    symbols,
+    locks,
+    strict,
+    comment,
+    expand,
+    format,
+    date,
+    author,
+    state,
+    branches,
+    next,
+    ext,
+    desc,
+    log,
+    text,
+};
+
+inline constexpr std::string_view rcs_keyword_names[] = {
+    "head", "branch", "access", "symbols",  "locks", "strict", "comment", "expand", "format",
+    "date", "author", "state",  "branches", "next",  "ext",    "desc",    "log",    "text",
+};
+static_assert(std::size(rcs_keyword_names) == static_cast<std::size_t>(rcs_keyword::text) + 1);
+
+constexpr std::string_view rcs_keyword_name(rcs_keyword keyword)
+{
+    return rcs_keyword_names[static_cast<std::size_t>(keyword)];
+}
+
+// The values of the format entry, and the state of every delta written.
+inline constexpr std::string_view rcs_format_binary = "binary";
+inline constexpr std::string_view rcs_format_text = "text";
+inline constexpr std::string_view rcs_state_exp = "Exp";
+
+// Longest word of the archive text.
+inline constexpr std::size_t rcs_max_word = 2048;
+
+// A byte that a word of the archive text (an author, an access-list name)
+// may hold: printable, no blank, none of , : ; @.
+inline constexpr bool rcs_is_word_char(char c)
+{
+    return c >= 0x21 && c <= 0x7e && c != ',' && c != ':' && c != ';' && c != '@';
+}
+
+#endif
