@@ -2,13 +2,13 @@
 #include "pvcs/pvcs_temp.h"
 
 #include "common/cleanup.h"
+#include "host/file.h"
 #include "host/temp.h"
 #include "host/temp_run.h"
 #include "host/walk.h"
 
 #include <cerrno>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -58,7 +58,7 @@ int pvcs_temp_create(std::string &name)
     int fd = host_temp_create_in(p->dir.fd(), kPrefix, &base);
     if (fd < 0)
         return -1;
-    close(fd);
+    host_close(fd);
     name = p->name + (p->name.back() == '/' ? "" : "/") + base;
     cleanup_register_at(p->dir.fd(), base);
     return 0;
@@ -70,7 +70,7 @@ void pvcs_temp_remove(std::string &name)
         return;
     if (temp_place *p = place()) {
         std::string base = base_of(name);
-        unlinkat(p->dir.fd(), base.c_str(), 0);
+        host_unlink_at(p->dir.fd(), base.c_str());
         cleanup_forget_at(p->dir.fd(), base);
     }
     name.clear();
