@@ -3,7 +3,7 @@
 // to the gzip reader); an encrypted one has its 10 marker bytes skipped
 // without being checked again (the classification did that) and every
 // later byte deciphered, the counters running on across blocks.
-#include "codec/magic.h"
+#include "format/marker.h"
 #include "archive/archive_text_stream.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "archive/vc_archive.h"
 #include "archive/vc_status.h"
 #include "codec/magic.h"
+#include "format/marker.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "archive/vc_status.h"
 #include "testing/captured_stream.h"
 #include "archive/testing/vc_fixtures.h"
-#include "codec/magic.h"
+#include "format/marker.h"
 #include "testing/files.h"
 #include "testing/run.h"
 #include "testing/scratch_dir.h"

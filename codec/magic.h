@@ -1,7 +1,7 @@
 // The first bytes by which the programs tell one kind of stream from
-// another: the compress (.Z) header, the gzip header and the marker line of
-// an encrypted archive in the marked form.  Every test of these bytes uses
-// the names here.
+// another: the compress (.Z) header and the gzip header (the marker line
+// of an encrypted archive is the archive format's, in format/marker.h).
+// Every test of these bytes uses the names here.
 #ifndef CODEC_MAGIC_H
 #define CODEC_MAGIC_H
 
@@ -23,10 +23,5 @@ inline bool lzw_magic(const unsigned char *b, std::size_t n)
 inline constexpr unsigned char kGzipMagic0 = 0x1F;
 inline constexpr unsigned char kGzipMagic1 = 0x8B;
 inline constexpr unsigned char kGzipDeflate = 0x08;
-
-// The clear first line of an encrypted archive in the marked form.
-inline constexpr char kEncryptMarker[] = "#!encrypt\n";
-inline constexpr std::size_t kEncryptMarkerLength = sizeof kEncryptMarker - 1;
-static_assert(kEncryptMarkerLength == 10);
 
 #endif

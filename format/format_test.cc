@@ -60,6 +60,65 @@ TEST(RcsFormat, WriteErrorsAreReported)
     std::fclose(full);
 }
 
+TEST(RcsFormat, EditCommandsReadBack)
+{
+    struct {
+        const char *line;
+        bool ok;
+        rcs_edit edit;
+    } cases[] = {
+        {"a0 3", true, {'a', 0, 3}},
+        {"d12 1", true, {'d', 12, 1}},
+        {"a999999999999999999 1", true, {'a', 999999999999999999, 1}},
+        {"a1000000000000000000 1", false, {}},
+        {"c1 1", false, {}},
+        {"a1", false, {}},
+        {"a1 ", false, {}},
+        {"a 1 2", false, {}},
+        {"d1 2 ", false, {}},
+        {"d-1 2", false, {}},
+        {"", false, {}},
+    };
+    for (const auto &c : cases) {
+        rcs_edit edit {'?', -1, -1};
+        EXPECT_EQ(rcs_parse_edit(c.line, edit), c.ok) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(edit.op, c.edit.op) << c.line;
+            EXPECT_EQ(edit.n, c.edit.n) << c.line;
+            EXPECT_EQ(edit.k, c.edit.k) << c.line;
+        }
+    }
+}
+
+TEST(RcsFormat, DatesReadBack)
+{
+    struct {
+        const char *text;
+        bool ok;
+        rcs_date date;
+        bool short_year;
+    } cases[] = {
+        {"93.05.17.10.20.30", true, {93, 5, 17, 10, 20, 30}, true},
+        {"2026.12.21.23.54.40", true, {2026, 12, 21, 23, 54, 40}, false},
+        {"05.1.2.3.4.5", true, {5, 1, 2, 3, 4, 5}, true},
+        {"993.05.17.10.20.30", false, {}, false},
+        {"93.05.17.10.20", false, {}, false},
+        {"93.05.17.10.20.30.1", false, {}, false},
+        {"93.005.17.10.20.30", false, {}, false},
+        {"93.05..10.20.30", false, {}, false},
+        {"93.05.17.10.2x.30", false, {}, false},
+    };
+    for (const auto &c : cases) {
+        rcs_date date {};
+        bool short_year = !c.short_year;
+        ASSERT_EQ(rcs_parse_date(c.text, date, short_year), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(rcs_format_date(date), rcs_format_date(c.date)) << c.text;
+        EXPECT_EQ(short_year, c.short_year) << c.text;
+    }
+}
+
 TEST(RcsFormat, Dates)
 {
     struct {

@@ -1,27 +1,7 @@
 // Checking a difference program's edit script while it is read.
 #include "pvcs/pvcs_script_check.h"
 
-namespace {
-
-// Longest command line: a letter, two numbers of at most 18 digits, a blank.
-constexpr size_t kCommandMax = 1 + 18 + 1 + 18;
-
-// Parses "<digits>" from text at pos up to the stop byte; false when there
-// are no digits, too many, or something else.
-bool parse_number(const std::string &text, size_t &pos, char stop, int64_t &value)
-{
-    size_t start = pos;
-    value = 0;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
-        value = value * 10 + (text[pos++] - '0');
-    if (pos == start || pos - start > 18)
-        return false;
-    if (stop == '\0')
-        return pos == text.size();
-    return pos < text.size() && text[pos++] == stop;
-}
-
-} // namespace
+#include "format/edits.h"
 
 script_check::script_check(bool binary, int64_t base_units, int64_t rev_units, int64_t rev_bytes)
     : binary_(binary), base_units_(base_units), rev_units_(rev_units), rev_bytes_(rev_bytes)
@@ -37,12 +17,11 @@ bool script_check::refuse(const char *why)
 
 bool script_check::command_done()
 {
-    char op = command_.empty() ? '\0' : command_[0];
-    size_t pos = 1;
-    int64_t n = 0, k = 0;
-    if ((op != 'a' && op != 'd') || !parse_number(command_, pos, ' ', n) ||
-        !parse_number(command_, pos, '\0', k))
+    rcs_edit edit;
+    if (!rcs_parse_edit(command_, edit))
         return refuse("a line that is no edit command");
+    const char op = edit.op;
+    const int64_t n = edit.n, k = edit.k;
     command_.clear();
     if (k < 1)
         return refuse("an edit command for nothing");
@@ -73,7 +52,7 @@ bool script_check::feed(unsigned char c)
     case state::command:
         if (c == '\n')
             return command_done();
-        if (command_.size() >= kCommandMax)
+        if (command_.size() >= rcs_edit_line_max)
             return refuse("a line that is no edit command");
         command_ += static_cast<char>(c);
         return true;

@@ -225,43 +225,18 @@ bool write_branch_texts(sccs_context &ctx, const delta_links &links, std::size_t
     return true;
 }
 
-// A date field as the reader builds it: six numbers joined by dots, the
-// year of two or four digits, the others of one or two.  A two-digit year
-// stands for 1969 to 2068; short_year tells that it had two digits.
-bool parse_date_field(std::string_view text, rcs_date &date, bool &short_year)
-{
-    int value[6];
-    for (int i = 0; i < 6; ++i) {
-        std::size_t dot = text.find('.');
-        if ((dot == std::string_view::npos) != (i == 5))
-            return false;
-        std::string_view f = text.substr(0, dot);
-        bool width_ok = i == 0 ? f.size() == 2 || f.size() == 4 : !f.empty() && f.size() <= 2;
-        if (!width_ok)
-            return false;
-        if (i == 0)
-            short_year = f.size() == 2;
-        value[i] = 0;
-        for (char c : f) {
-            if (c < '0' || c > '9')
-                return false;
-            value[i] = value[i] * 10 + (c - '0');
-        }
-        text.remove_prefix(i == 5 ? text.size() : dot + 1);
-    }
-    if (short_year)
-        value[0] += value[0] <= 68 ? 2000 : 1900;
-    date = {value[0], value[1], value[2], value[3], value[4], value[5]};
-    return true;
-}
-
 // The date field converted from local time to UTC, or an empty text when
 // it is no valid time.
 std::string utc_archive_date(std::string_view sccs_date)
 {
     rcs_date local, utc;
     bool short_year = false;
-    if (!parse_date_field(sccs_date, local, short_year) || !utc_from_local(local, utc))
+    if (!rcs_parse_date(sccs_date, local, short_year))
+        return "";
+    // A two-digit year stands for 1969 to 2068.
+    if (short_year)
+        local.year += local.year <= 68 ? 2000 : 1900;
+    if (!utc_from_local(local, utc))
         return "";
     if (short_year && utc.year >= 1969 && utc.year <= 1999)
         utc.year -= 1900;

@@ -1,4 +1,5 @@
 #include "codec/magic.h"
+#include "format/marker.h"
 #include "archive/vc_instance.h"
 #include "archive/vc_status.h"
 #include "codec/lzw_compress.h"

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "codec/magic.h"
+#include "format/marker.h"
 #include "archive/vc_status.h"
 #include "codec/lzw_expand.h"
 #include "fuzz/fuzz_input.h"

@@ -1,7 +1,7 @@
 // Runs the real vandrel program on archives made by the real tools, in a
 // scratch directory, and checks its messages, exit status and the files.
 #include "archive/testing/vc_fixtures.h"
-#include "codec/magic.h"
+#include "format/marker.h"
 #include "rcs_version.h"
 #include "testing/files.h"
 #include "testing/run.h"

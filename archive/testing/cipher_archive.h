@@ -22,7 +22,7 @@
 #include "archive/vc_record.h"
 #include "archive/vc_status.h"
 #include "codec/cipher.h"
-#include "codec/magic.h"
+#include "format/marker.h"
 #include "testing/needs_tool.h"
 #include "testing/files.h"
 #include "testing/run.h"
