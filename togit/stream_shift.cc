@@ -46,9 +46,10 @@ bool shift_identity(std::string &line, std::int64_t seconds, std::string &why)
         why = "an identity without a time";
         return false;
     }
+    // Seconds since 1970, never fewer: git holds no earlier time.
     std::int64_t time = 0;
     auto [end, ec] = std::from_chars(line.data() + time_at, line.data() + time_end, time);
-    if (ec != std::errc() || end != line.data() + time_end) {
+    if (ec != std::errc() || end != line.data() + time_end || line[time_at] == '-') {
         why = "a time that is no number";
         return false;
     }

@@ -54,6 +54,7 @@ TEST(StreamShift, BrokenStreamsAreRefused)
         {"a count that is no number", "blob\ndata 1x\na", "line 2: a data count that is no number"},
         {"no time", "commit x\ncommitter a <b>\n", "line 2: an identity without a time"},
         {"a time that is no number", "tagger a <b> soon +0000\n", "line 1: a time that is no number"},
+        {"a time before 1970 given", "tagger a <b> -44 +0000\n", "line 1: a time that is no number"},
         {"before 1970", "committer a <b> 10 +0000\n", "line 1: a time before 1970, which git cannot hold"},
         {"no delimiter", "data <<EOT\nabc\n", "line 2: data without its delimiter"},
     };
