@@ -640,8 +640,7 @@ TEST_F(Birrow, DeepTreesConvert)
     h.revisions = {rev("1.2", "a\nB\nc\n"), rev("1.1", "a\nb\nc\n")};
     const std::string pvcs_tree = "projects/acme-widget-controller/firmware/src/drivers/peripherals/"
                                   "serial-port-subsystem/uart/archives";
-    ASSERT_EQ(rcs_testing::run_program({"mkdir", "-p", pvcs_tree}, rcs_testing::in_dir(dir.path())).status,
-              0);
+    ASSERT_TRUE(rcs_testing::make_dirs(dir / pvcs_tree));
     const std::string deep = rcs_testing::make_deep_dir(dir.path(), 800 - 17);
     const std::string names[] = {pvcs_tree + "/uart_driver.c_v",
                                  deep + "/" + std::string(800 - 1 - deep.size() - 2, 'u') + "_v"};

@@ -103,6 +103,26 @@ bool make_link(const std::string &target, const std::string &name)
     return symlink(target.c_str(), name.c_str()) == 0;
 }
 
+bool take_write_away(const std::string &path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<fs::path> names {path};
+    for (fs::recursive_directory_iterator walk(path, error), end; !error && walk != end;
+         walk.increment(error))
+        if (!walk->is_symlink())
+            names.push_back(walk->path());
+    bool taken = !error;
+    // Deepest first: a directory keeps its write bits until what is in it
+    // has lost theirs.
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        fs::permissions(*name, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove, error);
+        taken = taken && !error;
+    }
+    return taken;
+}
+
 bool give_tree(const std::string &path, unsigned uid, unsigned gid)
 {
     bool given = lchown(path.c_str(), uid_t(uid), gid_t(gid)) == 0;

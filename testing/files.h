@@ -42,6 +42,10 @@ bool set_mode(const std::string &path, unsigned mode);
 // Makes name a symbolic link to target.
 bool make_link(const std::string &target, const std::string &name);
 
+// Clears every write bit of path and of everything below it (symbolic
+// links left as they are).
+bool take_write_away(const std::string &path);
+
 // Gives path and everything below it to uid and gid; symbolic links
 // themselves, not what they point to.
 bool give_tree(const std::string &path, unsigned uid, unsigned gid);

@@ -115,7 +115,7 @@ void make_history(const scratch_dir &make, const std::string &source, const made
         make, h.sfile(), [&](std::size_t k, std::size_t) { return m.deltas[count - 1 - k].when; },
         [&](std::size_t k) { return m.deltas[count - 1 - k].user; });
     std::string to = source + "/" + m.place;
-    ASSERT_EQ(run_program({"mkdir", "-p", to.substr(0, to.rfind('/'))}).status, 0);
+    ASSERT_TRUE(make_dirs(to.substr(0, to.rfind('/'))));
     ASSERT_EQ(std::rename((make / h.sfile()).c_str(), to.c_str()), 0);
 }
 
@@ -149,7 +149,7 @@ pvcs_fixture::revision pvcs_rev(const char *number, const char *text, const char
 // alpha.c alone.
 void make_pvcs(const std::string &source)
 {
-    ASSERT_EQ(run_program({"mkdir", "-p", source + "/pv/arch"}).status, 0);
+    ASSERT_TRUE(make_dirs(source + "/pv/arch"));
     pvcs_fixture::history alpha;
     alpha.work_name = "ALPHA.C";
     alpha.revisions = {pvcs_rev("1.1", "alpha one\n", "hal", 1), pvcs_rev("1.2", "alpha two\n", "hal", 3)};
@@ -166,7 +166,7 @@ void make_pvcs(const std::string &source)
 // and archives of another tool's in RCS/, one of them damaged.
 void make_clutter(const std::string &source)
 {
-    ASSERT_EQ(run_program({"mkdir", "-p", source + "/empty/SCCS", source + "/src/RCS"}).status, 0);
+    ASSERT_TRUE(make_dirs(source + "/empty/SCCS") && make_dirs(source + "/src/RCS"));
     ASSERT_TRUE(write_file(source + "/src/SCCS/s.broken", "\001h00000\n\001s broken\n"));
     ASSERT_TRUE(
         write_file(source + "/src/RCS/old.c,v",
@@ -222,14 +222,14 @@ TEST(RcsconvGit, ReceivedTreeArrivesWholeAndStaysUntouched)
     NEEDS_ROAD_TOOLS();
     scratch_dir dir {"rcsconv-git"};
     const std::string source = dir / "received", tmp = dir / "tmp", git = dir / "git", keep = dir / "keep";
-    ASSERT_EQ(run_program({"mkdir", "-p", source, tmp}).status, 0);
+    ASSERT_TRUE(make_dirs(source) && make_dirs(tmp));
     scratch_dir make {"rcsconv-git-make"};
     const std::vector<made_history> histories = sccs_histories();
     for (const made_history &m : histories)
         make_history(make, source, m);
     make_pvcs(source);
     make_clutter(source);
-    ASSERT_EQ(run_program({"chmod", "-R", "a-w", source}).status, 0);
+    ASSERT_TRUE(take_write_away(source));
     const auto before = snapshot(source);
 
     run_result r = rcsconv_git({"--tz", kZone, "--jobs", "3", "--keep", keep, source, git}, tmp);
@@ -308,7 +308,7 @@ TEST(RcsconvGit, HistoriesThatDoNotArriveAreNamed)
     NEEDS_ROAD_TOOLS();
     scratch_dir dir {"rcsconv-git"};
     const std::string source = dir / "tree", tmp = dir / "tmp";
-    ASSERT_EQ(run_program({"mkdir", "-p", source, tmp}).status, 0);
+    ASSERT_TRUE(make_dirs(source) && make_dirs(tmp));
     scratch_dir make {"rcsconv-git-make"};
     std::vector<made_history> histories = {sccs_histories()[1], sccs_histories()[2], sccs_histories()[2],
                                            sccs_histories()[2]};
@@ -343,7 +343,7 @@ TEST(RcsconvGit, CommonDirectoryStaysInThePaths)
     NEEDS_ROAD_TOOLS();
     scratch_dir dir {"rcsconv-git"};
     const std::string source = dir / "tree", tmp = dir / "tmp";
-    ASSERT_EQ(run_program({"mkdir", "-p", source, tmp}).status, 0);
+    ASSERT_TRUE(make_dirs(source) && make_dirs(tmp));
     scratch_dir make {"rcsconv-git-make"};
     made_history m = sccs_histories()[1];
     m.place = "one/two/SCCS/s.util.H";
@@ -357,13 +357,14 @@ TEST(RcsconvGit, RefusalsBeforeAnythingIsWritten)
 {
     scratch_dir dir {"rcsconv-git"};
     const std::string source = dir / "tree", tmp = dir / "tmp", full = dir / "full";
-    ASSERT_EQ(run_program({"mkdir", "-p", source, tmp, full, dir / "tools"}).status, 0);
+    for (const std::string &d : {source, tmp, full, dir / "tools"})
+        ASSERT_TRUE(make_dirs(d)) << d;
     ASSERT_TRUE(write_file(full + "/x", "mine\n"));
     // Programs enough to reach the check of the tools, cvs-fast-export not among them.
     for (const char *tool : {"bash", "env", "dirname", "readlink", "nproc", "git", "realpath"}) {
         run_result which = run_program({"sh", "-c", std::string("command -v ") + tool});
         std::string at = which.out.substr(0, which.out.find('\n'));
-        ASSERT_EQ(run_program({"ln", "-s", at, dir / (std::string("tools/") + tool)}).status, 0) << tool;
+        ASSERT_TRUE(make_link(at, dir / (std::string("tools/") + tool))) << tool;
     }
     const struct {
         std::vector<std::string> args;
