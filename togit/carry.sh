@@ -80,5 +80,5 @@ carry() {
   git -C "$gitdir_abs" symbolic-ref HEAD refs/heads/master &&
     if git -C "$gitdir_abs" rev-parse -q --verify refs/heads/master >/dev/null; then
       git -C "$gitdir_abs" reset -q --hard master
-    fi || fatal "git could not check out master"
+    fi || { note "git could not check out master in $(shown "$gitdir")"; exit 1; }
 }
