@@ -1,8 +1,9 @@
-// Interrupt handling and the per-file clean-up.  Files registered here (a
-// temporary file, a partly written output archive) are removed when an
-// interrupt, hang-up, quit, broken pipe, termination or fatal error ends
-// the run; the normal per-file clean-up leaves them alone, so a driver
-// forgets a file once it is complete or removed by the driver itself.
+// The converters' interrupt handling and per-file clean-up, over the
+// guarded files of host/guard.h.  Files registered here (a temporary file,
+// a partly written output archive) are removed when an interrupt, hang-up,
+// quit, broken pipe, termination or fatal error ends the run; the normal
+// per-file clean-up leaves them alone, so a driver forgets a file once it
+// is complete or removed by the driver itself.
 #ifndef COMMON_CLEANUP_H
 #define COMMON_CLEANUP_H
 
@@ -10,7 +11,8 @@
 #include <string>
 
 // Installs the handler (the interactive interrupt only when it was not
-// ignored at start) and makes the clean-up the abort path of diag_fatal.
+// ignored at start), which writes "RCS: cleaning up" unless the run is
+// quiet, and makes the clean-up the abort path of diag_fatal.
 void catch_interrupts();
 void ignore_interrupts();
 void restore_interrupts();
@@ -26,9 +28,6 @@ void cleanup_register_at(int dir, const std::string &name);
 // Forgets a registered file (it is complete, or already removed).
 void cleanup_forget(const std::string &path);
 void cleanup_forget_at(int dir, const std::string &name);
-// Closes a partly written output, removes it and forgets it: a failed
-// conversion leaves no archive behind.
-void cleanup_discard(std::FILE *out, const std::string &path);
 // Removes every registered file now and forgets them all.
 void cleanup_remove_registered();
 

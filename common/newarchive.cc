@@ -1,8 +1,8 @@
 #include "common/newarchive.h"
 
-#include "common/cleanup.h"
 #include "host/file.h"
 #include "host/path.h"
+#include "host/signals.h"
 
 #include <cerrno>
 
@@ -15,12 +15,14 @@ std::FILE *new_archive::create(const HostDir &dir, const std::string &path, mode
 {
     discard();
     std::string base = host_path(path.c_str()).substr(host_final_component(path));
-    int fd = place_.create(dir, base);
-    if (fd < 0)
-        return nullptr;
-    registered_dir_ = place_.dir_fd();
-    registered_name_ = place_.temp_name();
-    cleanup_register_at(registered_dir_, registered_name_);
+    int fd;
+    {
+        HostSignalsHeld held;
+        fd = place_.create(dir, base);
+        if (fd < 0)
+            return nullptr;
+        guard_.guard(place_.dir_fd(), place_.temp_name());
+    }
     out_ = host_fdopen(fd, "w");
     if (!out_) {
         int saved = errno;
@@ -58,7 +60,7 @@ int new_archive::commit(bool read_only, bool *write_failed)
         errno = saved;
         return -1;
     }
-    forget();
+    guard_.forget();
     return 0;
 }
 
@@ -70,13 +72,6 @@ void new_archive::discard()
     }
     if (place_.active()) {
         place_.discard();
-        forget();
+        guard_.forget();
     }
-}
-
-void new_archive::forget()
-{
-    if (registered_dir_ != -1)
-        cleanup_forget_at(registered_dir_, registered_name_);
-    registered_dir_ = -1;
 }

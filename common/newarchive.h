@@ -1,6 +1,6 @@
 // A new archive while it is written.  It is made under its temporary name
 // (host/place.h) in the archive directory that find_archive opened, is
-// registered for removal should an interrupt or a fatal error end the run,
+// guarded (host/guard.h) should an interrupt or a fatal error end the run,
 // and is put in place under its own name only when it is whole, with its
 // final mode, never over an existing file.  Nothing is done by its path
 // again: a directory swapped meanwhile moves nothing.
@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/types.h>
 
+#include "host/guard.h"
 #include "host/place.h"
 #include "host/walk.h"
 
@@ -40,13 +41,10 @@ public:
     void discard();
 
 private:
-    void forget();
-
     HostPlace place_;
+    HostGuardedFile guard_; // the temporary name, until committed or discarded
     std::FILE *out_ = nullptr;
     mode_t mode_ = 0;
-    int registered_dir_ = -1;
-    std::string registered_name_;
 };
 
 #endif

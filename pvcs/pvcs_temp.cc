@@ -1,8 +1,8 @@
-// Temporary files of the PVCS converter, tied to the clean-up registry.
+// Temporary files of the PVCS converter, guarded (host/guard.h).
 #include "pvcs/pvcs_temp.h"
 
-#include "common/cleanup.h"
 #include "host/file.h"
+#include "host/guard.h"
 #include "host/temp.h"
 #include "host/temp_run.h"
 #include "host/walk.h"
@@ -34,7 +34,7 @@ temp_place *place()
             p.run = std::make_unique<HostTempRun>(p.dir, kPrefix);
             // An interrupt takes the run's mark away with its files.
             if (!p.run->lock_name().empty())
-                cleanup_register_at(p.dir.fd(), p.run->lock_name());
+                host_guard_add(p.dir.fd(), p.run->lock_name());
         }
         opened = &p;
     }
@@ -55,12 +55,11 @@ int pvcs_temp_create(std::string &name)
     if (!p)
         return -1;
     std::string base;
-    int fd = host_temp_create_in(p->dir.fd(), kPrefix, &base);
+    int fd = host_guard_create_temp(p->dir.fd(), kPrefix, &base);
     if (fd < 0)
         return -1;
     host_close(fd);
     name = p->name + (p->name.back() == '/' ? "" : "/") + base;
-    cleanup_register_at(p->dir.fd(), base);
     return 0;
 }
 
@@ -71,7 +70,7 @@ void pvcs_temp_remove(std::string &name)
     if (temp_place *p = place()) {
         std::string base = base_of(name);
         host_unlink_at(p->dir.fd(), base.c_str());
-        cleanup_forget_at(p->dir.fd(), base);
+        host_guard_forget(p->dir.fd(), base);
     }
     name.clear();
 }

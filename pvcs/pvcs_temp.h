@@ -1,7 +1,7 @@
 // Temporary files of one conversion: full revision texts and difference
 // program output.  Each is created exclusively by the host's temporary-name
 // service in the temporary directory opened once for the run, and
-// registered for removal there, so that no way out of the program (error,
+// guarded there (host/guard.h), so that no way out of the program (error,
 // fatal error, interrupt) leaves one behind; the files of a run that was
 // killed are removed by the next (host/temp_run.h).
 #ifndef PVCS_PVCS_TEMP_H

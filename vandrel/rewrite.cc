@@ -5,13 +5,14 @@
 #include "codec/lzw_compress.h"
 #include "codec/lzw_expand.h"
 #include "host/file.h"
+#include "host/guard.h"
 #include "host/link.h"
 #include "host/path.h"
 #include "host/walk.h"
 #include "host/share.h"
+#include "host/signals.h"
 #include "vandrel/rewrite.h"
 #include "vandrel/copy_pipe.h"
-#include "vandrel/temp_guard.h"
 #include "vandrel/temp_place.h"
 
 #include <cerrno>
@@ -188,8 +189,8 @@ struct Place {
     HostDir dir;
     std::string base;
     temp_place temp_dir;
-    std::string temp;
-    std::string temp_shown() const { return temp_dir.name + "/" + temp; }
+    HostGuardedFile temp; // the copy, removed should the run stop before the rename
+    std::string temp_shown() const { return temp_dir.name + "/" + temp.name(); }
 };
 
 bool same_file(const struct stat &a, const struct stat &b)
@@ -310,12 +311,27 @@ bool copy_archive(Rewrite &r, const std::string &shown, const std::string &temp)
     return result;
 }
 
+// A signal that ends the run removes the temporary copy, so that a
+// stopped conversion leaves the archive as it was and no temporary file
+// behind, and then ends the run by that signal.  A write past the file
+// size limit fails like any other write failure and is reported, instead
+// of ending the run with the temporary file left behind.  Installed on the
+// first conversion.
+void catch_signals()
+{
+    static bool caught = false;
+    if (caught)
+        return;
+    host_guard_catch(host_signal_default_and_raise);
+    host_set_signal_action(SIGXFSZ, SIG_IGN);
+    caught = true;
+}
+
 // Removes the temporary file of a conversion that did not happen.
-int drop_temp(Rewrite &r, const Place &p, int result)
+int drop_temp(Rewrite &r, Place &p, int result)
 {
     close_streams(r);
-    host_unlink_at(p.temp_dir.dir.fd(), p.temp.c_str());
-    temp_guard_release();
+    p.temp.remove();
     return result;
 }
 
@@ -371,7 +387,8 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
     vc_report(0, "Converting encrypted archive %s", archive_name.c_str());
 
     p.temp_dir = temp_directory(p.dir, archive);
-    int fd = p.temp_dir.dir.valid() ? temp_guard_create(p.temp_dir.dir.fd(), kTempPrefix, &p.temp) : -1;
+    catch_signals();
+    int fd = p.temp_dir.dir.valid() ? p.temp.create_temp(p.temp_dir.dir.fd(), kTempPrefix) : -1;
     if (fd < 0) {
         close_streams(r);
         if (!p.temp_dir.dir.valid() || errno == EEXIST)
@@ -394,11 +411,11 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
         return drop_temp(
             r, p,
             vc_report(0, "%s: Archive changed while it was converted; left as it was", archive_name.c_str()));
-    if (temp_guard_rename(p.temp_dir.dir.fd(), p.temp.c_str(), p.dir.fd(), p.base.c_str()) != 0) {
+    if (p.temp.rename_to(p.dir.fd(), p.base) != 0) {
         // The archive is as it was: its converted copy goes.
         int err = errno;
         close_streams(r);
-        host_unlink_at(p.temp_dir.dir.fd(), p.temp.c_str());
+        p.temp.remove();
         errno = err;
         return vc_report(-1, "Unable to rename temporary file %s to %s", p.temp_shown().c_str(),
                          archive_name.c_str());
