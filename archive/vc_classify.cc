@@ -1,6 +1,7 @@
 #include "archive/vc_archive.h"
 #include "archive/vc_status.h"
 #include "codec/magic.h"
+#include "format/keywords.h"
 #include "format/marker.h"
 
 #include <cstring>
@@ -46,7 +47,8 @@ bool compressed_marker(const unsigned char *b)
 
 int vc_classify(const unsigned char b[32])
 {
-    if (std::memcmp(b, "head", 4) == 0 && is_head_end(b[4]))
+    constexpr std::string_view head = rcs_keyword_name(rcs_keyword::head);
+    if (std::memcmp(b, head.data(), head.size()) == 0 && is_head_end(b[head.size()]))
         return VC_SUCCESS;
     if (b[0] == kGzipMagic0 && b[1] == kGzipMagic1 && b[2] == kGzipDeflate)
         return VC_GZIPPED_ARCHIVE;

@@ -8,9 +8,11 @@ namespace {
 // The column in which an entry's value begins.
 constexpr std::size_t kValueColumn = 9;
 
+// An empty view may have no data at all, which fwrite must not be given.
 void put(std::FILE *out, std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), out);
+    if (!text.empty())
+        std::fwrite(text.data(), 1, text.size(), out);
 }
 
 // An entry's keyword, padded to the value column.
