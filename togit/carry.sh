@@ -63,6 +63,7 @@ carry() {
   carrying=yes
   git init -q -b master -- "$gitdir_abs" >"$scratch/init.err" 2>&1 || fatal "git init: $(cat "$scratch/init.err")"
   [ ${#carried[@]} -gt 0 ] || { carrying=no; return 0; }
+  [ -t 2 ] && printf '\r\033[K%s: carrying %d histories into git' "$prog" "${#carried[@]}" >&2
   local seconds=$((-shift_days * 86400))
   # -s .: the "./" of every name goes, and no more (by default the longest
   # prefix common to all the names would go too).
@@ -77,6 +78,7 @@ carry() {
     exit 1
   fi
   carrying=no
+  [ -t 2 ] && printf '\r\033[K' >&2
   git -C "$gitdir_abs" symbolic-ref HEAD refs/heads/master &&
     if git -C "$gitdir_abs" rev-parse -q --verify refs/heads/master >/dev/null; then
       git -C "$gitdir_abs" reset -q --hard master

@@ -45,7 +45,7 @@ progress_stop() {
 }
 
 progress_clear() {
-  [ -n "$progress_pid" ] && printf '\r\033[K' >&2
+  [ -t 2 ] && printf '\r\033[K' >&2
   return 0
 }
 
