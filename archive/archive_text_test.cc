@@ -127,6 +127,7 @@ TEST(ArchiveText, ReadsWhatTheWritersWrite)
     size_t size = 0;
     std::FILE *out = open_memstream(&buf, &size);
     rcs_admin admin;
+    admin.layout = rcs_tolmach_compat_layout;
     admin.head = "1.2";
     admin.branch = "1.1.1";
     admin.access = "alice bob";
@@ -134,7 +135,6 @@ TEST(ArchiveText, ReadsWhatTheWritersWrite)
     admin.locks = {{"alice", "1.2"}};
     admin.strict = true;
     admin.comment = "c @ ";
-    admin.expand = "b";
     admin.binary = true;
     rcs_write_admin(out, admin);
     rcs_write_delta_node(out, {"1.2", "2026.01.02.03.04.05", "alice", {}, "1.1"});
@@ -162,7 +162,7 @@ TEST(ArchiveText, ReadsWhatTheWritersWrite)
     EXPECT_TRUE(p.header.strict);
     EXPECT_EQ(p.header.comment, "c @ ");
     EXPECT_EQ(p.header.expand, "b");
-    EXPECT_TRUE(p.header.binary);
+    EXPECT_FALSE(p.header.has_format);
     ASSERT_EQ(p.header.deltas.size(), 3u);
     EXPECT_EQ(p.header.deltas[1].date, "93.05.17.10.20.30");
     EXPECT_EQ(p.header.deltas[1].author, "bob");

@@ -38,9 +38,13 @@ constexpr std::string_view rcs_keyword_name(rcs_keyword keyword)
     return rcs_keyword_names[static_cast<std::size_t>(keyword)];
 }
 
-// The values of the format entry, and the state of every delta written.
+// The values of the format entry, of the expand entry (keywords never
+// expanded: a text kept as it is, or bytes kept byte for byte), and the
+// state of every delta written.
 inline constexpr std::string_view rcs_format_binary = "binary";
 inline constexpr std::string_view rcs_format_text = "text";
+inline constexpr std::string_view rcs_expand_old = "o";
+inline constexpr std::string_view rcs_expand_binary = "b";
 inline constexpr std::string_view rcs_state_exp = "Exp";
 
 // Longest word of the archive text.

@@ -63,8 +63,8 @@ int status(std::FILE *out)
 int rcs_write_admin(std::FILE *out, const rcs_admin &a)
 {
     put_entry(out, rcs_keyword::head, a.head);
-    if (a.branch)
-        put_entry(out, rcs_keyword::branch, *a.branch);
+    if (!a.branch.empty() || a.layout.empty_branch)
+        put_entry(out, rcs_keyword::branch, a.branch);
     put_entry(out, rcs_keyword::access, a.access);
     put_named(out, rcs_keyword::symbols, a.symbols);
     std::putc('\n', out);
@@ -78,13 +78,13 @@ int rcs_write_admin(std::FILE *out, const rcs_admin &a)
     put_keyword(out, rcs_keyword::comment);
     put_string(out, a.comment);
     put(out, ";\n");
-    if (a.expand) {
+    if (a.layout.expand) {
         put_keyword(out, rcs_keyword::expand);
-        put_string(out, *a.expand);
+        put_string(out, a.binary ? rcs_expand_binary : rcs_expand_old);
         put(out, ";\n");
-    }
-    if (a.binary)
+    } else if (a.binary) {
         put_entry(out, rcs_keyword::format, rcs_format_binary);
+    }
     std::putc('\n', out);
     return status(out);
 }

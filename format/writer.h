@@ -1,8 +1,8 @@
 // The writer of the archive text, in the converters' one layout: every
 // entry's keyword in a column of nine, the delta nodes after the admin
 // section, the description, then the deltatexts.  A converter fills the
-// record of a part and hands it over; what a layout leaves out (the branch
-// entry, the expand entry) is a field left empty.
+// record of a part and hands it over; the entries in which the layouts
+// differ are the data of rcs_layout.
 //
 // Every writer returns 0, or -1 when the stream has its error indicator
 // set.
@@ -10,7 +10,6 @@
 #define FORMAT_WRITER_H
 
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,16 +20,33 @@ struct rcs_named_revision {
     std::string revision;
 };
 
+// The entries of the admin section in which one converter's layout
+// differs from another's.
+struct rcs_layout {
+    // A branch entry without a value when there is no default branch.
+    bool empty_branch = true;
+    // The expand entry, for keywords never expanded (@o@, or @b@ when
+    // binary), in place of the format entry.
+    bool expand = false;
+};
+
+// tolmach's and birrow's layout.
+inline constexpr rcs_layout rcs_plain_layout {true, false};
+// tolmach's with rcscompat, for the readers of CVS-style tools.
+inline constexpr rcs_layout rcs_tolmach_compat_layout {false, true};
+// birrow's with rcscompat.
+inline constexpr rcs_layout rcs_birrow_compat_layout {false, false};
+
 struct rcs_admin {
+    rcs_layout layout;
     std::string_view head;
-    std::optional<std::string_view> branch; // the branch entry, when written
+    std::string_view branch; // the default branch, empty for none
     std::string_view access; // the names, separated by blanks
     std::vector<rcs_named_revision> symbols;
     std::vector<rcs_named_revision> locks;
     bool strict = false;
     std::string_view comment;
-    std::optional<std::string_view> expand; // the expand entry, when written
-    bool binary = false; // the format entry, binary
+    bool binary = false; // bytes, not lines: the format or expand entry says so
 };
 
 struct rcs_delta_node {

@@ -25,7 +25,6 @@ TEST(RcsWriter, AdminSectionInEachLayout)
 {
     rcs_admin tolmach;
     tolmach.head = "1.3";
-    tolmach.branch = "";
     tolmach.access = "alice bob";
     tolmach.strict = true;
     tolmach.comment = " * ";
@@ -33,16 +32,23 @@ TEST(RcsWriter, AdminSectionInEachLayout)
 
     rcs_admin birrow;
     birrow.head = "1.2";
-    birrow.branch = "";
     birrow.symbols = {{"REL1", "1.2"}, {"BETA", "1.1"}};
     birrow.locks = {{"alice", "1.2"}};
     birrow.comment = "@ ";
 
     rcs_admin compat;
+    compat.layout = rcs_tolmach_compat_layout;
     compat.head = "1.2";
     compat.symbols = {{"sccs_1_1_1", "1.1.0.1"}};
     compat.comment = "# ";
-    compat.expand = "o";
+
+    rcs_admin compat_binary = compat;
+    compat_binary.branch = "1.1.1";
+    compat_binary.binary = true;
+
+    rcs_admin birrow_compat = compat;
+    birrow_compat.layout = rcs_birrow_compat_layout;
+    birrow_compat.binary = true;
 
     struct {
         const char *layout;
@@ -58,6 +64,12 @@ TEST(RcsWriter, AdminSectionInEachLayout)
         {"rcscompat", compat,
          "head     1.2;\naccess   ;\nsymbols  sccs_1_1_1:1.1.0.1;\nlocks    ;\ncomment  @# @;\n"
          "expand   @o@;\n\n"},
+        {"rcscompat, binary", compat_binary,
+         "head     1.2;\nbranch   1.1.1;\naccess   ;\nsymbols  sccs_1_1_1:1.1.0.1;\nlocks    ;\n"
+         "comment  @# @;\nexpand   @b@;\n\n"},
+        {"birrow, rcscompat", birrow_compat,
+         "head     1.2;\naccess   ;\nsymbols  sccs_1_1_1:1.1.0.1;\nlocks    ;\ncomment  @# @;\n"
+         "format   binary;\n\n"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(written([&](std::FILE *f) { return rcs_write_admin(f, c.admin); }), c.expected) << c.layout;

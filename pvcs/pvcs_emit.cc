@@ -99,15 +99,14 @@ void add_branch_symbols(emit_context &ctx, std::vector<rcs_named_revision> &symb
 }
 
 // The admin section: the labels as symbols (with rcscompat the branch
-// symbols after them, and no branch entry), the locks, the access list,
+// symbols after them), the locks, the access list,
 // the comment leader and the format of binary archives.
 void write_admin(emit_context &ctx)
 {
     const pvcs_archive &a = ctx.archive;
     rcs_admin admin;
+    admin.layout = ctx.in.settings->rcscompat ? rcs_birrow_compat_layout : rcs_plain_layout;
     admin.head = a.revisions.front()->number;
-    if (!ctx.in.settings->rcscompat)
-        admin.branch = "";
     std::string access = access_words(a.access);
     admin.access = access;
     admin.symbols = named_entries(ctx, a.labels, "label");

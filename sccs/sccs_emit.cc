@@ -134,27 +134,19 @@ std::vector<rcs_named_revision> branch_symbols(const sccs_context &ctx, const de
     return symbols;
 }
 
-// The keyword expansion of the archive (rcscompat): keywords in an SCCS
-// text are part of the text, so no reader may expand them; the decoded
-// texts of an encoded history are bytes, kept byte for byte.
-const char *expand_mode(const sccs_context &ctx)
-{
-    return ctx.encoded ? "b" : "o";
-}
-
-// The admin section: the default revision as the branch entry (with
-// rcscompat none when there is no default), the SCCS users as the access
-// list, no locks; with rcscompat the branch symbols and the expand entry
-// in place of the format entry.
+// The admin section: the default revision as the branch entry, the SCCS
+// users as the access list, no locks; with rcscompat the branch symbols.
+// Keywords in an SCCS text are part of the text, so with rcscompat no
+// reader may expand them; the decoded texts of an encoded history are
+// bytes, kept byte for byte.
 void write_admin(sccs_context &ctx, const delta_links &links, std::size_t head, std::size_t default_index)
 {
     rcs_admin admin;
+    admin.layout = ctx.rcscompat ? rcs_tolmach_compat_layout : rcs_plain_layout;
     if (head != NO_REV)
         admin.head = ctx.hist.deltas[head].rcs_rev;
     if (default_index != NO_REV)
         admin.branch = ctx.hist.deltas[default_index].rcs_rev;
-    else if (!ctx.rcscompat)
-        admin.branch = "";
     std::string access;
     for (std::size_t i = 0; i < ctx.hist.users.size(); ++i)
         access += (i > 0 ? " " : "") + ctx.hist.users[i];
@@ -163,10 +155,7 @@ void write_admin(sccs_context &ctx, const delta_links &links, std::size_t head, 
         admin.symbols = branch_symbols(ctx, links);
     admin.strict = ctx.strict_locks && !ctx.joint_edit;
     admin.comment = ctx.comment_leader;
-    if (ctx.rcscompat)
-        admin.expand = expand_mode(ctx);
-    else
-        admin.binary = ctx.encoded;
+    admin.binary = ctx.encoded;
     rcs_write_admin(ctx.out, admin);
 }
 
