@@ -548,30 +548,28 @@ TEST_F(Vandrel, ArchiveAppendedDuringTheCopyIsLeftAsItIs)
     put("rcs/big.c", body);
     const std::string path = dir / "rcs/big.c";
     std::atomic<bool> stop {false};
-    std::atomic<int> appended {0};
-    // Each line through its own open, as a shell's >> does.
+    int appended = 0;
+    // Once the copy has begun, a few lines, each through its own open as a
+    // shell's >> does, and then no more: whatever the machine's load, they
+    // land while the archive is copied or, should the copy have ended
+    // first, in the converted archive.
     std::thread writer([&] {
-        while (!stop) {
-            std::string line = "appended " + std::to_string(appended.load()) + "\n";
+        while (!stop && no_temp_files())
+            usleep(50);
+        for (; !stop && appended < 5; ++appended) {
+            std::string line = "appended " + std::to_string(appended) + "\n";
             int fd = open(path.c_str(), O_WRONLY | O_APPEND);
-            if (fd >= 0 && write(fd, line.data(), line.size()) == ssize_t(line.size()))
-                ++appended;
-            if (fd >= 0)
-                close(fd);
-            usleep(200);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(write(fd, line.data(), line.size()), ssize_t(line.size()));
+            close(fd);
         }
     });
-    while (appended < 5)
-        usleep(100);
     Outcome r = vandrel({"rcs/big.c"});
     stop = true;
     writer.join();
     std::string lines;
     for (int i = 0; i < appended; ++i)
         lines += "appended " + std::to_string(i) + "\n";
-    // On a busy machine the writer may have rested through the whole copy:
-    // then the archive is converted, and what came after the rename is in
-    // the new file.  Either way no line is lost.
     if (r.status == 0) {
         EXPECT_TRUE(get("rcs/big.c") == kEncryptMarker + body + lines) << appended << " lines appended";
         return;
