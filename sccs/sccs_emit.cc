@@ -8,9 +8,9 @@
 #include "common/branchtag.h"
 #include "common/diag.h"
 #include "common/utcdate.h"
-#include "sccs/sccs_delta_text.h"
 #include "format/dates.h"
 #include "format/writer.h"
+#include "sccs/sccs_delta_text.h"
 #include "sccs/sccs_map.h"
 #include "sccs/sccs_revision.h"
 
