@@ -324,37 +324,6 @@ bool usable_config_name(const char *name)
     return false;
 }
 
-// Pre-scan of the command line for -O and -Y.
-struct PreScan {
-    bool local_off = false;
-    const char *local_file = nullptr;
-};
-
-PreScan prescan(int argc, char **argv, const char *flags)
-{
-    PreScan scan;
-    for (int i = 1; i < argc && argv[i] && argv[i][0] == '-'; ++i) {
-        const char *arg = argv[i];
-        if (std::strcmp(arg, "--") == 0)
-            break;
-        for (const char *p = arg + 1; *p; ++p) {
-            if (*p == 'O') {
-                scan.local_off = true;
-            } else if (*p == 'Y' && p[1]) {
-                char *name = argv[i] + (p - arg) + 1;
-                host_take_as_given(name);
-                scan.local_file = name;
-                if (!usable_config_name(scan.local_file))
-                    diag_fatal(1, 1, "Could not open config. file specified with -Y");
-                break;
-            }
-            if (!std::strchr(flags ? flags : "", *p))
-                break;
-        }
-    }
-    return scan;
-}
-
 // ROOTDIR as the first call found it, and the result of the last call.
 bool rootdir_taken = false;
 std::string rootdir_copy;
@@ -414,17 +383,21 @@ const char *config_options_file(int program)
     return record.program_options_file[program].c_str();
 }
 
-const option_list *config_startup(int program, int argc, char **argv, const char *flag_letters)
+void config_check_named(char *name)
+{
+    host_take_as_given(name);
+    if (!usable_config_name(name))
+        diag_fatal(1, 1, "Could not open config. file specified with -Y");
+}
+
+const option_list *config_startup(int program, config_local local, const char *named)
 {
     tzset();
     diag_set_abort_hook(cleanup_on_abort);
-    PreScan scan = prescan(argc, argv, flag_letters);
     std::string system_file = root_path(kSystemFile);
-    config_local local = scan.local_off ? config_local::none
-        : scan.local_file               ? config_local::named
-                                        : config_local::found;
-    config_load(system_file.c_str(), scan.local_file ? scan.local_file : kLocalFile, local, program);
-    if (scan.local_off || program < 0 || program >= PROG_COUNT || !record.program_options[program])
+    config_load(system_file.c_str(), local == config_local::named ? named : kLocalFile, local, program);
+    if (local == config_local::none || program < 0 || program >= PROG_COUNT ||
+        !record.program_options[program])
         return nullptr;
     return &*record.program_options[program];
 }

@@ -86,14 +86,6 @@ extern const config_record *rcs_config;
 // The value of one option of the record (its default before start-up).
 int config_value(config_option_index index);
 
-// Start-up: pre-scans argv for -O and -Y (flag_letters are the program's
-// option letters that take no value, "Ov" for the converters), reads the
-// system file "/etc/rcs.rc" through root_path, the local file unless -O,
-// applies the environment and builds the archive path list.  A -Y name of
-// a missing file is fatal.  Returns the option list configured for the
-// program, or null under -O or when the files configure none.
-const option_list *config_startup(int program, int argc, char **argv, const char *flag_letters);
-
 // The configuration file that gave the options of config_startup's list
 // (for messages about them), or null when none did.
 const char *config_options_file(int program);
@@ -104,6 +96,17 @@ const char *config_options_file(int program);
 // tree brought the file, whoever owns it); or as named with -Y, whose
 // settings are obeyed as the system file's are.
 enum class config_local { none, found, named };
+
+// Start-up, once the command line was read (common/frontend.h): reads the
+// system file "/etc/rcs.rc" through root_path, the local file as local
+// says (named: the file the -Y option named), applies the environment and
+// builds the archive path list.  Returns the option list configured for
+// the program, or null under -O or when the files configure none.
+const option_list *config_startup(int program, config_local local, const char *named);
+
+// Takes the name a -Y option gives (as host_take_as_given does); a name
+// that is not of a file that can be read as one is fatal.
+void config_check_named(char *name);
 
 // Reads configuration from the named files onto a fresh record, as the
 // start-up does after its pre-scan (system file, then the local file

@@ -1,5 +1,6 @@
 #include "common/archpath.h"
 #include "common/config.h"
+#include "common/frontend.h"
 #include "common/options.h"
 #include "common/diag.h"
 #include "testing/captured_stream.h"
@@ -517,7 +518,9 @@ protected:
             argv.push_back(a.data());
         argv.push_back(nullptr);
         rcs_testing::scoped_cwd cwd(dir_.path());
-        return config_startup(PROG_TOLMACH, int(args.size()), argv.data(), "Ov");
+        static constexpr option_letter letters[] = {{'v', option_kind::flag}};
+        static const converter_face face = {"tolmach", PROG_TOLMACH, "", "", letters, "", "", false, "", ""};
+        return front_end_startup(face, int(args.size()), argv.data());
     }
 };
 
@@ -552,7 +555,7 @@ TEST_F(StartupTest, LocalFileAndPreScan)
         {{"tolmach", "-FO"}, "v"}, // O is the value of F
         {{"tolmach", "s.a", "-O"}, "v"}, // after the first name
         {{"tolmach", "--", "-O"}, "v"}, // after --
-        {{"tolmach", "-", "-O"}, nullptr}, // a lone - is passed over
+        {{"tolmach", "-", "-O"}, "v"}, // a lone - is a name, and the names begin there
         {{"tolmach", "-Y", "x"}, "v"}, // -Y without a name
         {{"tolmach", "-vY"}, "v"},
     };

@@ -1,5 +1,6 @@
 #include "common/newarchive.h"
 
+#include "common/diag.h"
 #include "host/file.h"
 #include "host/path.h"
 #include "host/signals.h"
@@ -74,4 +75,53 @@ void new_archive::discard()
         place_.discard();
         guard_.forget();
     }
+}
+
+namespace {
+
+// The stream buffer of a new archive: archives are written in large runs.
+constexpr std::size_t kStreamBuffer = 1 << 16;
+
+} // namespace
+
+std::FILE *new_archive::place(archive_lock lock, const std::string &work, mode_t source_mode,
+                              const archive_messages &say)
+{
+    HostDir dir;
+    switch (find_archive(lock, work.c_str(), &path_, &dir)) {
+    case archive_search::exists:
+        diag_error(0, say.exists, path_.c_str());
+        return nullptr;
+    case archive_search::failed:
+        if (say.no_place)
+            diag_error(1, say.no_place, work.c_str());
+        return nullptr;
+    case archive_search::creatable:
+        break;
+    }
+    if (!create(dir, path_, source_mode)) {
+        if (errno == EBUSY)
+            diag_error(0, say.busy, path_.c_str());
+        else if (errno == EEXIST)
+            diag_error(0, say.exists, (path_ + HOST_PARTIAL_SUFFIX).c_str());
+        else
+            diag_error(1, say.cannot_open, path_.c_str());
+        return nullptr;
+    }
+    std::setvbuf(out_, nullptr, _IOFBF, kStreamBuffer);
+    return out_;
+}
+
+bool new_archive::put_in_place(bool read_only, const archive_messages &say)
+{
+    bool write_failed = false;
+    if (commit(read_only, &write_failed) == 0)
+        return true;
+    if (write_failed)
+        diag_error(1, "write error on output file %s", path_.c_str());
+    else if (errno == EEXIST)
+        diag_error(0, say.exists, path_.c_str());
+    else
+        diag_error(1, say.cannot_open, path_.c_str());
+    return false;
 }

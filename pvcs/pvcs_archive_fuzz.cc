@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         return out;
     };
-    if (pvcs_convert(in, archive, opener, false) == 0) {
+    if (pvcs_convert(in, archive, opener, false)) {
         std::fflush(out);
         rcs_testing::check_archive_or_trap(std::string_view(text, text_size));
     }

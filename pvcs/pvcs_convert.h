@@ -18,8 +18,9 @@ using pvcs_output_opener = std::function<std::FILE *(const pvcs_archive &archive
 // Reads the PVCS archive from in (with the run's settings that in holds)
 // into archive and writes its conversion to the stream open_output gives.
 // Without may_run_difference_program an archive that needs full texts
-// fails instead.  Returns 0, or -1 after reporting.
-int pvcs_convert(pvcs_input &in, pvcs_archive &archive, const pvcs_output_opener &open_output,
-                 bool may_run_difference_program = true);
+// fails instead.  True when the whole archive was written; false after
+// reporting.
+bool pvcs_convert(pvcs_input &in, pvcs_archive &archive, const pvcs_output_opener &open_output,
+                  bool may_run_difference_program = true);
 
 #endif

@@ -1,24 +1,16 @@
-// Driver of the PVCS converter.
+// Driver of the PVCS converter: its face and its steps over the
+// converters' front end (common/frontend.h).
 #include "pvcs/pvcs_driver.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-#include "common/archpath.h"
-#include "common/cleanup.h"
-#include "common/config.h"
 #include "common/diag.h"
-#include "common/dirinput.h"
-#include "common/inputlist.h"
-#include "common/options.h"
+#include "common/frontend.h"
 #include "common/newarchive.h"
 #include "host/file.h"
 #include "host/link.h"
 #include "host/path.h"
-#include "host/printable.h"
-#include "host/program_info.h"
 #include "pvcs/pvcs_convert.h"
 #include "pvcs/pvcs_input.h"
 #include "pvcs/pvcs_settings.h"
@@ -26,6 +18,7 @@
 
 namespace {
 
+const char USAGE[] = "Usage: birrow [-v] [-Ffile] [-O] [-Yconfigfile] [-Rdiffexec] file ...\n";
 const char HELP[] = "Usage: birrow [-v] [-Ffile] [-O] [-Yconfigfile] [-Rdiffexec] file ...\n"
                     "Converts PVCS archives into archives named after their working files\n"
                     "(DIR/rcs/NAME beside the PVCS archive by default).\n"
@@ -38,6 +31,29 @@ const char HELP[] = "Usage: birrow [-v] [-Ffile] [-O] [-Yconfigfile] [-Rdiffexec
                     "  -h            pass -nh instead of -nH to the text difference program\n"
                     "  --help        show this help and exit\n"
                     "  --version     show the version and exit\n";
+
+constexpr option_letter LETTERS[] = {
+    {'v', option_kind::flag}, {'h', option_kind::flag}, {'R', option_kind::value}};
+
+const converter_face FACE = {
+    "birrow",
+    PROG_BIRROW,
+    HELP,
+    USAGE,
+    LETTERS,
+    "unknown option \"%s\"",
+    "unknown option \"%s\" in %s",
+    true,
+    "no input file",
+    "input file \"%s\"",
+};
+
+const archive_messages SAY = {
+    "%s: file exists already",
+    "%s: in use by another program",
+    "cannot open output file \"%s\"",
+    nullptr,
+};
 
 // The directory part of a name without its final separator; "." when there
 // is none; a root (or a drive and a root) keeps its separator.
@@ -57,10 +73,7 @@ std::string directory_of(const std::string &name)
 struct open_files {
     std::FILE *input = nullptr;
     mode_t input_mode = 0;
-    HostDir output_dir;
-    new_archive output_archive;
-    std::FILE *output = nullptr; // its stream
-    std::string output_name;
+    new_archive output;
     ~open_files()
     {
         if (input)
@@ -68,31 +81,25 @@ struct open_files {
     }
 };
 
-// Names and creates the new archive once the PVCS archive is read.
+// Places and creates the new archive once the PVCS archive is read.
 std::FILE *open_output(const pvcs_archive &archive, const std::string &input_name, open_files &files,
                        std::string *output_name)
 {
-    if (pvcs_output_name(archive, input_name, *output_name, &files.output_dir) != 0)
+    std::string work_path;
+    if (!pvcs_working_path(archive, input_name, work_path))
         return nullptr;
     // Made under its temporary name in the directory found, opened once:
     // nothing that appears meanwhile is overwritten or followed.
-    files.output = files.output_archive.create(files.output_dir, *output_name, files.input_mode);
-    if (!files.output) {
-        if (errno == EBUSY)
-            diag_error(0, "%s: in use by another program", output_name->c_str());
-        else if (errno == EEXIST)
-            diag_error(0, "%s%s: file exists already", output_name->c_str(), HOST_PARTIAL_SUFFIX);
-        else
-            diag_error(1, "cannot open output file \"%s\"", output_name->c_str());
+    std::FILE *out = files.output.place(archive_lock::none, work_path, files.input_mode, SAY);
+    if (!out)
         return nullptr;
-    }
-    files.output_name = *output_name;
+    *output_name = files.output.path();
     diag_note(0, "input file is %s\noutput file is %s", input_name.c_str(), output_name->c_str());
-    return files.output;
+    return out;
 }
 
-int convert(const pvcs_settings &settings, const std::string &input_name, open_files &files,
-            pvcs_archive &archive)
+bool convert(const pvcs_settings &settings, const std::string &input_name, open_files &files,
+             pvcs_archive &archive)
 {
     struct stat st;
     bool refused = false;
@@ -100,11 +107,11 @@ int convert(const pvcs_settings &settings, const std::string &input_name, open_f
     files.input_mode = st.st_mode;
     if (refused) {
         diag_error(0, "%s: %s", input_name.c_str(), host_link_refusal());
-        return -1;
+        return false;
     }
     if (!files.input) {
         diag_error(1, "input file \"%s\"", input_name.c_str());
-        return -1;
+        return false;
     }
     pvcs_input in;
     in.stream = files.input;
@@ -114,124 +121,59 @@ int convert(const pvcs_settings &settings, const std::string &input_name, open_f
     auto opener = [&](const pvcs_archive &read, std::string *name) {
         return open_output(read, input_name, files, name);
     };
-    if (pvcs_convert(in, archive, opener) != 0)
-        return -1;
-    const std::string &output_name = files.output_name;
+    if (!pvcs_convert(in, archive, opener))
+        return false;
     std::fclose(files.input);
     files.input = nullptr;
     // A write that failed (a full disk) fails this file only; the partial
     // archive goes.
-    files.output = nullptr;
-    bool write_failed = false;
-    if (files.output_archive.commit(archive.read_only, &write_failed) != 0) {
-        if (write_failed)
-            diag_error(1, "write error on output file %s", output_name.c_str());
-        else if (errno == EEXIST)
-            diag_error(0, "%s: file exists already", output_name.c_str());
-        else
-            diag_error(1, "cannot open output file \"%s\"", output_name.c_str());
-        return -1;
+    return files.output.put_in_place(archive.read_only, SAY);
+}
+
+// birrow's steps.
+class birrow : public converter {
+public:
+    explicit birrow(pvcs_settings &settings) : settings_(settings) { }
+    // Quiet unless -v.
+    void configure() override
+    {
+        settings_ = pvcs_configured_settings();
+        diag_set_quiet(true);
     }
-    return 0;
-}
-
-// The option letters that take no value: they may share an argument.
-constexpr char kFlagLetters[] = "Ovh";
-
-// Refuses an option, quoted as written; source names the configuration
-// file it came from, if any.
-[[noreturn]] void unknown_option(const char *arg, const char *source)
-{
-    if (source)
-        diag_error(0, "unknown option \"%s\" in %s", host_printable(arg).c_str(),
-                   host_printable(source).c_str());
-    else
-        diag_error(0, "unknown option \"%s\"", host_printable(arg).c_str());
-    pvcs_usage();
-}
-
-// Applies one group of option letters (the text after "-"): letters that
-// take no value may share it, and a letter that takes a value takes the
-// rest.  arg is the option as written, for the message about a letter
-// that is none of birrow's.
-void apply_option_group(pvcs_settings &settings, list_files &lists, const char *group, const char *arg,
-                        const char *source)
-{
-    if (group[0] == '-')
-        unknown_option(arg, source);
-    for (const char *p = group; *p; ++p) {
-        switch (*p) {
+    void apply(char letter, const char *value) override
+    {
+        switch (letter) {
         case 'v':
             diag_set_quiet(false);
-            continue;
-        case 'O':
-            continue;
+            break;
         case 'h':
-            settings.diff_options = "-nh";
-            continue;
-        case 'F':
-            if (p[1] == '\0') {
-                diag_error(0, "No filename present for -F option.");
-                pvcs_usage();
-            }
-            lists.push_back(p + 1);
-            return;
+            settings_.diff_options = "-nh";
+            break;
         case 'R':
-            if (p[1])
-                settings.diffpath = std::string(p + 1);
+            if (*value)
+                settings_.diffpath = std::string(value);
             else
-                settings.diffpath.reset();
-            return;
-        case 'Y':
-            return;
-        default:
-            unknown_option(arg, source);
+                settings_.diffpath.reset();
+            break;
         }
     }
-}
+    // A directory stands for the PVCS archives in it, whatever their names.
+    bool wanted(const std::string &path, const std::string &) const override { return pvcs_is_archive(path); }
+    void convert(const std::string &name) override { pvcs_convert_file(settings_, name); }
+
+private:
+    pvcs_settings &settings_;
+};
 
 } // namespace
 
-[[noreturn]] void pvcs_usage()
+std::vector<std::string> birrow_options(pvcs_settings &settings, int argc, char **argv)
 {
-    std::fprintf(stderr, "Usage: %s [-v] [-Ffile] [-O] [-Yconfigfile] [-Rdiffexec] file ...\n",
-                 diag_program());
-    per_file_cleanup();
-    std::exit(1);
+    birrow program(settings);
+    return front_end_options(FACE, program, argc, argv);
 }
 
-std::vector<std::string> pvcs_parse_options(pvcs_settings &settings, const option_list *configured, int argc,
-                                            char **argv)
-{
-    diag_set_quiet(true);
-    list_files lists;
-    // The options configured for birrow come first, as if written before
-    // the command line's.
-    if (configured)
-        for (const config_option &opt : *configured) {
-            std::string group = option_group(opt);
-            std::string shown = "-" + group;
-            apply_option_group(settings, lists, group.c_str(), shown.c_str(),
-                               config_options_file(PROG_BIRROW));
-        }
-    int i = 1;
-    for (; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (arg[0] != '-' || arg[1] == '\0')
-            break;
-        if (std::strcmp(arg, "--") == 0) {
-            ++i;
-            break;
-        }
-        apply_option_group(settings, lists, arg + 1, arg, nullptr);
-    }
-    std::vector<std::string> inputs = build_input_list(lists, argc - i, argv + i);
-    free_list_files(lists);
-    return inputs;
-}
-
-int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name, std::string &output_name,
-                     HostDir *output_dir)
+bool pvcs_working_path(const pvcs_archive &archive, const std::string &input_name, std::string &work_path)
 {
     std::string dir = directory_of(input_name);
     const std::string &work = *archive.work_name;
@@ -239,22 +181,17 @@ int pvcs_output_name(const pvcs_archive &archive, const std::string &input_name,
     std::string base = work.substr(host_dos_final_component(work));
     if (base.empty() || base == "." || base == "..") {
         diag_error(0, "%s: unusable working file name \"%s\"", input_name.c_str(), work.c_str());
-        return -1;
+        return false;
     }
-    std::string work_path = dir;
+    work_path = dir;
     if (!host_is_separator(dir.back()) && dir.back() != ':')
         work_path += '/';
     work_path += base;
     if (!host_path_fits(work_path)) {
         diag_error(1, "constructing RCS file name for %s", input_name.c_str());
-        return -1;
+        return false;
     }
-    archive_search found = find_archive(archive_lock::none, work_path.c_str(), &output_name, output_dir);
-    if (found == archive_search::exists) {
-        diag_error(0, "%s: file exists already", output_name.c_str());
-        return -1;
-    }
-    return found == archive_search::failed ? -1 : 0;
+    return true;
 }
 
 void pvcs_convert_file(const pvcs_settings &settings, const std::string &input_name)
@@ -269,24 +206,7 @@ void pvcs_convert_file(const pvcs_settings &settings, const std::string &input_n
 
 int birrow_main(int argc, char **argv)
 {
-    if (int status = host_program_info(argc, argv, "birrow", HELP, stdout); status >= 0)
-        return status;
-    diag_set_program("birrow");
-    catch_interrupts();
-    const option_list *configured = config_startup(PROG_BIRROW, argc, argv, kFlagLetters);
-    pvcs_settings settings = pvcs_configured_settings();
-    std::vector<std::string> inputs = pvcs_parse_options(settings, configured, argc, argv);
-    if (inputs.empty()) {
-        diag_error(0, "no input file");
-        pvcs_usage();
-    }
-    // A directory stands for the PVCS archives in it, whatever their names.
-    expand_directories(
-        inputs, [](const std::string &path, const std::string &) { return pvcs_is_archive(path); },
-        [](const std::string &dir) { diag_error(1, "input file \"%s\"", dir.c_str()); });
-    for (const std::string &name : inputs) {
-        pvcs_convert_file(settings, name);
-        per_file_cleanup();
-    }
-    return diag_error_count() > 0 ? 1 : 0;
+    pvcs_settings settings;
+    birrow program(settings);
+    return front_end_main(FACE, program, argc, argv);
 }

@@ -357,7 +357,7 @@ bool build_delta_text(sccs_context &ctx, std::size_t d, std::size_t p, bool head
         reset_state(st.body, st, base);
     find_changed_runs(st.body, st, base);
     commit_changed_runs(st);
-    if (ctx.encoded && ctx.rcscompat) {
+    if (ctx.encoded && ctx.settings.rcscompat) {
         std::string base, text;
         bool ok = state_text(ctx, base);
         find_changed_runs(st.body, st, target);

@@ -142,7 +142,7 @@ std::vector<rcs_named_revision> branch_symbols(const sccs_context &ctx, const de
 void write_admin(sccs_context &ctx, const delta_links &links, std::size_t head, std::size_t default_index)
 {
     rcs_admin admin;
-    admin.layout = ctx.rcscompat ? rcs_tolmach_compat_layout : rcs_plain_layout;
+    admin.layout = ctx.settings.rcscompat ? rcs_tolmach_compat_layout : rcs_plain_layout;
     if (head != NO_REV)
         admin.head = ctx.hist.deltas[head].rcs_rev;
     if (default_index != NO_REV)
@@ -151,9 +151,9 @@ void write_admin(sccs_context &ctx, const delta_links &links, std::size_t head, 
     for (std::size_t i = 0; i < ctx.hist.users.size(); ++i)
         access += (i > 0 ? " " : "") + ctx.hist.users[i];
     admin.access = access;
-    if (ctx.rcscompat)
+    if (ctx.settings.rcscompat)
         admin.symbols = branch_symbols(ctx, links);
-    admin.strict = ctx.strict_locks && !ctx.joint_edit;
+    admin.strict = ctx.settings.strict_locks && !ctx.joint_edit;
     admin.comment = ctx.comment_leader;
     admin.binary = ctx.encoded;
     rcs_write_admin(ctx.out, admin);
@@ -162,7 +162,7 @@ void write_admin(sccs_context &ctx, const delta_links &links, std::size_t head, 
 void write_node(sccs_context &ctx, const delta_links &links, std::size_t x)
 {
     const sccs_delta &d = ctx.hist.deltas[x];
-    std::string date = archive_date(d.date, ctx.rcscompat);
+    std::string date = archive_date(d.date, ctx.settings.rcscompat);
     rcs_delta_node node {d.rcs_rev, date, d.user, {}, {}};
     for (std::size_t b : branches_of(ctx.hist, links, x))
         node.branches.push_back(ctx.hist.deltas[b].rcs_rev);
@@ -313,7 +313,7 @@ bool write_archive_header(sccs_context &ctx)
     delta_links links = link_deltas(ctx.hist);
     write_admin(ctx, links, trunk.empty() ? NO_REV : trunk[0], default_index);
 
-    for (std::size_t x : archive_node_order(ctx.hist, ctx.rcscompat))
+    for (std::size_t x : archive_node_order(ctx.hist, ctx.settings.rcscompat))
         write_node(ctx, links, x);
 
     std::string desc;

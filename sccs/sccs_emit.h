@@ -26,7 +26,7 @@ std::string archive_date(std::string_view sccs_date, bool utc = false);
 // delta that this walk does not reach follows in the first order.
 std::vector<std::size_t> archive_node_order(const sccs_history &hist, bool depth_first = false);
 
-// With ctx.rcscompat the header is written for CVS-style tools too: every
+// With ctx.settings.rcscompat the header is written for CVS-style tools too: every
 // branch gets a symbol, the archive says that keywords are never
 // expanded, and no empty branch entry is written.
 // Both return false after reporting, or false without a report when the

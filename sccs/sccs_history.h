@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/newarchive.h"
+#include "sccs/sccs_settings.h"
 #include "host/walk.h"
 #include "sccs/sccs_body_index.h"
 #include "sccs/sccs_lines.h"
@@ -73,7 +74,6 @@ struct sccs_context {
     std::string working_name;
     std::string output_path;
     mode_t source_mode = 0; // the history's mode: the archive's read bits are at most its
-    HostDir output_dir; // the archive's directory, opened once
     new_archive output; // the archive while it is written
     std::FILE *out = nullptr; // its stream
     off_t body_pos = 0; // first line after the descriptive text
@@ -88,10 +88,7 @@ struct sccs_context {
     // one deltatext to the next; the deltatext builder's own business.
     weave_state_ptr weave;
 
-    // Run-wide settings that the numbering and writing read.
-    bool verbose = false;
-    bool strict_locks = false;
-    bool rcscompat = false; // for CVS-style tools (sccs_emit.h)
+    sccs_settings settings; // the run's, which the numbering and writing read
     std::string comment_leader;
 };
 

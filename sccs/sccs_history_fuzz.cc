@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ctx.working_name = "fuzz.c";
     ctx.output_path = "RCS/fuzz.c";
     ctx.comment_leader = " * ";
-    ctx.verbose = size % 3 == 0;
-    ctx.strict_locks = size % 2 == 0;
-    ctx.rcscompat = size % 5 < 2;
+    ctx.settings.verbose = size % 3 == 0;
+    ctx.settings.strict_locks = size % 2 == 0;
+    ctx.settings.rcscompat = size % 5 < 2;
     ctx.in.file = input.get();
     ctx.out = open_memstream(&text, &text_size);
     if (ctx.out == nullptr)

@@ -316,15 +316,14 @@ bool map_revisions(sccs_context &ctx)
     if (change == 0) {
         for (sccs_delta &d : deltas)
             d.rcs_rev = d.sid;
-        if (ctx.verbose)
-            std::fputs("SCCS revision numbers preserved in RCS file\n", diag_stream());
+        if (ctx.settings.verbose)
+            diag_note(0, "SCCS revision numbers preserved in RCS file");
         return true;
     }
     if (!renumber(ctx, order, children, line, low))
         return false;
-    if (ctx.verbose)
+    if (ctx.settings.verbose)
         for (const sccs_delta &d : deltas)
-            std::fprintf(diag_stream(), "SCCS revision %s becomes RCS revision %s\n", d.sid.c_str(),
-                         d.rcs_rev.c_str());
+            diag_note(0, "SCCS revision %s becomes RCS revision %s", d.sid.c_str(), d.rcs_rev.c_str());
     return true;
 }

@@ -12,7 +12,7 @@
 
 // Drops the removed deltas from the table (into hist.removed), then fills
 // rcs_rev of every delta; false after reporting an error naming the
-// input file.  With ctx.verbose the mapping is described on standard error.
+// input file.  With ctx.settings.verbose the mapping is described on standard error.
 bool map_revisions(sccs_context &ctx);
 
 // Index (into hist.deltas) of the delta with each serial; -1 for none.

@@ -102,8 +102,8 @@ inline memory_result convert_memory(const std::string &sccs, const std::string &
     ctx.in.file = in;
     ctx.out = out;
     ctx.comment_leader = leader;
-    ctx.strict_locks = strict;
-    ctx.verbose = verbose;
+    ctx.settings.strict_locks = strict;
+    ctx.settings.verbose = verbose;
     rcs_testing::captured_stream capture(diag_set_stream);
     r.ok = sccs_convert(ctx);
     r.err = capture.take();
