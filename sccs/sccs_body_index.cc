@@ -55,10 +55,10 @@ bool index_body(sccs_input &in, off_t pos, body_index &body)
     std::vector<body_item> &items = body.items;
     items.clear();
     body.run_pos.clear();
-    if (!input_seek(in, pos))
+    if (!line_seek(in, pos))
         return false;
     sccs_line line;
-    for (off_t at = input_tell(in); read_line(in, line); at = input_tell(in)) {
+    for (off_t at = line_tell(in); read_line(in, line); at = line_tell(in)) {
         if (!line.is_control()) {
             // A run holds as many lines as its count can say.
             if (items.empty() || items.back().kind() != BODY_TEXT ||

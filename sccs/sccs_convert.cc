@@ -9,7 +9,7 @@ bool sccs_convert(sccs_context &ctx, const sccs_output_opener &open_output)
 {
     if (!read_header(ctx))
         return false;
-    ctx.body_pos = input_tell(ctx.in);
+    ctx.body_pos = line_tell(ctx.in);
     if (open_output && !open_output(ctx))
         return false;
     return map_revisions(ctx) && write_archive_header(ctx) && write_deltatexts(ctx);

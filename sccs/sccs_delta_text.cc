@@ -178,7 +178,7 @@ template <typename Put> bool read_run(sccs_context &ctx, std::size_t r, std::uin
 {
     sccs_input &in = ctx.in;
     sccs_line &line = ctx.line;
-    if (!input_seek(in, ctx.weave->body.run_pos[r]))
+    if (!line_seek(in, ctx.weave->body.run_pos[r]))
         return false;
     line.pushback = false;
     for (std::uint32_t n = 0; n < lines; ++n) {

@@ -398,7 +398,7 @@ bool read_checksum_line(sccs_context &ctx)
     ctx.hist.has_checksum = true;
     ctx.hist.checksum_valid = valid;
     ctx.hist.checksum = valid ? value : 0;
-    ctx.hist.checksum_from = input_tell(ctx.in);
+    ctx.hist.checksum_from = line_tell(ctx.in);
     return true;
 }
 
@@ -488,12 +488,12 @@ void check_checksum(sccs_context &ctx)
 {
     if (!ctx.hist.has_checksum)
         return;
-    off_t back = input_tell(ctx.in);
+    off_t back = line_tell(ctx.in);
     unsigned long sum = 0;
     bool read = input_sum(ctx.in, ctx.hist.checksum_from, sum);
     if (read && (!ctx.hist.checksum_valid || (sum & 0xffff) != ctx.hist.checksum))
         diag_warning(0, "checksum of SCCS file %s does not match its contents", ctx.input_name.c_str());
-    input_seek(ctx.in, back);
+    line_seek(ctx.in, back);
 }
 
 bool read_header(sccs_context &ctx)

@@ -89,12 +89,12 @@ bool read_control_line(sccs_input &in, sccs_line &line)
     return false;
 }
 
-off_t input_tell(const sccs_input &in)
+off_t line_tell(const sccs_input &in)
 {
     return in.start + static_cast<off_t>(in.cur);
 }
 
-bool input_seek(sccs_input &in, off_t pos)
+bool line_seek(sccs_input &in, off_t pos)
 {
     if (pos >= in.start && pos <= in.start + static_cast<off_t>(in.len)) {
         in.cur = static_cast<std::size_t>(pos - in.start);
@@ -114,7 +114,7 @@ bool input_seek(sccs_input &in, off_t pos)
 
 bool input_sum(sccs_input &in, off_t pos, unsigned long &sum)
 {
-    if (!input_seek(in, pos))
+    if (!line_seek(in, pos))
         return false;
     unsigned long total = 0;
     do {

@@ -77,7 +77,7 @@ bool input_sum(sccs_input &in, off_t pos, unsigned long &sum);
 
 // The position of the next line to be read, and returning to one; the
 // end-of-file and error states are cleared by a successful seek.
-off_t input_tell(const sccs_input &in);
-bool input_seek(sccs_input &in, off_t pos);
+off_t line_tell(const sccs_input &in);
+bool line_seek(sccs_input &in, off_t pos);
 
 #endif
