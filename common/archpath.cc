@@ -9,8 +9,6 @@
 
 #include <cerrno>
 
-std::FILE *archive_input = nullptr;
-
 namespace {
 
 path_list run_list;
@@ -106,7 +104,7 @@ bool archive_dir_may_follow(const char *path)
 
 enum class Existing { none, opened, unopenable, in_use, irregular };
 
-Existing open_existing(const char *path, bool lock)
+Existing open_existing(const char *path, bool lock, archive_stream *existing)
 {
     // Without O_NONBLOCK, a FIFO at the path would hold the open until
     // some writer came; the stream reads in blocking mode again.
@@ -129,7 +127,10 @@ Existing open_existing(const char *path, bool lock)
         errno = saved;
         return saved == EBUSY ? Existing::in_use : Existing::unopenable;
     }
-    archive_input = in;
+    if (existing)
+        existing->reset(in);
+    else
+        std::fclose(in);
     return Existing::opened;
 }
 
@@ -158,14 +159,6 @@ const path_list &archive_path_list()
 void set_archive_path_list(path_list list)
 {
     run_list = std::move(list);
-}
-
-void close_archive_input()
-{
-    if (archive_input) {
-        std::fclose(archive_input);
-        archive_input = nullptr;
-    }
 }
 
 int build_archive_path(const path_entry &entry, const char *work_name, std::string *path, int create,
@@ -212,13 +205,15 @@ int make_archive_dir(const char *dir)
     return make_dir(dir).valid() ? 1 : 0;
 }
 
-archive_search find_archive(archive_lock lock, const char *work_name, std::string *path, HostDir *dir)
+archive_search find_archive(archive_lock lock, const char *work_name, std::string *path, HostDir *dir,
+                            archive_stream *existing)
 {
-    close_archive_input();
+    if (existing)
+        existing->reset();
     for (const path_entry &entry : run_list) {
         if (build_archive_path(entry, work_name, path, 0) < 0 || !archive_dir_may_follow(path->c_str()))
             return archive_search::failed;
-        switch (open_existing(path->c_str(), lock == archive_lock::hold)) {
+        switch (open_existing(path->c_str(), lock == archive_lock::hold, existing)) {
         case Existing::opened:
             return archive_search::exists;
         case Existing::unopenable:

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,12 @@ path_list path_list_parse(const char *source, const char *value);
 const path_list &archive_path_list();
 void set_archive_path_list(path_list list);
 
-// The library input stream: an existing archive left open by find_archive,
-// closed by the per-file clean-up (close_archive_input).
-extern std::FILE *archive_input;
-void close_archive_input();
+// An existing archive that find_archive opened, for the caller that asked
+// for it; closed (its sharing and lock dropped) when the holder goes.
+struct archive_stream_closer {
+    void operator()(std::FILE *in) const { std::fclose(in); }
+};
+using archive_stream = std::unique_ptr<std::FILE, archive_stream_closer>;
 
 // Builds the path for one entry into path.  With create, returns 1 only
 // when the entry's directory allows writing (making it when missing);
@@ -56,7 +59,7 @@ int make_archive_dir(const char *dir);
 enum class archive_search {
     failed, // neither an archive nor a place for one (reported, a path
     // too long for the host included)
-    exists, // an archive: its path in *path, open on archive_input
+    exists, // an archive: its path in *path, open in *existing when asked for
     creatable, // no archive: a new one can be created at *path
 };
 // hold: an existing archive is held with deny-all sharing and a byte lock.
@@ -64,8 +67,10 @@ enum class archive_lock { none, hold };
 
 // path receives the path of the archive looked at last; for creatable,
 // dir (when given) the archive's directory, opened once: the new archive
-// is made in it, never by the path again.
+// is made in it, never by the path again.  For exists, existing (when
+// given) receives the archive, open and held as lock asks; without it the
+// archive is closed again at once.
 archive_search find_archive(archive_lock lock, const char *work_name, std::string *path,
-                            HostDir *dir = nullptr);
+                            HostDir *dir = nullptr, archive_stream *existing = nullptr);
 
 #endif

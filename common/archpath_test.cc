@@ -1,6 +1,5 @@
 #include "common/archpath.h"
 #include "common/leader.h"
-#include "common/cleanup.h"
 #include "common/diag.h"
 #include "testing/captured_stream.h"
 #include "testing/scoped_env.h"
@@ -162,14 +161,13 @@ protected:
         diag_set_program("tolmach");
         diag_set_quiet(false);
     }
-    ~FindArchiveTest() override { per_file_cleanup(); }
 
     void use(const std::string &value) { set_archive_path_list(path_list_parse("rcspath", value.c_str())); }
 
     archive_search find(archive_lock lock, const char *work, std::string *err)
     {
         rcs_testing::captured_stream capture(diag_set_stream);
-        archive_search r = find_archive(lock, work, &path_);
+        archive_search r = find_archive(lock, work, &path_, nullptr, &held_);
         *err = capture.take();
         return r;
     }
@@ -177,6 +175,7 @@ protected:
     rcs_testing::scratch_dir dir_;
     rcs_testing::scoped_cwd cwd_;
     std::string path_;
+    archive_stream held_; // the existing archive found, open
 };
 
 TEST_F(FindArchiveTest, DefaultListCreatesTheDirectoryWithANote)
@@ -191,7 +190,7 @@ TEST_F(FindArchiveTest, DefaultListCreatesTheDirectoryWithANote)
         stat("rcs", &st);
         return st.st_mode;
     }()));
-    EXPECT_EQ(archive_input, nullptr);
+    EXPECT_EQ(held_, nullptr);
 
     EXPECT_EQ(find(archive_lock::hold, "foo.c", &err), archive_search::creatable)
         << "an existing directory draws no note";
@@ -216,7 +215,7 @@ TEST_F(FindArchiveTest, NamesKeepTheirCase)
     dir_.write("RCS/Makefile,v", "head;\n");
     EXPECT_EQ(find(archive_lock::hold, "Makefile", &err), archive_search::exists);
     EXPECT_EQ(path_, "./RCS/Makefile,v");
-    per_file_cleanup();
+    held_.reset();
     EXPECT_EQ(find(archive_lock::hold, "makefile", &err), archive_search::creatable)
         << "another case is another file";
     EXPECT_EQ(err, "");
@@ -233,12 +232,12 @@ TEST_F(FindArchiveTest, ExistingArchiveUnderALaterEntryWins)
     EXPECT_EQ(find(archive_lock::none, "foo.c", &err), archive_search::exists);
     EXPECT_EQ(err, "");
     EXPECT_EQ(path_, "second/foo.c");
-    ASSERT_NE(archive_input, nullptr);
+    ASSERT_NE(held_, nullptr);
     char word[5] = {};
-    EXPECT_EQ(std::fread(word, 1, 4, archive_input), 4u);
+    EXPECT_EQ(std::fread(word, 1, 4, held_.get()), 4u);
     EXPECT_STREQ(word, "head");
-    per_file_cleanup();
-    EXPECT_EQ(archive_input, nullptr);
+    held_.reset();
+    EXPECT_EQ(held_, nullptr);
 
     EXPECT_EQ(find(archive_lock::none, "bar.c", &err), archive_search::creatable);
     EXPECT_EQ(path_, "first/bar.c") << "a new archive goes under the first entry";
@@ -250,7 +249,7 @@ TEST_F(FindArchiveTest, EntryWithoutDirectoryNeverTakesANewArchive)
     dir_.write("old.c", "head;\n");
     std::string err;
     EXPECT_EQ(find(archive_lock::none, "old.c", &err), archive_search::exists);
-    per_file_cleanup();
+    held_.reset();
     EXPECT_EQ(find(archive_lock::none, "new.c", &err), archive_search::failed);
     EXPECT_EQ(err, "tolmach: Can't find RCS directory for new.c\n");
 }
@@ -283,18 +282,36 @@ TEST_F(FindArchiveTest, LockedArchiveCannotBeOpened)
     EXPECT_EQ(err, "");
     // Another open cannot share the locked archive.
     EXPECT_LT(host_open("rcs/foo.c", O_RDONLY, HOST_DENY_NONE), 0);
-    per_file_cleanup();
+    held_.reset();
     int other = host_open("rcs/foo.c", O_RDONLY, HOST_DENY_NONE);
-    ASSERT_GE(other, 0) << "the clean-up drops the lock";
+    ASSERT_GE(other, 0) << "closing the archive drops the lock";
 
     // While another program has it open, the locking search refuses it,
     // and the one that only denies writing still reads it.
     EXPECT_EQ(find(archive_lock::hold, "foo.c", &err), archive_search::failed);
     EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/foo.c: in use by another program\n");
     EXPECT_EQ(find(archive_lock::none, "foo.c", &err), archive_search::exists);
-    per_file_cleanup();
+    held_.reset();
 
     close(other);
+}
+
+// Nothing stays open from one file to the next: an archive found for a
+// caller that did not ask for it is closed again at once, its lock with it.
+TEST_F(FindArchiveTest, ArchiveNotAskedForIsClosedAtOnce)
+{
+    ASSERT_EQ(mkdir("rcs", 0755), 0);
+    dir_.write("rcs/foo.c", "head;\n");
+    use("%d/rcs/%f");
+    std::string path;
+    rcs_testing::captured_stream capture(diag_set_stream);
+    ASSERT_EQ(find_archive(archive_lock::hold, "foo.c", &path), archive_search::exists);
+    EXPECT_EQ(path, "./rcs/foo.c");
+    int other = host_open("rcs/foo.c", O_RDONLY, HOST_DENY_NONE);
+    EXPECT_GE(other, 0);
+    if (other >= 0)
+        close(other);
+    EXPECT_EQ(capture.take(), "");
 }
 
 TEST_F(FindArchiveTest, DirectoryInPlaceOfTheArchive)

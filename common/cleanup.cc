@@ -1,6 +1,5 @@
 #include "common/cleanup.h"
 
-#include "common/archpath.h"
 #include "common/diag.h"
 #include "host/file.h"
 #include "host/guard.h"
@@ -9,16 +8,14 @@
 namespace {
 
 // The converters' ending of a run a signal stopped, after the guarded
-// files went: only async-signal-safe calls, the note written directly, the
-// archive's descriptor closed, and the program ended without running the
-// stream buffers of the interrupted code.
+// files went: only async-signal-safe calls, the note written directly, and
+// the program ended without running the stream buffers of the interrupted
+// code.
 void end_run(int)
 {
     static const char note[] = "\nRCS: cleaning up\n\n";
     if (!diag_quiet())
         host_signal_note(note, sizeof note - 1);
-    if (archive_input)
-        host_signal_close(fileno(archive_input));
     host_signal_exit(1);
 }
 
@@ -27,7 +24,6 @@ void end_run(int)
 void cleanup_on_abort()
 {
     cleanup_remove_registered();
-    per_file_cleanup();
 }
 
 void catch_interrupts()
@@ -44,14 +40,6 @@ void ignore_interrupts()
 void restore_interrupts()
 {
     host_guard_rearm();
-}
-
-int per_file_cleanup()
-{
-    ignore_interrupts();
-    close_archive_input();
-    restore_interrupts();
-    return 1;
 }
 
 void cleanup_register(const std::string &path)

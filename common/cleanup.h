@@ -1,24 +1,20 @@
-// The converters' interrupt handling and per-file clean-up, over the
-// guarded files of host/guard.h.  Files registered here (a temporary file,
-// a partly written output archive) are removed when an interrupt, hang-up,
-// quit, broken pipe, termination or fatal error ends the run; the normal
-// per-file clean-up leaves them alone, so a driver forgets a file once it
-// is complete or removed by the driver itself.
+// The converters' interrupt handling and clean-up, over the guarded files
+// of host/guard.h.  Files registered here (a temporary file, a partly
+// written output archive) are removed when an interrupt, hang-up, quit,
+// broken pipe, termination or fatal error ends the run; a driver forgets a
+// file once it is complete or removed by the driver itself.
 #ifndef COMMON_CLEANUP_H
 #define COMMON_CLEANUP_H
 
-#include <cstdio>
 #include <string>
 
 // Installs the handler (the interactive interrupt only when it was not
 // ignored at start), which writes "RCS: cleaning up" unless the run is
 // quiet, and makes the clean-up the abort path of diag_fatal.
 void catch_interrupts();
+// The signals are ignored until restore_interrupts.
 void ignore_interrupts();
 void restore_interrupts();
-
-// Closes the archive left open by find_archive; returns 1.
-int per_file_cleanup();
 
 // Registers a file to be removed when the run ends abnormally.
 void cleanup_register(const std::string &path);
@@ -31,8 +27,7 @@ void cleanup_forget_at(int dir, const std::string &name);
 // Removes every registered file now and forgets them all.
 void cleanup_remove_registered();
 
-// The clean-up of the abort path: removes the registered files, then
-// per_file_cleanup.  diag_fatal runs it once catch_interrupts or the
+// The clean-up of the abort path: removes the registered files.  diag_fatal runs it once catch_interrupts or the
 // configuration start-up has installed it.
 void cleanup_on_abort();
 

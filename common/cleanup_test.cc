@@ -1,4 +1,3 @@
-#include "common/archpath.h"
 #include "common/cleanup.h"
 #include "common/diag.h"
 #include "testing/scoped_env.h"
@@ -26,21 +25,10 @@ protected:
     rcs_testing::scratch_dir dir_;
 };
 
-TEST_F(CleanupTest, PerFileCleanupClosesTheArchiveAndIsHarmlessTwice)
-{
-    std::string a = dir_.write("a", "head;\n");
-    archive_input = std::fopen(a.c_str(), "r");
-    ASSERT_NE(archive_input, nullptr);
-    EXPECT_EQ(per_file_cleanup(), 1);
-    EXPECT_EQ(archive_input, nullptr);
-    EXPECT_EQ(per_file_cleanup(), 1);
-}
-
-TEST_F(CleanupTest, RegisteredFilesSurviveTheNormalCleanup)
+TEST_F(CleanupTest, RegisteredFilesGoOnlyWhenRemoved)
 {
     std::string out = dir_.write("out,v", "head");
     cleanup_register(out);
-    per_file_cleanup();
     EXPECT_TRUE(exists(out));
     cleanup_forget(out);
     cleanup_remove_registered();
@@ -108,7 +96,8 @@ TEST_F(CleanupTest, InterruptIgnoredAtStartStaysIgnored)
             signal(SIGINT, SIG_IGN);
             catch_interrupts();
             raise(SIGINT);
-            per_file_cleanup();
+            ignore_interrupts();
+            restore_interrupts();
             raise(SIGINT);
             raise(SIGTERM);
             std::exit(0);

@@ -29,7 +29,7 @@ void diag_config_warning(const char *fmt, ...) DIAG_PRINTF(1, 2);
 void diag_flush(std::FILE *stream);
 
 // The abort path of diag_fatal writes "%s aborted\n", runs this hook (the
-// per-file clean-up, installed by catch_interrupts) and exits.
+// removal of the registered files, installed by catch_interrupts) and exits.
 void diag_set_abort_hook(void (*hook)());
 
 int diag_error_count();

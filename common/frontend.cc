@@ -137,7 +137,6 @@ const option_list *front_end_startup(const converter_face &face, int argc, char 
 [[noreturn]] void front_end_usage(const converter_face &face)
 {
     std::fputs(face.usage, stderr);
-    per_file_cleanup();
     std::exit(1);
 }
 
@@ -181,9 +180,7 @@ int front_end_main(const converter_face &face, converter &program, int argc, cha
     expand_directories(
         inputs, [&](const std::string &path, const std::string &base) { return program.wanted(path, base); },
         [&](const std::string &dir) { diag_error(1, face.unreadable_input, dir.c_str()); });
-    for (const std::string &name : inputs) {
+    for (const std::string &name : inputs)
         program.convert(name);
-        per_file_cleanup();
-    }
     return diag_error_count() > 0 ? 1 : 0;
 }

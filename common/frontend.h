@@ -82,7 +82,7 @@ std::vector<std::string> front_end_options(const converter_face &face, converter
 // configure none.  Exposed for tests.
 const option_list *front_end_startup(const converter_face &face, int argc, char **argv);
 
-// Writes the usage line, runs the per-file clean-up and exits with 1.
+// Writes the usage line and exits with 1.
 [[noreturn]] void front_end_usage(const converter_face &face);
 
 // The whole program: --help and --version, the options, then each input
