@@ -5,11 +5,13 @@
 //
 // Where tolmach and birrow differ, and why:
 //   -v       tolmach shows the input and output names and the revision
-//            mapping; birrow is quiet unless -v and then shows its
-//            progress.  Both notes go through diag.
+//            mapping, its other notes (a directory made) always; birrow,
+//            whose notes run to a line per revision, is quiet unless -v.
+//            Both write their notes through diag.
 //   -R, -h   birrow's only: its difference program and that program's
-//            option (a PVCS archive keeps deltas that need full texts
-//            compared; an SCCS history keeps its texts whole).
+//            option (a PVCS archive keeps deltas that its scripts cannot
+//            always express, so full texts are compared; an SCCS history
+//            keeps every text in its weave).
 //   write errors fail the one file in both: its partial archive goes and
 //            the run goes on with the next file.
 //   messages each program's own, as each program has always written them.
