@@ -166,6 +166,11 @@ std::string host_realpath(const char *name)
     return resolved;
 }
 
+int host_ftruncate(int fd, off_t length)
+{
+    return ftruncate(fd, length);
+}
+
 int host_fchown(int fd, uid_t uid, gid_t gid)
 {
     return fchown(fd, uid, gid);

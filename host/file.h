@@ -80,6 +80,9 @@ int host_lstat(const char *name, struct stat *st);
 // empty text (errno set).
 std::string host_realpath(const char *name);
 
+// Cuts an open file to length bytes.
+int host_ftruncate(int fd, off_t length);
+
 // Gives an open file an owner and a group (uid_t(-1) or gid_t(-1): leave
 // it as it is).
 int host_fchown(int fd, uid_t uid, gid_t gid);

@@ -10,6 +10,7 @@
 #include "format/edits.h"
 #include "format/quoting.h"
 #include "format/writer.h"
+#include "host/file.h"
 #include "pvcs/pvcs_diff.h"
 #include "pvcs/pvcs_reader.h"
 #include "pvcs/pvcs_text.h"
@@ -398,7 +399,7 @@ int emit_whole_archive(emit_context &ctx)
 // Empties the output for a second writing.
 int restart_output(emit_context &ctx)
 {
-    if (std::fflush(ctx.out) != 0 || ::ftruncate(::fileno(ctx.out), 0) != 0 ||
+    if (std::fflush(ctx.out) != 0 || host_ftruncate(fileno(ctx.out), 0) != 0 ||
         std::fseek(ctx.out, 0, SEEK_SET) != 0) {
         diag_error(1, "cannot open output file \"%s\"", ctx.output_name.c_str());
         return -1;
