@@ -15,45 +15,45 @@ namespace {
 // A missing or unexpected element: the end of the text where an element is
 // required, or a word that the end of the text may have cut short, gives
 // 218, anything else 31.
-int syntax_fault(ArchiveScanner &s)
+int syntax_fault(archive_scanner &s)
 {
     if (s.status != 0)
         return s.status;
-    const ArchiveToken &t = scan_peek(s);
-    bool cut = t.kind == ArchiveTokenKind::end || (t.kind == ArchiveTokenKind::word && t.at_end);
+    const archive_token &t = scan_peek(s);
+    bool cut = t.kind == archive_token_kind::end || (t.kind == archive_token_kind::word && t.at_end);
     return scan_fault(s, cut ? VC_UNEXPECTED_EOF : VC_PARSE_ERROR);
 }
 
 // A fault at the revision number just taken; a number that ran to the end
 // of the text may be a cut one, so the fault is the end of the text.
-int number_fault(ArchiveScanner &s, int status)
+int number_fault(archive_scanner &s, int status)
 {
     return scan_fault(s, s.token.at_end ? VC_UNEXPECTED_EOF : status);
 }
 
-bool next_is(ArchiveScanner &s, ArchiveTokenKind kind)
+bool next_is(archive_scanner &s, archive_token_kind kind)
 {
     return scan_peek(s).kind == kind;
 }
 
-bool next_is_word(ArchiveScanner &s, std::string_view word)
+bool next_is_word(archive_scanner &s, std::string_view word)
 {
-    const ArchiveToken &t = scan_peek(s);
-    return t.kind == ArchiveTokenKind::word && t.text == word;
+    const archive_token &t = scan_peek(s);
+    return t.kind == archive_token_kind::word && t.text == word;
 }
 
-bool next_is_number(ArchiveScanner &s)
+bool next_is_number(archive_scanner &s)
 {
-    const ArchiveToken &t = scan_peek(s);
-    return t.kind == ArchiveTokenKind::word && scan_is_number(t.text);
+    const archive_token &t = scan_peek(s);
+    return t.kind == archive_token_kind::word && scan_is_number(t.text);
 }
 
-bool next_is_keyword(ArchiveScanner &s, rcs_keyword keyword)
+bool next_is_keyword(archive_scanner &s, rcs_keyword keyword)
 {
     return next_is_word(s, rcs_keyword_name(keyword));
 }
 
-bool maybe_word(ArchiveScanner &s, std::string_view word)
+bool maybe_word(archive_scanner &s, std::string_view word)
 {
     if (!next_is_word(s, word))
         return false;
@@ -61,17 +61,17 @@ bool maybe_word(ArchiveScanner &s, std::string_view word)
     return true;
 }
 
-bool maybe_keyword(ArchiveScanner &s, rcs_keyword keyword)
+bool maybe_keyword(archive_scanner &s, rcs_keyword keyword)
 {
     return maybe_word(s, rcs_keyword_name(keyword));
 }
 
-int must_keyword(ArchiveScanner &s, rcs_keyword keyword)
+int must_keyword(archive_scanner &s, rcs_keyword keyword)
 {
     return maybe_keyword(s, keyword) ? 0 : syntax_fault(s);
 }
 
-int must_take(ArchiveScanner &s, ArchiveTokenKind kind, std::string *text)
+int must_take(archive_scanner &s, archive_token_kind kind, std::string *text)
 {
     if (!next_is(s, kind))
         return syntax_fault(s);
@@ -81,45 +81,45 @@ int must_take(ArchiveScanner &s, ArchiveTokenKind kind, std::string *text)
     return 0;
 }
 
-int must_semicolon(ArchiveScanner &s)
+int must_semicolon(archive_scanner &s)
 {
-    return must_take(s, ArchiveTokenKind::semicolon, nullptr);
+    return must_take(s, archive_token_kind::semicolon, nullptr);
 }
 
-int must_number(ArchiveScanner &s, std::string &out)
+int must_number(archive_scanner &s, std::string &out)
 {
-    return next_is_number(s) ? must_take(s, ArchiveTokenKind::word, &out) : syntax_fault(s);
+    return next_is_number(s) ? must_take(s, archive_token_kind::word, &out) : syntax_fault(s);
 }
 
-int must_word(ArchiveScanner &s, std::string &out)
+int must_word(archive_scanner &s, std::string &out)
 {
-    return must_take(s, ArchiveTokenKind::word, &out);
+    return must_take(s, archive_token_kind::word, &out);
 }
 
-int must_string(ArchiveScanner &s, std::string &out)
+int must_string(archive_scanner &s, std::string &out)
 {
-    return must_take(s, ArchiveTokenKind::string, &out);
+    return must_take(s, archive_token_kind::string, &out);
 }
 
 // keyword value? ";" where the value is a number.
-int entry_optional_number(ArchiveScanner &s, rcs_keyword keyword, std::string &out)
+int entry_optional_number(archive_scanner &s, rcs_keyword keyword, std::string &out)
 {
     if (int st = must_keyword(s, keyword))
         return st;
     if (next_is_number(s))
-        must_take(s, ArchiveTokenKind::word, &out);
+        must_take(s, archive_token_kind::word, &out);
     return must_semicolon(s);
 }
 
 // keyword (identifier ":" number)* ";"
-int entry_pairs(ArchiveScanner &s, rcs_keyword keyword, std::vector<ArchiveNamedRevision> &out)
+int entry_pairs(archive_scanner &s, rcs_keyword keyword, std::vector<archive_named_revision> &out)
 {
     if (int st = must_keyword(s, keyword))
         return st;
-    while (next_is(s, ArchiveTokenKind::word)) {
-        ArchiveNamedRevision pair;
+    while (next_is(s, archive_token_kind::word)) {
+        archive_named_revision pair;
         must_word(s, pair.name);
-        if (int st = must_take(s, ArchiveTokenKind::colon, nullptr))
+        if (int st = must_take(s, archive_token_kind::colon, nullptr))
             return st;
         if (int st = must_number(s, pair.revision))
             return st;
@@ -128,11 +128,11 @@ int entry_pairs(ArchiveScanner &s, rcs_keyword keyword, std::vector<ArchiveNamed
     return must_semicolon(s);
 }
 
-int entry_access(ArchiveScanner &s, std::vector<std::string> &out)
+int entry_access(archive_scanner &s, std::vector<std::string> &out)
 {
     if (int st = must_keyword(s, rcs_keyword::access))
         return st;
-    while (next_is(s, ArchiveTokenKind::word)) {
+    while (next_is(s, archive_token_kind::word)) {
         out.emplace_back();
         must_word(s, out.back());
     }
@@ -140,7 +140,7 @@ int entry_access(ArchiveScanner &s, std::vector<std::string> &out)
 }
 
 // "format" ("binary" | "text")? ";"
-int entry_format(ArchiveScanner &s, ArchiveHeader &header)
+int entry_format(archive_scanner &s, archive_header &header)
 {
     header.has_format = true;
     if (maybe_word(s, rcs_format_binary)) {
@@ -151,9 +151,9 @@ int entry_format(ArchiveScanner &s, ArchiveHeader &header)
     return must_semicolon(s);
 }
 
-int delta_node(ArchiveScanner &s, ArchiveHeader &header)
+int delta_node(archive_scanner &s, archive_header &header)
 {
-    ArchiveDelta delta;
+    archive_delta delta;
     if (int st = must_number(s, delta.revision))
         return st;
     if (header.delta_index.count(delta.revision))
@@ -173,7 +173,7 @@ int delta_node(ArchiveScanner &s, ArchiveHeader &header)
         st = must_semicolon(s);
     if (!st)
         st = must_keyword(s, rcs_keyword::state);
-    if (!st && next_is(s, ArchiveTokenKind::word))
+    if (!st && next_is(s, archive_token_kind::word))
         st = must_word(s, delta.state);
     if (!st)
         st = must_semicolon(s);
@@ -198,7 +198,7 @@ int delta_node(ArchiveScanner &s, ArchiveHeader &header)
     return 0;
 }
 
-int deltatext(ArchiveScanner &s, ArchiveHeader &header, ArchiveDeltaText &text)
+int deltatext(archive_scanner &s, archive_header &header, archive_delta_text &text)
 {
     if (int st = must_number(s, text.revision))
         return st;
@@ -227,7 +227,7 @@ int deltatext(ArchiveScanner &s, ArchiveHeader &header, ArchiveDeltaText &text)
 // without this look at the next element a text cut after any complete
 // entry, or inside the word of a later one, would read as a whole admin
 // section.
-int must_end_admin(ArchiveScanner &s)
+int must_end_admin(archive_scanner &s)
 {
     if (next_is_number(s) || next_is_keyword(s, rcs_keyword::ext) || next_is_keyword(s, rcs_keyword::desc))
         return 0;
@@ -236,7 +236,7 @@ int must_end_admin(ArchiveScanner &s)
 
 } // namespace
 
-int archive_read_admin(ArchiveScanner &s, ArchiveHeader &header)
+int archive_read_admin(archive_scanner &s, archive_header &header)
 {
     int st = entry_optional_number(s, rcs_keyword::head, header.head);
     if (!st && next_is_keyword(s, rcs_keyword::branch)) {
@@ -274,7 +274,7 @@ int archive_read_admin(ArchiveScanner &s, ArchiveHeader &header)
     return st;
 }
 
-int archive_read_tree(ArchiveScanner &s, ArchiveHeader &header)
+int archive_read_tree(archive_scanner &s, archive_header &header)
 {
     while (next_is_number(s)) {
         if (int st = delta_node(s, header))
@@ -290,19 +290,20 @@ int archive_read_tree(ArchiveScanner &s, ArchiveHeader &header)
     return must_string(s, header.desc);
 }
 
-int archive_read_header(ArchiveScanner &scanner, ArchiveHeader &header)
+int archive_read_header(archive_scanner &scanner, archive_header &header)
 {
     int st = archive_read_admin(scanner, header);
     return st ? st : archive_read_tree(scanner, header);
 }
 
-int archive_read_deltatexts(ArchiveScanner &s, ArchiveHeader &header, ArchiveDeltaTextFn fn, void *context)
+int archive_read_deltatexts(archive_scanner &s, archive_header &header, archive_delta_text_fn fn,
+                            void *context)
 {
     s.keep_strings = fn != nullptr;
-    while (!next_is(s, ArchiveTokenKind::end)) {
+    while (!next_is(s, archive_token_kind::end)) {
         if (s.status != 0)
             return s.status;
-        ArchiveDeltaText text;
+        archive_delta_text text;
         if (int st = deltatext(s, header, text))
             return st;
         if (fn) {
@@ -310,14 +311,14 @@ int archive_read_deltatexts(ArchiveScanner &s, ArchiveHeader &header, ArchiveDel
                 return st;
         }
     }
-    for (const ArchiveDelta &delta : header.deltas) {
+    for (const archive_delta &delta : header.deltas) {
         if (!delta.has_text)
             return scan_fault(s, VC_DELTA_RECORD_CORRUPTED);
     }
     return 0;
 }
 
-int archive_find_delta(const ArchiveHeader &header, const std::string &revision)
+int archive_find_delta(const archive_header &header, const std::string &revision)
 {
     auto found = header.delta_index.find(revision);
     return found == header.delta_index.end() ? -1 : static_cast<int>(found->second);
@@ -327,7 +328,7 @@ namespace {
 
 long memory_read(void *context, unsigned char *buffer, std::size_t size)
 {
-    auto *memory = static_cast<ArchiveMemorySource *>(context);
+    auto *memory = static_cast<archive_memory *>(context);
     std::size_t n = std::min(size, memory->size - memory->pos);
     if (n > 0)
         std::memcpy(buffer, memory->data + memory->pos, n);
@@ -337,9 +338,9 @@ long memory_read(void *context, unsigned char *buffer, std::size_t size)
 
 } // namespace
 
-ArchiveTextSource archive_memory_source(ArchiveMemorySource &memory)
+archive_source archive_memory_source(archive_memory &memory)
 {
-    ArchiveTextSource source;
+    archive_source source;
     source.read = memory_read;
     source.context = &memory;
     return source;

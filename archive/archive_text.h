@@ -31,24 +31,24 @@
 
 // Fills up to size bytes of buffer from the archive text; returns the
 // count, 0 at the end of the text, a negative number on failure.
-using ArchiveTextRead = long (*)(void *context, unsigned char *buffer, std::size_t size);
+using archive_text_read = long (*)(void *context, unsigned char *buffer, std::size_t size);
 
-struct ArchiveTextSource {
-    ArchiveTextRead read = nullptr;
+struct archive_source {
+    archive_text_read read = nullptr;
     void *context = nullptr;
     int failure_status = VC_ARCHIVE_READ_ERROR; // reported when read fails
 };
 
-enum class ArchiveTokenKind { none, word, string, colon, semicolon, end };
+enum class archive_token_kind { none, word, string, colon, semicolon, end };
 
-struct ArchiveToken {
-    ArchiveTokenKind kind = ArchiveTokenKind::none;
+struct archive_token {
+    archive_token_kind kind = archive_token_kind::none;
     std::string text; // the word, or the @-string's content with @@ undone
     bool at_end = false; // a word that runs to the end of the text: it may be cut short
 };
 
-struct ArchiveScanner {
-    ArchiveTextSource source;
+struct archive_scanner {
+    archive_source source;
     std::vector<unsigned char> buffer;
     std::size_t pos = 0;
     std::size_t end = 0;
@@ -56,17 +56,17 @@ struct ArchiveScanner {
     int status = 0; // first fault, kept
     bool peeked = false; // token holds the next token, not yet taken
     bool keep_strings = true; // false: @-string contents are skipped
-    ArchiveToken token;
+    archive_token token;
 };
 
-void archive_scanner_init(ArchiveScanner &scanner, const ArchiveTextSource &source);
+void archive_scanner_init(archive_scanner &scanner, const archive_source &source);
 
-struct ArchiveNamedRevision {
+struct archive_named_revision {
     std::string name;
     std::string revision;
 };
 
-struct ArchiveDelta {
+struct archive_delta {
     std::string revision;
     std::string date;
     std::string author;
@@ -76,14 +76,14 @@ struct ArchiveDelta {
     bool has_text = false; // its deltatext has been read
 };
 
-struct ArchiveHeader {
+struct archive_header {
     // Admin section.
     std::string head;
     bool has_branch = false;
     std::string branch;
     std::vector<std::string> access;
-    std::vector<ArchiveNamedRevision> symbols;
-    std::vector<ArchiveNamedRevision> locks;
+    std::vector<archive_named_revision> symbols;
+    std::vector<archive_named_revision> locks;
     bool strict = false;
     bool has_comment = false;
     std::string comment;
@@ -92,7 +92,7 @@ struct ArchiveHeader {
     bool has_format = false;
     bool binary = false;
     // Delta nodes, archive extension, description.
-    std::vector<ArchiveDelta> deltas;
+    std::vector<archive_delta> deltas;
     std::map<std::string, std::size_t> delta_index; // revision to its node
     std::set<std::string> named; // revisions named by the head or a node
     bool has_ext = false;
@@ -100,7 +100,7 @@ struct ArchiveHeader {
     std::string desc;
 };
 
-struct ArchiveDeltaText {
+struct archive_delta_text {
     std::string revision;
     bool has_ext = false;
     std::string ext;
@@ -110,29 +110,29 @@ struct ArchiveDeltaText {
 
 // Called for each deltatext as it is read; a non-zero result stops the
 // reading and is returned.
-using ArchiveDeltaTextFn = int (*)(void *context, const ArchiveDeltaText &text);
+using archive_delta_text_fn = int (*)(void *context, const archive_delta_text &text);
 
 // Reads the admin section; the element after it, which must begin a delta
 // node, the archive extension or the description, is looked at but not
 // taken, so that a text ending after any admin entry gives 218.
-int archive_read_admin(ArchiveScanner &scanner, ArchiveHeader &header);
-int archive_read_tree(ArchiveScanner &scanner, ArchiveHeader &header);
-int archive_read_header(ArchiveScanner &scanner, ArchiveHeader &header);
+int archive_read_admin(archive_scanner &scanner, archive_header &header);
+int archive_read_tree(archive_scanner &scanner, archive_header &header);
+int archive_read_header(archive_scanner &scanner, archive_header &header);
 
 // Reads the deltatexts to the end of the text and checks that every delta
 // node has one.  With a null fn the log and text contents are skipped.
-int archive_read_deltatexts(ArchiveScanner &scanner, ArchiveHeader &header, ArchiveDeltaTextFn fn,
+int archive_read_deltatexts(archive_scanner &scanner, archive_header &header, archive_delta_text_fn fn,
                             void *context);
 
 // The index of the delta node for revision, or -1.
-int archive_find_delta(const ArchiveHeader &header, const std::string &revision);
+int archive_find_delta(const archive_header &header, const std::string &revision);
 
 // A source over bytes in memory (the bytes must outlive the scanner).
-struct ArchiveMemorySource {
+struct archive_memory {
     const unsigned char *data = nullptr;
     std::size_t size = 0;
     std::size_t pos = 0;
 };
-ArchiveTextSource archive_memory_source(ArchiveMemorySource &memory);
+archive_source archive_memory_source(archive_memory &memory);
 
 #endif

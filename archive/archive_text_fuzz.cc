@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Pieces {
+struct piece_feed {
     const uint8_t *data;
     size_t size;
     size_t pos;
@@ -20,7 +20,7 @@ struct Pieces {
 
 long piece_read(void *context, unsigned char *buffer, size_t size)
 {
-    auto *p = static_cast<Pieces *>(context);
+    auto *p = static_cast<piece_feed *>(context);
     size_t n = 1 + p->pos % 7;
     if (n > size)
         n = size;
@@ -37,11 +37,11 @@ bool known_status(int status)
         status == VC_UNEXPECTED_EOF;
 }
 
-int read_all(const ArchiveTextSource &source)
+int read_all(const archive_source &source)
 {
-    ArchiveScanner scanner;
+    archive_scanner scanner;
     archive_scanner_init(scanner, source);
-    ArchiveHeader header;
+    archive_header header;
     int status = archive_read_header(scanner, header);
     if (status == 0)
         status = archive_read_deltatexts(scanner, header, nullptr, nullptr);
@@ -54,11 +54,11 @@ int read_all(const ArchiveTextSource &source)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    ArchiveMemorySource memory {data, size, 0};
+    archive_memory memory {data, size, 0};
     int whole = read_all(archive_memory_source(memory));
 
-    Pieces pieces {data, size, 0};
-    ArchiveTextSource source;
+    piece_feed pieces {data, size, 0};
+    archive_source source;
     source.read = piece_read;
     source.context = &pieces;
     if (read_all(source) != whole)
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RotorState rotor;
     make_rotor(rotor, password);
     rotor_crypt(rotor, deciphered.data(), deciphered.size());
-    ArchiveMemorySource plain {deciphered.data(), deciphered.size(), 0};
+    archive_memory plain {deciphered.data(), deciphered.size(), 0};
     read_all(archive_memory_source(plain));
     return 0;
 }

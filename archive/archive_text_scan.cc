@@ -1,4 +1,4 @@
-// Scanner of the archive text.  Bytes are pulled from the source in blocks;
+// Scanner of the archive text.  byte_vector are pulled from the source in blocks;
 // a fault (a long word, a stray character, the end inside an @-string, a
 // failing source) is kept in the scanner and ends the scan.
 #include "archive/archive_text_scan.h"
@@ -21,7 +21,7 @@ bool is_word_char(int c)
 
 // The next byte without taking it; -1 at the end of the text or on a
 // failing source (which sets the status).
-int peek_byte(ArchiveScanner &s)
+int peek_byte(archive_scanner &s)
 {
     if (s.pos < s.end)
         return s.buffer[s.pos];
@@ -39,7 +39,7 @@ int peek_byte(ArchiveScanner &s)
     return s.buffer[0];
 }
 
-int next_byte(ArchiveScanner &s)
+int next_byte(archive_scanner &s)
 {
     int c = peek_byte(s);
     if (c >= 0)
@@ -47,9 +47,9 @@ int next_byte(ArchiveScanner &s)
     return c;
 }
 
-void scan_string(ArchiveScanner &s)
+void scan_string(archive_scanner &s)
 {
-    s.token.kind = ArchiveTokenKind::string;
+    s.token.kind = archive_token_kind::string;
     for (;;) {
         int c = next_byte(s);
         if (c < 0) {
@@ -68,9 +68,9 @@ void scan_string(ArchiveScanner &s)
         ++s.pos;
 }
 
-void scan_word(ArchiveScanner &s)
+void scan_word(archive_scanner &s)
 {
-    s.token.kind = ArchiveTokenKind::word;
+    s.token.kind = archive_token_kind::word;
     while (is_word_char(peek_byte(s))) {
         if (s.token.text.size() == rcs_max_word) {
             scan_fault(s, VC_PARSE_ERROR);
@@ -81,9 +81,9 @@ void scan_word(ArchiveScanner &s)
     s.token.at_end = peek_byte(s) < 0 && s.status == 0;
 }
 
-void scan_token(ArchiveScanner &s)
+void scan_token(archive_scanner &s)
 {
-    s.token.kind = ArchiveTokenKind::none;
+    s.token.kind = archive_token_kind::none;
     s.token.text.clear();
     s.token.at_end = false;
     int c = peek_byte(s);
@@ -94,50 +94,50 @@ void scan_token(ArchiveScanner &s)
     if (s.status != 0)
         return;
     if (c < 0) {
-        s.token.kind = ArchiveTokenKind::end;
+        s.token.kind = archive_token_kind::end;
     } else if (c == '@') {
         ++s.pos;
         scan_string(s);
     } else if (c == ':' || c == ';') {
         ++s.pos;
-        s.token.kind = c == ':' ? ArchiveTokenKind::colon : ArchiveTokenKind::semicolon;
+        s.token.kind = c == ':' ? archive_token_kind::colon : archive_token_kind::semicolon;
     } else if (is_word_char(c)) {
         scan_word(s);
     } else {
         scan_fault(s, VC_PARSE_ERROR);
     }
     if (s.status != 0)
-        s.token.kind = ArchiveTokenKind::none;
+        s.token.kind = archive_token_kind::none;
 }
 
 } // namespace
 
-void archive_scanner_init(ArchiveScanner &scanner, const ArchiveTextSource &source)
+void archive_scanner_init(archive_scanner &scanner, const archive_source &source)
 {
-    scanner = ArchiveScanner();
+    scanner = archive_scanner();
     scanner.source = source;
     scanner.buffer.resize(kScanBlock);
 }
 
-int scan_fault(ArchiveScanner &scanner, int status)
+int scan_fault(archive_scanner &scanner, int status)
 {
     if (scanner.status == 0)
         scanner.status = status;
     return scanner.status;
 }
 
-const ArchiveToken &scan_peek(ArchiveScanner &scanner)
+const archive_token &scan_peek(archive_scanner &scanner)
 {
     if (!scanner.peeked && scanner.status == 0) {
         scan_token(scanner);
         scanner.peeked = true;
     }
     if (scanner.status != 0)
-        scanner.token.kind = ArchiveTokenKind::none;
+        scanner.token.kind = archive_token_kind::none;
     return scanner.token;
 }
 
-void scan_take(ArchiveScanner &scanner)
+void scan_take(archive_scanner &scanner)
 {
     scanner.peeked = false;
 }

@@ -18,7 +18,7 @@ namespace {
 
 // Undeciphered bytes, expanded when the archive is compressed.  A failure
 // of the expander leaves its text with the caller.
-long raw_read(ArchiveTextStream &stream, unsigned char *buffer, std::size_t size)
+long raw_read(archive_text_stream &stream, unsigned char *buffer, std::size_t size)
 {
     int count = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
     if (!stream.expander)
@@ -31,7 +31,7 @@ long raw_read(ArchiveTextStream &stream, unsigned char *buffer, std::size_t size
 
 long text_read(void *context, unsigned char *buffer, std::size_t size)
 {
-    auto &stream = *static_cast<ArchiveTextStream *>(context);
+    auto &stream = *static_cast<archive_text_stream *>(context);
     if (!stream.open)
         return -1;
     long n = raw_read(stream, buffer, size);
@@ -40,7 +40,7 @@ long text_read(void *context, unsigned char *buffer, std::size_t size)
     return n;
 }
 
-int skip_marker(ArchiveTextStream &stream)
+int skip_marker(archive_text_stream &stream)
 {
     unsigned char marker[kEncryptMarkerLength];
     std::size_t got = 0;
@@ -57,10 +57,10 @@ int skip_marker(ArchiveTextStream &stream)
 
 } // namespace
 
-int archive_text_open(VcArchive &rec, int handle, ArchiveTextStream &stream)
+int archive_text_open(vc_archive &rec, int handle, archive_text_stream &stream)
 {
-    stream = ArchiveTextStream();
-    CryptKey *key = nullptr;
+    stream = archive_text_stream();
+    crypt_key *key = nullptr;
     if (rec.encrypted) {
         key = crypt_key_find(handle);
         if (!key)
@@ -74,7 +74,7 @@ int archive_text_open(VcArchive &rec, int handle, ArchiveTextStream &stream)
         auto expander = std::make_unique<LzwExpander>();
         if (lzw_expand_open(*expander, codec_read_file, rec.stream) != 1) {
             vc_note_codec_error(VC_DECOMPRESS_ERROR, lzw_expand_error(*expander));
-            stream = ArchiveTextStream();
+            stream = archive_text_stream();
             return VC_DECOMPRESS_ERROR;
         }
         stream.expander = std::move(expander);
@@ -90,30 +90,30 @@ int archive_text_open(VcArchive &rec, int handle, ArchiveTextStream &stream)
     return VC_SUCCESS;
 }
 
-ArchiveTextSource archive_text_source(ArchiveTextStream &stream)
+archive_source archive_text_source(archive_text_stream &stream)
 {
-    ArchiveTextSource source;
+    archive_source source;
     source.read = text_read;
     source.context = &stream;
     source.failure_status = stream.expander ? VC_DECOMPRESS_ERROR : VC_ARCHIVE_READ_ERROR;
     return source;
 }
 
-void archive_text_close(ArchiveTextStream &stream)
+void archive_text_close(archive_text_stream &stream)
 {
     if (!stream.open)
         return;
     if (stream.expander)
         lzw_expand_close(*stream.expander, 0);
-    stream = ArchiveTextStream();
+    stream = archive_text_stream();
 }
 
-int archive_text_read_header(VcArchive &rec, int handle, ArchiveHeader &header, bool whole_header)
+int archive_text_read_header(vc_archive &rec, int handle, archive_header &header, bool whole_header)
 {
-    ArchiveTextStream stream;
+    archive_text_stream stream;
     if (int status = archive_text_open(rec, handle, stream))
         return status;
-    ArchiveScanner scanner;
+    archive_scanner scanner;
     archive_scanner_init(scanner, archive_text_source(stream));
     int status = whole_header ? archive_read_header(scanner, header) : archive_read_admin(scanner, header);
     archive_text_close(stream);

@@ -16,23 +16,23 @@
 
 namespace {
 
-struct Parsed {
+struct parsed_text {
     int status = 0;
-    ArchiveHeader header;
-    std::vector<ArchiveDeltaText> texts;
+    archive_header header;
+    std::vector<archive_delta_text> texts;
 };
 
-int collect(void *context, const ArchiveDeltaText &text)
+int collect(void *context, const archive_delta_text &text)
 {
-    static_cast<std::vector<ArchiveDeltaText> *>(context)->push_back(text);
+    static_cast<std::vector<archive_delta_text> *>(context)->push_back(text);
     return 0;
 }
 
-Parsed parse(const std::string &text)
+parsed_text parse(const std::string &text)
 {
-    Parsed result;
-    ArchiveMemorySource memory {reinterpret_cast<const unsigned char *>(text.data()), text.size(), 0};
-    ArchiveScanner scanner;
+    parsed_text result;
+    archive_memory memory {reinterpret_cast<const unsigned char *>(text.data()), text.size(), 0};
+    archive_scanner scanner;
     archive_scanner_init(scanner, archive_memory_source(memory));
     result.status = archive_read_header(scanner, result.header);
     if (result.status == 0)
@@ -51,7 +51,7 @@ const char kCiArchive[] =
 
 TEST(ArchiveText, ReadsAnArchiveAsCiWritesIt)
 {
-    Parsed p = parse(kCiArchive);
+    parsed_text p = parse(kCiArchive);
     ASSERT_EQ(p.status, 0);
     EXPECT_EQ(p.header.head, "1.2");
     EXPECT_FALSE(p.header.has_branch);
@@ -81,7 +81,7 @@ TEST(ArchiveText, ReadsTheConvertersLayoutWithBranchesAndLists)
         "1.1.1.1\nlog\n@@\ntext\n@a1 1\nx\n@\n"
         "1.2\next\n@per revision@\nlog\n@@\ntext\n@@\n"
         "1.1\nlog\n@@\ntext\n@@";
-    Parsed p = parse(text);
+    parsed_text p = parse(text);
     ASSERT_EQ(p.status, 0);
     EXPECT_TRUE(p.header.has_branch);
     EXPECT_EQ(p.header.branch, "");
@@ -108,7 +108,7 @@ TEST(ArchiveText, ReadsTheConvertersLayoutWithBranchesAndLists)
 // symbols, no branch entry, keywords never expanded.
 TEST(ArchiveText, ReadsTheCompatibleLayout)
 {
-    Parsed p =
+    parsed_text p =
         parse("head     1.2;\naccess   ;\nsymbols  sccs_1_1_1:1.1.1 sccs_1_2_1:1.2.1.1.0.1;\nlocks    ;\n"
               "comment  @ * @;\nexpand   @o@;\n\n\ndesc\n@@\n");
     ASSERT_EQ(p.status, 0);
@@ -150,7 +150,7 @@ TEST(ArchiveText, ReadsWhatTheWritersWrite)
     std::string text(buf, size);
     std::free(buf);
 
-    Parsed p = parse(text);
+    parsed_text p = parse(text);
     ASSERT_EQ(p.status, 0) << text;
     EXPECT_EQ(p.header.head, "1.2");
     EXPECT_EQ(p.header.branch, "1.1.1");
@@ -178,7 +178,7 @@ TEST(ArchiveText, ReadsWhatTheWritersWrite)
 
 TEST(ArchiveText, ArchiveWithoutRevisions)
 {
-    Parsed p = parse("head;\naccess;\nsymbols;\nlocks;\n\n\ndesc\n@@\n");
+    parsed_text p = parse("head;\naccess;\nsymbols;\nlocks;\n\n\ndesc\n@@\n");
     ASSERT_EQ(p.status, 0);
     EXPECT_TRUE(p.header.head.empty());
     EXPECT_TRUE(p.header.deltas.empty());
@@ -209,12 +209,12 @@ TEST(ArchiveText, FaultsGiveTheirStatuses)
     std::string admin = kAdmin;
     std::string nodes = std::string(kNode12) + kNode11;
     std::string texts = std::string(kText12) + kText11;
-    struct Case {
+    struct test_case {
         const char *label;
         std::string text;
         int status;
     };
-    const Case cases[] = {
+    const test_case cases[] = {
         {"empty text", "", 218},
         {"head alone", "head", 218},
         {"header is no keyword", "header 1.1;\n", 31},
@@ -246,16 +246,16 @@ TEST(ArchiveText, FaultsGiveTheirStatuses)
         {"date not a number", admin + "1.2\ndate today; author a; state Exp;\nbranches;\nnext;\n", 31},
         {"text cut inside", good_archive().substr(0, good_archive().size() - 4), 218},
     };
-    for (const Case &c : cases)
+    for (const test_case &c : cases)
         EXPECT_EQ(parse(c.text).status, c.status) << c.label;
 }
 
 int read_admin_only(const std::string &text)
 {
-    ArchiveMemorySource memory {reinterpret_cast<const unsigned char *>(text.data()), text.size(), 0};
-    ArchiveScanner scanner;
+    archive_memory memory {reinterpret_cast<const unsigned char *>(text.data()), text.size(), 0};
+    archive_scanner scanner;
     archive_scanner_init(scanner, archive_memory_source(memory));
-    ArchiveHeader header;
+    archive_header header;
     return archive_read_admin(scanner, header);
 }
 
@@ -271,18 +271,18 @@ TEST(ArchiveText, EveryCutOfAnArchiveIsAFault)
 {
     const std::string whole = kCiArchive;
     const std::size_t admin_end = whole.find("1.2\ndate");
-    struct Case {
+    struct test_case {
         const char *label;
         int (*read)(const std::string &);
         std::size_t cuts; // texts of 0 to cuts - 1 bytes
         std::vector<int> statuses;
     };
-    const Case cases[] = {
+    const test_case cases[] = {
         // The final line feed after the last @-string is optional.
         {"whole archive", read_whole, whole.size() - 1, {33, 218}},
         {"admin section alone", read_admin_only, admin_end + 1, {218}},
     };
-    for (const Case &c : cases) {
+    for (const test_case &c : cases) {
         ASSERT_EQ(c.read(whole), 0) << c.label;
         for (std::size_t n = 0; n < c.cuts; ++n) {
             int status = c.read(whole.substr(0, n));
@@ -300,7 +300,7 @@ TEST(ArchiveText, ArbitraryBytesGiveAStatus)
         std::string text = seed;
         for (int k = 0; k < 3; ++k)
             text[rng() % text.size()] = static_cast<char>(rng());
-        Parsed p = parse(text);
+        parsed_text p = parse(text);
         EXPECT_TRUE(p.status == 0 || (p.status >= 31 && p.status <= 34) || p.status == 218) << p.status;
     }
 }
@@ -312,12 +312,12 @@ long failing_read(void *, unsigned char *, std::size_t)
 
 TEST(ArchiveText, FailingSourceGivesItsStatus)
 {
-    ArchiveTextSource source;
+    archive_source source;
     source.read = failing_read;
     source.failure_status = 22;
-    ArchiveScanner scanner;
+    archive_scanner scanner;
     archive_scanner_init(scanner, source);
-    ArchiveHeader header;
+    archive_header header;
     EXPECT_EQ(archive_read_header(scanner, header), 22);
     EXPECT_EQ(archive_read_header(scanner, header), 22);
 }
@@ -325,10 +325,10 @@ TEST(ArchiveText, FailingSourceGivesItsStatus)
 TEST(ArchiveText, SkippedTextsStillCheckTheStructure)
 {
     std::string text = good_archive();
-    ArchiveMemorySource memory {reinterpret_cast<const unsigned char *>(text.data()), text.size(), 0};
-    ArchiveScanner scanner;
+    archive_memory memory {reinterpret_cast<const unsigned char *>(text.data()), text.size(), 0};
+    archive_scanner scanner;
     archive_scanner_init(scanner, archive_memory_source(memory));
-    ArchiveHeader header;
+    archive_header header;
     ASSERT_EQ(archive_read_header(scanner, header), 0);
     EXPECT_EQ(archive_read_deltatexts(scanner, header, nullptr, nullptr), 0);
     EXPECT_TRUE(header.deltas[0].has_text && header.deltas[1].has_text);

@@ -14,7 +14,7 @@ static_assert(VC_PARSE_ERROR == VC_PARSE_ERROR && VC_UNEXPECTED_EOF == VC_UNEXPE
 
 namespace {
 
-void forget_key(VcArchive &rec, int handle)
+void forget_key(vc_archive &rec, int handle)
 {
     crypt_key_release(handle);
     rec.key_present = false;
@@ -24,9 +24,9 @@ void forget_key(VcArchive &rec, int handle)
 
 // A deciphered admin section that does not parse means a wrong password;
 // a stream that cannot be read keeps its own status.
-int check_admin(VcArchive &rec, int handle)
+int check_admin(vc_archive &rec, int handle)
 {
-    ArchiveHeader header;
+    archive_header header;
     int status = archive_text_read_header(rec, handle, header, false);
     if (status == VC_PARSE_ERROR || status == VC_UNEXPECTED_EOF)
         return VC_INCORRECT_PASSWORD;
@@ -42,12 +42,12 @@ int check_admin(VcArchive &rec, int handle)
 int vc_attach_password(int handle, char *password)
 {
     if (!password) {
-        VcInstance *caller = vc_find_caller();
+        vc_instance *caller = vc_find_caller();
         return caller ? vc_set_status(caller, VC_INVALID_ARGUMENT) : VC_INVALID_CALLER;
     }
-    VcInstance *inst = nullptr;
+    vc_instance *inst = nullptr;
     int status = 0;
-    VcArchive *rec = vc_caller_record(handle, &inst, &status);
+    vc_archive *rec = vc_caller_record(handle, &inst, &status);
     if (!rec) {
         cipher_wipe(password, std::strlen(password));
         return status;
@@ -67,9 +67,9 @@ int vc_attach_password(int handle, char *password)
 
 int vc_detach_password(int handle)
 {
-    VcInstance *inst = nullptr;
+    vc_instance *inst = nullptr;
     int status = 0;
-    VcArchive *rec = vc_caller_record(handle, &inst, &status);
+    vc_archive *rec = vc_caller_record(handle, &inst, &status);
     if (!rec)
         return status;
     forget_key(*rec, handle);

@@ -18,14 +18,14 @@ using rcs_testing::split_words;
 
 TEST_F(CipherArchive, MarkedFormsOpenWithTheRightPasswordOnly)
 {
-    Bytes marked = concat(kMarkerBytes, encipher(ci_archive(), kPassword));
+    byte_vector marked = concat(kMarkerBytes, encipher(ci_archive(), kPassword));
     expect_password_rules(put("marked.txt", marked));
 
-    Bytes lzw = through(marked, {"compress", "-f", "-c"});
+    byte_vector lzw = through(marked, {"compress", "-f", "-c"});
     ASSERT_FALSE(lzw.empty());
     expect_password_rules(put("lzw.txt", lzw));
 
-    Bytes gz = through(marked, {"gzip", "-n", "-c"});
+    byte_vector gz = through(marked, {"gzip", "-n", "-c"});
     ASSERT_FALSE(gz.empty());
     expect_password_rules(put("gz.txt", gz));
 }
@@ -35,12 +35,12 @@ TEST_F(CipherArchive, PasswordIsClearedAndEmptyOneRefused)
     int handle = 0;
     ASSERT_EQ(open(put("m.txt", concat(kMarkerBytes, encipher(ci_archive(), kPassword))), &handle), 19);
 
-    struct Case {
+    struct test_case {
         int handle;
         const char *password;
         int status;
     };
-    const Case cases[] = {
+    const test_case cases[] = {
         {handle, "", VC_INVALID_ARGUMENT},
         {0, kPassword, VC_INVALID_HANDLE},
         {handle + 1, kPassword, VC_INVALID_HANDLE},
@@ -48,7 +48,7 @@ TEST_F(CipherArchive, PasswordIsClearedAndEmptyOneRefused)
         {handle, kPassword, 0},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const Case &c = cases[i];
+        const test_case &c = cases[i];
         char buffer[32] = {};
         std::snprintf(buffer, sizeof buffer, "%s", c.password);
         EXPECT_EQ(vc_attach_password(c.handle, buffer), c.status) << "case " << i;
@@ -87,19 +87,20 @@ TEST_F(CipherArchive, PasswordOnAPlainArchiveLeavesItsTextAlone)
 // at once, a phase of one between phases of the other.
 TEST_F(CipherArchive, TextStreamsOpenAtOnce)
 {
-    TextRead plain = plain_reading();
+    text_reading plain = plain_reading();
     ASSERT_EQ(plain.status, 0);
-    Bytes marked = concat(kMarkerBytes, encipher(ci_archive(), kPassword));
-    const Bytes forms[] = {through(marked, {"compress", "-f", "-c"}), through(marked, {"gzip", "-n", "-c"})};
+    byte_vector marked = concat(kMarkerBytes, encipher(ci_archive(), kPassword));
+    const byte_vector forms[] = {through(marked, {"compress", "-f", "-c"}),
+                                 through(marked, {"gzip", "-n", "-c"})};
     int handles[2] = {};
-    ArchiveTextStream streams[2];
-    ArchiveScanner scanners[2];
-    ArchiveHeader headers[2];
+    archive_text_stream streams[2];
+    archive_scanner scanners[2];
+    archive_header headers[2];
     std::vector<std::string> texts[2];
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(open(put("form" + std::to_string(i), forms[i]), &handles[i]), VC_ENCRYPTED_FILE) << i;
         ASSERT_EQ(attach(handles[i], kPassword), 0) << i;
-        VcArchive *rec = vc_record(*vc_find_caller(), handles[i]);
+        vc_archive *rec = vc_record(*vc_find_caller(), handles[i]);
         ASSERT_NE(rec, nullptr);
         ASSERT_EQ(archive_text_open(*rec, handles[i], streams[i]), 0) << i;
         archive_scanner_init(scanners[i], archive_text_source(streams[i]));
@@ -121,26 +122,26 @@ TEST_F(CipherArchive, TextStreamsOpenAtOnce)
 // the admin section but the full reading then fails.
 TEST_F(CipherArchive, BadInputGivesStatuses)
 {
-    Bytes cipher = encipher(ci_archive(), kPassword);
+    byte_vector cipher = encipher(ci_archive(), kPassword);
     std::mt19937 rng(3);
-    Bytes garbage(400);
+    byte_vector garbage(400);
     for (unsigned char &c : garbage)
         c = static_cast<unsigned char>(rng());
 
-    std::vector<std::pair<std::string, Bytes>> marked = {{"garbage", concat(kMarkerBytes, garbage)}};
+    std::vector<std::pair<std::string, byte_vector>> marked = {{"garbage", concat(kMarkerBytes, garbage)}};
     for (std::size_t cut : {22, 40, 60, 100, 200, 300}) {
         ASSERT_LT(cut, cipher.size());
-        marked.push_back(
-            {"cut" + std::to_string(cut), concat(kMarkerBytes, Bytes(cipher.begin(), cipher.begin() + cut))});
+        marked.push_back({"cut" + std::to_string(cut),
+                          concat(kMarkerBytes, byte_vector(cipher.begin(), cipher.begin() + cut))});
     }
     for (const char *tool : {"compress -f -c ", "gzip -n -c "}) {
-        Bytes bytes = through(concat(kMarkerBytes, cipher), split_words(tool));
+        byte_vector bytes = through(concat(kMarkerBytes, cipher), split_words(tool));
         ASSERT_FALSE(bytes.empty());
         for (std::size_t cut : {std::size_t {40}, std::size_t {100}, bytes.size() / 2}) {
-            marked.push_back(
-                {std::string(tool) + "cut" + std::to_string(cut), Bytes(bytes.begin(), bytes.begin() + cut)});
+            marked.push_back({std::string(tool) + "cut" + std::to_string(cut),
+                              byte_vector(bytes.begin(), bytes.begin() + cut)});
         }
-        Bytes damaged = bytes;
+        byte_vector damaged = bytes;
         for (std::size_t i = 20; i < damaged.size(); i += 7)
             damaged[i] ^= 0x5A;
         marked.push_back({std::string(tool) + "damaged", damaged});

@@ -12,15 +12,15 @@
 
 namespace {
 
-struct ClearingDelete {
-    void operator()(CryptKey *key) const
+struct clearing_delete {
+    void operator()(crypt_key *key) const
     {
         cipher_wipe(key, sizeof *key);
         delete key;
     }
 };
 
-std::array<std::unique_ptr<CryptKey, ClearingDelete>, kVcMaxHandles> keys;
+std::array<std::unique_ptr<crypt_key, clearing_delete>, kVcMaxHandles> keys;
 
 bool valid_handle(int handle)
 {
@@ -35,7 +35,7 @@ int crypt_key_make(int handle, char *password)
         cipher_wipe(password, std::strlen(password));
         return VC_INVALID_ARGUMENT;
     }
-    std::unique_ptr<CryptKey, ClearingDelete> key(new (std::nothrow) CryptKey);
+    std::unique_ptr<crypt_key, clearing_delete> key(new (std::nothrow) crypt_key);
     if (!key) {
         cipher_wipe(password, std::strlen(password));
         return VC_NO_MEMORY;
@@ -46,12 +46,12 @@ int crypt_key_make(int handle, char *password)
     return VC_SUCCESS;
 }
 
-CryptKey *crypt_key_find(int handle)
+crypt_key *crypt_key_find(int handle)
 {
     return valid_handle(handle) ? keys[handle - 1].get() : nullptr;
 }
 
-void crypt_key_restart(CryptKey &key)
+void crypt_key_restart(crypt_key &key)
 {
     std::memcpy(&key.working, &key.key, sizeof key.working);
 }

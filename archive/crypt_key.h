@@ -10,11 +10,11 @@
 
 #include "codec/cipher.h"
 
-struct CryptKey {
+struct crypt_key {
     RotorState key;
     RotorState working;
 };
-static_assert(sizeof(CryptKey) == 1540, "key record is 1540 bytes");
+static_assert(sizeof(crypt_key) == 1540, "key record is 1540 bytes");
 
 // Makes the key record of handle from password, replacing one it had; the
 // password's characters are overwritten with NUL bytes in every case.
@@ -23,10 +23,10 @@ static_assert(sizeof(CryptKey) == 1540, "key record is 1540 bytes");
 int crypt_key_make(int handle, char *password);
 
 // The handle's key record, or null when it has none.
-CryptKey *crypt_key_find(int handle);
+crypt_key *crypt_key_find(int handle);
 
 // Sets the working copy from the key copy (counters 0).
-void crypt_key_restart(CryptKey &key);
+void crypt_key_restart(crypt_key &key);
 
 // Clears and frees the handle's key record; nothing when it has none.
 // Called when the handle is closed and when its password is detached.

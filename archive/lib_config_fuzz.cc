@@ -31,14 +31,14 @@ bool lower_case(const std::string &text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string path = fuzz::write_file("rcs.rc", data, size);
-    VcInstance inst;
+    vc_instance inst;
     inst.in_use = true;
     config_set_defaults(inst);
     if (!known_status(config_read_file(inst, path.c_str(), VC_OPT_SYSTEM)))
         __builtin_trap();
     if (!known_status(config_read_file(inst, path.c_str(), 0)))
         __builtin_trap();
-    for (const VcOption &opt : inst.options) {
+    for (const vc_option &opt : inst.options) {
         if (!lower_case(opt.name))
             __builtin_trap();
         const char *value = config_get(inst, opt.name, nullptr);

@@ -70,23 +70,23 @@ unsigned strip_prefixes(std::string_view &name)
     return flags;
 }
 
-VcOption *find_option(std::vector<VcOption> &options, const std::string &name)
+vc_option *find_option(std::vector<vc_option> &options, const std::string &name)
 {
-    for (VcOption &opt : options)
+    for (vc_option &opt : options)
         if (opt.name == name)
             return &opt;
     return nullptr;
 }
 
-const VcOption *find_option(const std::vector<VcOption> &options, const std::string &name)
+const vc_option *find_option(const std::vector<vc_option> &options, const std::string &name)
 {
-    for (const VcOption &opt : options)
+    for (const vc_option &opt : options)
         if (opt.name == name)
             return &opt;
     return nullptr;
 }
 
-int set_mapping(VcInstance &inst, std::string_view rest, const char *value)
+int set_mapping(vc_instance &inst, std::string_view rest, const char *value)
 {
     rest = skip_blanks(rest);
     std::string_view key = rest;
@@ -102,14 +102,14 @@ int set_mapping(VcInstance &inst, std::string_view rest, const char *value)
     // recognised without regard to case, so one spelling replaces another.
     std::string k(trim_right(key));
     std::string p(trim_right(pattern));
-    for (VcMapping &m : inst.mappings) {
+    for (vc_mapping &m : inst.mappings) {
         if (vc_same_name(m.key, k)) {
             m.key = k;
             m.pattern = p;
             return VC_SUCCESS;
         }
     }
-    inst.mappings.insert(inst.mappings.begin(), VcMapping {k, p});
+    inst.mappings.insert(inst.mappings.begin(), vc_mapping {k, p});
     return VC_SUCCESS;
 }
 
@@ -131,20 +131,20 @@ bool blank_line(std::string_view line)
 
 } // namespace
 
-void config_set_defaults(VcInstance &inst)
+void config_set_defaults(vc_instance &inst)
 {
     for (const char *name : {"addcr", "century", "keywordexpand", "writeprotect"})
         config_set(inst, name, nullptr, VC_OPT_SYSTEM);
     config_set(inst, "logformat", "%C %u %r %f %D %l", VC_OPT_SYSTEM);
 }
 
-int config_set(VcInstance &inst, std::string_view name, const char *value, unsigned flags)
+int config_set(vc_instance &inst, std::string_view name, const char *value, unsigned flags)
 {
     if (starts_with_ci(name, kWorkToArch))
         return set_mapping(inst, name.substr(kWorkToArch.size()), value);
 
     std::string key = lower(name);
-    if (VcOption *opt = find_option(inst.options, key)) {
+    if (vc_option *opt = find_option(inst.options, key)) {
         if (opt->flags & VC_OPT_ENFORCED)
             return VC_CONFIG_ENFORCED;
         opt->flags = flags;
@@ -152,7 +152,7 @@ int config_set(VcInstance &inst, std::string_view name, const char *value, unsig
             opt->value = value;
         return VC_SUCCESS;
     }
-    VcOption opt;
+    vc_option opt;
     opt.name = key;
     if (value)
         opt.value = value;
@@ -161,25 +161,25 @@ int config_set(VcInstance &inst, std::string_view name, const char *value, unsig
     return VC_SUCCESS;
 }
 
-const char *config_get(const VcInstance &inst, std::string_view name, const char *dflt)
+const char *config_get(const vc_instance &inst, std::string_view name, const char *dflt)
 {
     strip_prefixes(name);
-    const VcOption *opt = find_option(inst.options, lower(name));
+    const vc_option *opt = find_option(inst.options, lower(name));
     if (opt && opt->value && !opt->value->empty())
         return opt->value->c_str();
     return dflt;
 }
 
-bool config_test(const VcInstance &inst, std::string_view name)
+bool config_test(const vc_instance &inst, std::string_view name)
 {
     unsigned asked = strip_prefixes(name);
-    const VcOption *opt = find_option(inst.options, lower(name));
+    const vc_option *opt = find_option(inst.options, lower(name));
     if (opt)
         return !(opt->flags & VC_OPT_NEGATED);
     return !(asked & VC_OPT_NEGATED);
 }
 
-int config_parse_line(VcInstance &inst, std::string_view line, unsigned extra_flags, const char *found_in)
+int config_parse_line(vc_instance &inst, std::string_view line, unsigned extra_flags, const char *found_in)
 {
     unsigned flags = strip_prefixes(line) | extra_flags;
     if (line.empty() || !std::isalpha((unsigned char)line.front()))
@@ -208,7 +208,7 @@ int config_parse_line(VcInstance &inst, std::string_view line, unsigned extra_fl
     return status == VC_CONFIG_ENFORCED ? VC_SUCCESS : status;
 }
 
-int config_read_file(VcInstance &inst, const char *file, unsigned extra_flags, bool found)
+int config_read_file(vc_instance &inst, const char *file, unsigned extra_flags, bool found)
 {
     std::string why;
     std::FILE *in = host_open_config(
@@ -242,7 +242,7 @@ std::string config_system_file()
 
 int vc_read_config(const char *file)
 {
-    VcInstance *inst = vc_find_caller();
+    vc_instance *inst = vc_find_caller();
     if (!inst)
         return VC_INVALID_CALLER;
     return config_read_file(*inst, file, 0);
@@ -250,7 +250,7 @@ int vc_read_config(const char *file)
 
 int vc_read_found_config(const char *file)
 {
-    VcInstance *inst = vc_find_caller();
+    vc_instance *inst = vc_find_caller();
     if (!inst)
         return VC_INVALID_CALLER;
     return config_read_file(*inst, file, 0, true);
@@ -258,7 +258,7 @@ int vc_read_found_config(const char *file)
 
 int vc_set_option(const char *name, const char *value)
 {
-    VcInstance *inst = vc_find_caller();
+    vc_instance *inst = vc_find_caller();
     if (!inst)
         return VC_INVALID_CALLER;
     std::string_view n = name ? name : "";
@@ -270,7 +270,7 @@ int vc_set_option(const char *name, const char *value)
 
 const char *vc_get_option(const char *name, const char *dflt)
 {
-    VcInstance *inst = vc_find_caller();
+    vc_instance *inst = vc_find_caller();
     if (!inst || !name)
         return dflt;
     return config_get(*inst, name, dflt);
@@ -278,10 +278,10 @@ const char *vc_get_option(const char *name, const char *dflt)
 
 bool vc_test_option(const char *name)
 {
-    VcInstance *inst = vc_find_caller();
+    vc_instance *inst = vc_find_caller();
     std::string_view n = name ? name : "";
     if (!inst) {
-        VcInstance empty;
+        vc_instance empty;
         return config_test(empty, n);
     }
     return config_test(*inst, n);

@@ -46,15 +46,15 @@ bool vc_test_option(const char *name);
 
 // --- The same on a given instance, for the library's own modules.
 
-void config_set_defaults(VcInstance &inst);
+void config_set_defaults(vc_instance &inst);
 // found: the file was found in the current directory (vc_read_found_config);
 // found_in names such a file, nullptr for others.
-int config_read_file(VcInstance &inst, const char *file, unsigned extra_flags, bool found = false);
-int config_parse_line(VcInstance &inst, std::string_view line, unsigned extra_flags,
+int config_read_file(vc_instance &inst, const char *file, unsigned extra_flags, bool found = false);
+int config_parse_line(vc_instance &inst, std::string_view line, unsigned extra_flags,
                       const char *found_in = nullptr);
-int config_set(VcInstance &inst, std::string_view name, const char *value, unsigned flags);
-const char *config_get(const VcInstance &inst, std::string_view name, const char *dflt);
-bool config_test(const VcInstance &inst, std::string_view name);
+int config_set(vc_instance &inst, std::string_view name, const char *value, unsigned flags);
+const char *config_get(const vc_instance &inst, std::string_view name, const char *dflt);
+bool config_test(const vc_instance &inst, std::string_view name);
 
 // The system-wide file: ROOTDIR (one trailing separator removed) followed
 // by "/etc/rcs.rc", or "/etc/rcs.rc" when ROOTDIR is unset or empty.

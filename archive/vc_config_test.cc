@@ -24,14 +24,14 @@ protected:
     {
         return config_read_file(inst, file(content).c_str(), flags);
     }
-    const VcOption *find(const std::string &name)
+    const vc_option *find(const std::string &name)
     {
-        for (const VcOption &o : inst.options)
+        for (const vc_option &o : inst.options)
             if (o.name == name)
                 return &o;
         return nullptr;
     }
-    VcInstance inst;
+    vc_instance inst;
     rcs_testing::scratch_dir dir {"vcconf"};
     int files = 0;
 };
@@ -84,7 +84,7 @@ TEST_F(VcConfig, BadLinesStopTheFileAndKeepTheLineNumber)
         {"a=1\n=x\n", 2},
     };
     for (const auto &c : cases) {
-        VcInstance fresh;
+        vc_instance fresh;
         int status = config_read_file(fresh, file(c.content).c_str(), 0);
         EXPECT_EQ(status, VC_BAD_CONFIG_OPTION_LINE) << c.content;
         EXPECT_EQ(fresh.system_error, c.line) << c.content;

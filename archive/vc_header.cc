@@ -8,7 +8,7 @@ namespace {
 // The reader's statuses in the terms of this call: a file that cannot be
 // rewound is a read error; a deciphered text that does not parse means the
 // password is wrong, as when the password was attached.
-int header_status(const VcArchive &rec, int status)
+int header_status(const vc_archive &rec, int status)
 {
     if (status == VC_ARCHIVE_SEEK_ERROR)
         return VC_ARCHIVE_READ_ERROR;
@@ -19,11 +19,11 @@ int header_status(const VcArchive &rec, int status)
 
 } // namespace
 
-int vc_read_header(VcArchive &rec, int handle)
+int vc_read_header(vc_archive &rec, int handle)
 {
     if (rec.header_read)
         return VC_SUCCESS;
-    ArchiveHeader header;
+    archive_header header;
     int status = header_status(rec, archive_text_read_header(rec, handle, header, false));
     if (status == VC_SUCCESS) {
         rec.header_read = true;

@@ -11,6 +11,6 @@
 // deciphered admin section does not parse), 22 when the expander fails,
 // 31 for a parse error, 212 for a read error, 218 when the file ends
 // inside the admin section.
-int vc_read_header(VcArchive &rec, int handle);
+int vc_read_header(vc_archive &rec, int handle);
 
 #endif

@@ -14,9 +14,9 @@ constexpr unsigned kWriteBits = 0222;
 
 int vc_archive_info(int handle, int request, void *answer, std::size_t answer_size)
 {
-    VcInstance *inst = nullptr;
+    vc_instance *inst = nullptr;
     int status = 0;
-    VcArchive *rec = vc_caller_record(handle, &inst, &status);
+    vc_archive *rec = vc_caller_record(handle, &inst, &status);
     if (!rec)
         return status;
     if (request != VC_INFO_FILE_MODE)

@@ -37,11 +37,11 @@ std::string login_name()
 
 int vc_init()
 {
-    if (VcInstance *old = vc_find_caller()) {
+    if (vc_instance *old = vc_find_caller()) {
         vc_free_records_of(*old);
         vc_release_slot(old);
     }
-    VcInstance *inst = vc_take_slot();
+    vc_instance *inst = vc_take_slot();
     if (!inst)
         return VC_SLOTS_IN_USE;
     inst->cwd = host_getcwd();
@@ -57,7 +57,7 @@ int vc_init()
 
 int vc_term()
 {
-    VcInstance *inst = vc_find_caller();
+    vc_instance *inst = vc_find_caller();
     if (!inst)
         return VC_INVALID_CALLER;
     vc_free_records_of(*inst);

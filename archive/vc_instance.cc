@@ -6,7 +6,7 @@
 
 namespace {
 
-std::array<VcInstance, kVcInstanceSlots> slots;
+std::array<vc_instance, kVcInstanceSlots> slots;
 long chosen_identity = 0;
 
 } // namespace
@@ -21,20 +21,20 @@ void vc_set_caller_identity(long identity)
     chosen_identity = identity;
 }
 
-VcInstance *vc_find_caller()
+vc_instance *vc_find_caller()
 {
     long me = vc_caller_identity();
-    for (VcInstance &inst : slots)
+    for (vc_instance &inst : slots)
         if (inst.in_use && inst.owner == me)
             return &inst;
     return nullptr;
 }
 
-VcInstance *vc_take_slot()
+vc_instance *vc_take_slot()
 {
-    for (VcInstance &inst : slots) {
+    for (vc_instance &inst : slots) {
         if (!inst.in_use) {
-            inst = VcInstance {};
+            inst = vc_instance {};
             inst.in_use = true;
             inst.owner = vc_caller_identity();
             return &inst;
@@ -43,12 +43,12 @@ VcInstance *vc_take_slot()
     return nullptr;
 }
 
-void vc_release_slot(VcInstance *inst)
+void vc_release_slot(vc_instance *inst)
 {
-    *inst = VcInstance {};
+    *inst = vc_instance {};
 }
 
-int vc_set_status(VcInstance *inst, int status, int system_error)
+int vc_set_status(vc_instance *inst, int status, int system_error)
 {
     if (inst) {
         inst->status = status;
@@ -59,19 +59,19 @@ int vc_set_status(VcInstance *inst, int status, int system_error)
 
 void vc_note_system_error(int errnum)
 {
-    if (VcInstance *inst = vc_find_caller())
+    if (vc_instance *inst = vc_find_caller())
         inst->system_error = errnum;
 }
 
 int vc_caller_system_error()
 {
-    VcInstance *inst = vc_find_caller();
+    vc_instance *inst = vc_find_caller();
     return inst ? inst->system_error : 0;
 }
 
 namespace {
 
-std::string *codec_error_of(VcInstance *inst, int code)
+std::string *codec_error_of(vc_instance *inst, int code)
 {
     if (!inst)
         return nullptr;

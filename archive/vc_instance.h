@@ -23,25 +23,25 @@ enum : unsigned {
     VC_OPT_SYSTEM = 1u << 4,
 };
 
-struct VcOption {
+struct vc_option {
     std::string name; // lower case
     std::optional<std::string> value; // none for a switch
     unsigned flags = 0;
 };
 
 // A worktoarch entry: a working root and the archive pattern for it.
-struct VcMapping {
+struct vc_mapping {
     std::string key; // as written; recognised without regard to case
     std::string pattern;
 };
 
-struct VcInstance {
+struct vc_instance {
     bool in_use = false;
     long owner = 0;
     int status = 0;
     int system_error = 0;
-    std::vector<VcOption> options; // newest first
-    std::vector<VcMapping> mappings; // newest first
+    std::vector<vc_option> options; // newest first
+    std::vector<vc_mapping> mappings; // newest first
     std::string cwd; // absolute, fixed at registration
     std::string user;
     // Texts of the last expander and compressor failures (status 22, 23).
@@ -55,14 +55,14 @@ long vc_caller_identity();
 void vc_set_caller_identity(long identity);
 
 // The caller's slot, or null when it is not registered.
-VcInstance *vc_find_caller();
+vc_instance *vc_find_caller();
 // A free slot marked as the caller's, or null when all are in use.
-VcInstance *vc_take_slot();
+vc_instance *vc_take_slot();
 // Empties the slot and frees it.
-void vc_release_slot(VcInstance *inst);
+void vc_release_slot(vc_instance *inst);
 
 // Stores status and system error number in the instance and returns status.
-int vc_set_status(VcInstance *inst, int status, int system_error = 0);
+int vc_set_status(vc_instance *inst, int status, int system_error = 0);
 
 // Keeps a system error number in the caller's instance, so that the next
 // report of a code from 200 up carries its text.  No effect for a caller

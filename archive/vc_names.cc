@@ -68,15 +68,15 @@ bool root_applies(std::string_view absolute, std::string_view root)
 }
 
 // The pieces of an absolute working-file name once a root is applied.
-struct Pieces {
+struct name_pieces {
     bool drive = false; // the (empty) drive of an absolute name is present
     std::string dir; // no trailing separator
     std::string file;
 };
 
-Pieces split(std::string_view absolute, std::string_view root)
+name_pieces split(std::string_view absolute, std::string_view root)
 {
-    Pieces p;
+    name_pieces p;
     std::size_t last = absolute.find_last_of("/\\");
     std::string_view dir = last == std::string_view::npos ? "" : absolute.substr(0, last);
     p.file = std::string(last == std::string_view::npos ? absolute : absolute.substr(last + 1));
@@ -95,12 +95,12 @@ Pieces split(std::string_view absolute, std::string_view root)
     return p;
 }
 
-std::string expand_root(std::string_view root, const Pieces &p)
+std::string expand_root(std::string_view root, const name_pieces &p)
 {
     return join(join(root, p.dir), p.file);
 }
 
-std::string expand_codes(std::string_view pattern, const Pieces &p)
+std::string expand_codes(std::string_view pattern, const name_pieces &p)
 {
     std::string out;
     bool drive_given = false;
@@ -146,17 +146,17 @@ std::string expand_codes(std::string_view pattern, const Pieces &p)
 }
 
 // A pattern split into plain text and codes.
-struct Token {
+struct pattern_token {
     char code; // 0 for plain text, else 'v', 'd' or 'f'
     std::string text;
 };
 
-std::vector<Token> tokenize(std::string_view pattern)
+std::vector<pattern_token> tokenize(std::string_view pattern)
 {
-    std::vector<Token> tokens;
+    std::vector<pattern_token> tokens;
     auto add_text = [&](std::string_view t) {
         if (tokens.empty() || tokens.back().code != 0)
-            tokens.push_back(Token {0, ""});
+            tokens.push_back(pattern_token {0, ""});
         tokens.back().text += t;
     };
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -167,7 +167,7 @@ std::vector<Token> tokenize(std::string_view pattern)
         }
         char code = pattern[++i];
         if (code == 'v' || code == 'd' || code == 'f')
-            tokens.push_back(Token {code, ""});
+            tokens.push_back(pattern_token {code, ""});
         else if (code == '%')
             add_text("%");
         else
@@ -196,13 +196,13 @@ std::optional<std::string> match_root(std::string_view name, std::string_view pa
 
 std::optional<std::string> match_codes(std::string_view name, std::string_view pattern, std::string_view root)
 {
-    std::vector<Token> tokens = tokenize(pattern);
+    std::vector<pattern_token> tokens = tokenize(pattern);
     std::size_t pos = 0;
     bool drive = false;
     std::string dir, file;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
-        Token &t = tokens[k];
-        Token *next = k + 1 < tokens.size() ? &tokens[k + 1] : nullptr;
+        pattern_token &t = tokens[k];
+        pattern_token *next = k + 1 < tokens.size() ? &tokens[k + 1] : nullptr;
         bool next_text = next && next->code == 0;
         switch (t.code) {
         case 0:
@@ -263,7 +263,7 @@ std::optional<std::string> match_codes(std::string_view name, std::string_view p
     return working;
 }
 
-std::vector<std::string> rcspath_elements(const VcInstance &inst)
+std::vector<std::string> rcspath_elements(const vc_instance &inst)
 {
     std::string_view list = config_get(inst, "rcspath", kVcDefaultRcsPath);
     std::vector<std::string> out;
@@ -291,7 +291,7 @@ bool vc_same_name(std::string_view a, std::string_view b)
     return true;
 }
 
-std::string vc_make_absolute(const VcInstance &inst, std::string_view name)
+std::string vc_make_absolute(const vc_instance &inst, std::string_view name)
 {
     if (!name.empty() && is_sep(name.front()))
         return std::string(name);
@@ -312,7 +312,7 @@ std::string vc_make_absolute(const VcInstance &inst, std::string_view name)
 
 std::string vc_expand_pattern(std::string_view pattern, std::string_view absolute_name, std::string_view root)
 {
-    Pieces p = split(absolute_name, root);
+    name_pieces p = split(absolute_name, root);
     return has_codes(pattern) ? expand_codes(pattern, p) : expand_root(pattern, p);
 }
 
@@ -328,10 +328,10 @@ bool vc_match_pattern(std::string_view name, std::string_view pattern, std::stri
     return w.has_value();
 }
 
-int vc_reverse_map(const VcInstance &inst, std::string_view archive, std::string *working)
+int vc_reverse_map(const vc_instance &inst, std::string_view archive, std::string *working)
 {
     std::string absolute = vc_make_absolute(inst, archive);
-    for (const VcMapping &m : inst.mappings) {
+    for (const vc_mapping &m : inst.mappings) {
         std::string w;
         if (m.pattern.empty() ||
             !vc_match_pattern(absolute, host_dos_path(m.pattern), host_dos_path(m.key), &w))
@@ -353,14 +353,14 @@ int vc_reverse_map(const VcInstance &inst, std::string_view archive, std::string
     return VC_NO_WORKING_NAME;
 }
 
-int vc_forward_candidates(const VcInstance &inst, std::string_view working,
+int vc_forward_candidates(const vc_instance &inst, std::string_view working,
                           std::vector<std::string> *candidates)
 {
     candidates->clear();
     if (working.empty() || is_sep(working.back()))
         return VC_CANNOT_MAKE_ARCHIVE_NAME;
     std::string absolute = vc_make_absolute(inst, working);
-    for (const VcMapping &m : inst.mappings)
+    for (const vc_mapping &m : inst.mappings)
         if (!m.pattern.empty() && root_applies(absolute, host_dos_path(m.key)))
             candidates->push_back(
                 vc_expand_pattern(host_dos_path(m.pattern), absolute, host_dos_path(m.key)));

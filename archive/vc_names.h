@@ -26,19 +26,19 @@ bool vc_same_name(std::string_view a, std::string_view b);
 
 // Makes name absolute against the instance's current directory: leading
 // "./" pieces are dropped, each leading "../" removes the last directory.
-std::string vc_make_absolute(const VcInstance &inst, std::string_view name);
+std::string vc_make_absolute(const vc_instance &inst, std::string_view name);
 
 // Derives the working-file name from an archive name: the worktoarch
 // entries on the absolute name (newest first), then each rcspath element
 // with rcswork as root, on the name as given and then made absolute.
 // Returns 0, or 58 when no pattern fits (or a worktoarch entry gives back
 // the archive itself).
-int vc_reverse_map(const VcInstance &inst, std::string_view archive, std::string *working);
+int vc_reverse_map(const vc_instance &inst, std::string_view archive, std::string *working);
 
 // The archive names to try for a working file, in order: each worktoarch
 // entry whose root applies, then each rcspath element with rcswork as
 // root.  Returns 0, or 13 when the name has no file part.
-int vc_forward_candidates(const VcInstance &inst, std::string_view working,
+int vc_forward_candidates(const vc_instance &inst, std::string_view working,
                           std::vector<std::string> *candidates);
 
 // One pattern, for tests and for the two directions above.

@@ -48,7 +48,7 @@ bool plain_pieces(const std::string &name)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::vector<std::string> in = lines_of(data, size);
-    VcInstance inst;
+    vc_instance inst;
     inst.cwd = in[3].empty() || in[3][0] != '/' ? "/fuzz/cwd" : in[3];
     config_set_defaults(inst);
 
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::string name = in[1];
     if (plain_pieces(name)) {
-        VcInstance plain;
+        vc_instance plain;
         plain.cwd = "/fuzz/cwd";
         std::string working = "/" + name, back;
         std::vector<std::string> forward;

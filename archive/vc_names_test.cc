@@ -28,7 +28,7 @@ protected:
         EXPECT_EQ(vc_forward_candidates(inst, name, &out), 0) << name;
         return out;
     }
-    VcInstance inst;
+    vc_instance inst;
 };
 
 TEST_F(VcNames, MakeAbsolute)

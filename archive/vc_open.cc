@@ -28,15 +28,15 @@ bool valid_mode(int mode)
 }
 
 // The outcome of opening one file: a status and, for 0 and 19, the record.
-struct Opened {
+struct opened_file {
     int status = VC_SUCCESS;
     int system_error = 0;
     int handle = 0;
 };
 
-Opened fail(int status, int system_error = 0)
+opened_file fail(int status, int system_error = 0)
 {
-    Opened o;
+    opened_file o;
     o.status = status;
     o.system_error = system_error;
     return o;
@@ -93,7 +93,7 @@ int look_inside_gzip(std::FILE *f, const unsigned char first[3])
 }
 
 // Reads the first bytes and decides the status, filling in the record.
-int classify_stream(std::FILE *f, int mode, VcArchive &rec, int *system_error)
+int classify_stream(std::FILE *f, int mode, vc_archive &rec, int *system_error)
 {
     unsigned char head[kClassifyBytes] = {};
     std::size_t n = std::fread(head, 1, sizeof head, f);
@@ -131,7 +131,7 @@ int classify_stream(std::FILE *f, int mode, VcArchive &rec, int *system_error)
     }
 }
 
-Opened open_and_classify(const VcInstance &inst, const std::string &path, int mode)
+opened_file open_and_classify(const vc_instance &inst, const std::string &path, int mode)
 {
     int fd = -1;
     if (int err = open_shared(path.c_str(), mode, &fd))
@@ -143,11 +143,11 @@ Opened open_and_classify(const VcInstance &inst, const std::string &path, int mo
     std::FILE *f = host_fdopen(fd, "rb");
     if (!f)
         return fail(VC_NO_MEMORY, errno);
-    VcArchive rec;
+    vc_archive rec;
     rec.owner = inst.owner;
     rec.name = path;
     rec.open_mode = mode;
-    Opened o;
+    opened_file o;
     o.status = classify_stream(f, mode, rec, &o.system_error);
     if (o.status != VC_SUCCESS && o.status != VC_ENCRYPTED_FILE) {
         std::fclose(f);
@@ -169,7 +169,7 @@ Opened open_and_classify(const VcInstance &inst, const std::string &path, int mo
 
 // Where a name goes to the caller: a string, which takes any name, or the
 // caller's buffer, which may be too small for it.
-struct NameOut {
+struct name_out {
     std::string *text = nullptr;
     char *buf = nullptr;
     std::size_t size = 0;
@@ -187,12 +187,12 @@ struct NameOut {
     }
 };
 
-bool missing_file(const Opened &o)
+bool missing_file(const opened_file &o)
 {
     return o.status == VC_CANNOT_OPEN_ARCHIVE && (o.system_error == ENOENT || o.system_error == ENOTDIR);
 }
 
-void drop_handle(Opened &o)
+void drop_handle(opened_file &o)
 {
     if (o.handle)
         vc_free_record(o.handle);
@@ -201,7 +201,7 @@ void drop_handle(Opened &o)
 
 // Opens the archive behind a working-file name: the first candidate that
 // exists decides.
-Opened open_candidates(const VcInstance &inst, const char *name, int mode, const NameOut &archive_name)
+opened_file open_candidates(const vc_instance &inst, const char *name, int mode, const name_out &archive_name)
 {
     std::vector<std::string> candidates;
     if (int status = vc_forward_candidates(inst, name, &candidates))
@@ -209,7 +209,7 @@ Opened open_candidates(const VcInstance &inst, const char *name, int mode, const
     for (const std::string &candidate : candidates) {
         if (!archive_name.put(candidate))
             return fail(VC_BUFFER_TOO_SMALL);
-        Opened o = open_and_classify(inst, candidate, mode);
+        opened_file o = open_and_classify(inst, candidate, mode);
         if (!missing_file(o))
             return o;
     }
@@ -233,7 +233,7 @@ bool same_file(const std::string &a, const std::string &b)
 }
 
 // Empties the first later name that names the same file as self.
-void drop_later_mention(const VcInstance &inst, const char *self, int later_count, char *later[])
+void drop_later_mention(const vc_instance &inst, const char *self, int later_count, char *later[])
 {
     if (!later)
         return;
@@ -252,12 +252,12 @@ void drop_later_mention(const VcInstance &inst, const char *self, int later_coun
 
 namespace {
 
-int open_archive(const char *name, int later_count, char *later[], const NameOut &archive_name,
-                 const NameOut &working_name, int *handle, int mode)
+int open_archive(const char *name, int later_count, char *later[], const name_out &archive_name,
+                 const name_out &working_name, int *handle, int mode)
 {
     if (handle)
         *handle = 0;
-    VcInstance *inst = vc_find_caller();
+    vc_instance *inst = vc_find_caller();
     if (!inst)
         return VC_INVALID_CALLER;
     if (!name || !*name)
@@ -271,7 +271,7 @@ int open_archive(const char *name, int later_count, char *later[], const NameOut
     const std::string given = host_name_as_given(name);
     std::string working;
     int mapped = vc_reverse_map(*inst, given, &working);
-    Opened o;
+    opened_file o;
     if (mapped == VC_SUCCESS) {
         if (!working_name.put(working) || !archive_name.put(given))
             return vc_set_status(inst, VC_BUFFER_TOO_SMALL);
@@ -296,24 +296,24 @@ int vc_open_archive(const char *name, int later_count, char *later[], char *arch
                     std::size_t archive_size, char *working_name, std::size_t working_size, int *handle,
                     int mode)
 {
-    NameOut archive_out {nullptr, archive_name, archive_name ? archive_size : 0};
-    NameOut working_out {nullptr, working_name, working_name ? working_size : 0};
+    name_out archive_out {nullptr, archive_name, archive_name ? archive_size : 0};
+    name_out working_out {nullptr, working_name, working_name ? working_size : 0};
     return open_archive(name, later_count, later, archive_out, working_out, handle, mode);
 }
 
 int vc_open_archive(const char *name, int later_count, char *later[], std::string *archive_name,
                     std::string *working_name, int *handle, int mode)
 {
-    NameOut archive_out {archive_name};
-    NameOut working_out {working_name};
+    name_out archive_out {archive_name};
+    name_out working_out {working_name};
     if (!archive_name || !working_name)
-        archive_out = working_out = NameOut {};
+        archive_out = working_out = name_out {};
     return open_archive(name, later_count, later, archive_out, working_out, handle, mode);
 }
 
 int vc_close_archive(int handle)
 {
-    VcInstance *inst = nullptr;
+    vc_instance *inst = nullptr;
     int status = 0;
     if (!vc_caller_record(handle, &inst, &status))
         return status;

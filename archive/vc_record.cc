@@ -7,32 +7,32 @@
 
 namespace {
 
-std::array<VcArchive, kVcMaxHandles> records;
+std::array<vc_archive, kVcMaxHandles> records;
 
 } // namespace
 
-VcArchive *vc_record(const VcInstance &inst, int handle)
+vc_archive *vc_record(const vc_instance &inst, int handle)
 {
     if (handle < 1 || handle > kVcMaxHandles)
         return nullptr;
-    VcArchive &rec = records[handle - 1];
+    vc_archive &rec = records[handle - 1];
     return rec.in_use && rec.owner == inst.owner ? &rec : nullptr;
 }
 
-VcArchive *vc_caller_record(int handle, VcInstance **inst, int *status)
+vc_archive *vc_caller_record(int handle, vc_instance **inst, int *status)
 {
     *inst = vc_find_caller();
     if (!*inst) {
         *status = VC_INVALID_CALLER;
         return nullptr;
     }
-    VcArchive *rec = vc_record(**inst, handle);
+    vc_archive *rec = vc_record(**inst, handle);
     if (!rec)
         *status = vc_set_status(*inst, VC_INVALID_HANDLE);
     return rec;
 }
 
-int vc_store_record(VcArchive &&rec)
+int vc_store_record(vc_archive &&rec)
 {
     for (int i = 0; i < kVcMaxHandles; ++i) {
         if (!records[i].in_use) {
@@ -46,14 +46,14 @@ int vc_store_record(VcArchive &&rec)
 
 void vc_free_record(int handle)
 {
-    VcArchive &rec = records[handle - 1];
+    vc_archive &rec = records[handle - 1];
     vc_release_handle_extras(handle);
     if (rec.stream)
         std::fclose(rec.stream);
-    rec = VcArchive {};
+    rec = vc_archive {};
 }
 
-void vc_free_records_of(const VcInstance &inst)
+void vc_free_records_of(const vc_instance &inst)
 {
     for (int i = 0; i < kVcMaxHandles; ++i)
         if (records[i].in_use && records[i].owner == inst.owner)

@@ -12,7 +12,7 @@
 
 constexpr int kVcMaxHandles = 100;
 
-struct VcArchive {
+struct vc_archive {
     bool in_use = false;
     long owner = 0; // identity of the owning instance
     std::FILE *stream = nullptr; // holds the file with its sharing mode
@@ -28,22 +28,22 @@ struct VcArchive {
 };
 
 // The caller's record for handle, or null when the handle is invalid.
-VcArchive *vc_record(const VcInstance &inst, int handle);
+vc_archive *vc_record(const vc_instance &inst, int handle);
 
 // How every operation on a handle begins: the calling program's record for
 // handle, with *inst set to its instance; or null with *status the status
 // to return (VC_INVALID_CALLER, or VC_INVALID_HANDLE already set in the
 // instance).
-VcArchive *vc_caller_record(int handle, VcInstance **inst, int *status);
+vc_archive *vc_caller_record(int handle, vc_instance **inst, int *status);
 
 // Stores rec in the first free entry; returns its handle, or 0 when all
 // entries are in use.
-int vc_store_record(VcArchive &&rec);
+int vc_store_record(vc_archive &&rec);
 
 // Releases the handle's extras, closes its stream and frees the entry.
 void vc_free_record(int handle);
 
 // Frees every record of the instance.
-void vc_free_records_of(const VcInstance &inst);
+void vc_free_records_of(const vc_instance &inst);
 
 #endif

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct StatusText {
+struct status_text {
     int code;
     const char *text;
 };
@@ -16,7 +16,7 @@ constexpr const char *kUnknownStatus = "Total catastrophe..";
 
 // Codes 22 and 23 are absent: their texts are those of the codec stream
 // that failed, kept in the caller's instance.
-constexpr StatusText kTexts[] = {
+constexpr status_text kTexts[] = {
     {0, "Success"},
     {1, "Files have differences"},
     {2, "Diff failed"},
@@ -133,7 +133,7 @@ const char *text_of(int code)
 {
     if (code == VC_DECOMPRESS_ERROR || code == VC_COMPRESS_ERROR)
         return vc_caller_codec_error(code);
-    for (const StatusText &entry : kTexts)
+    for (const status_text &entry : kTexts)
         if (entry.code == code)
             return entry.text;
     return kUnknownStatus;

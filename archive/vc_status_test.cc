@@ -75,7 +75,7 @@ int discard_write(void * /*context*/, const void *, int count)
 TEST(VcStatusText, CodecCodesCarryTheTextsOfTheStreamsThatFailed)
 {
     vc_set_caller_identity(4243);
-    VcInstance *inst = vc_take_slot();
+    vc_instance *inst = vc_take_slot();
     ASSERT_NE(inst, nullptr);
     LzwCompressor failed, working;
     ASSERT_EQ(lzw_compress_open(failed, discard_write, nullptr, 17), -1);
@@ -104,7 +104,7 @@ protected:
         vc_release_slot(inst);
         vc_set_caller_identity(0);
     }
-    VcInstance *inst = nullptr;
+    vc_instance *inst = nullptr;
 };
 
 TEST_F(VcReport, LineForms)

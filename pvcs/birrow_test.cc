@@ -197,7 +197,7 @@ history branchy_history()
 std::vector<std::string> node_order(const parsed_archive &a)
 {
     std::vector<std::string> order;
-    for (const ArchiveDelta &n : a.header.deltas)
+    for (const archive_delta &n : a.header.deltas)
         order.push_back(n.revision);
     return order;
 }

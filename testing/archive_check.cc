@@ -7,7 +7,7 @@ namespace rcs_testing {
 
 namespace {
 
-int keep_text(void *context, const ArchiveDeltaText &text)
+int keep_text(void *context, const archive_delta_text &text)
 {
     parsed_archive &a = *static_cast<parsed_archive *>(context);
     a.texts[text.revision] = text;
@@ -88,7 +88,7 @@ bool take_added(std::string_view script, std::size_t &pos, std::size_t k, bool b
 
 } // namespace
 
-const ArchiveDelta *parsed_archive::node(const std::string &rev) const
+const archive_delta *parsed_archive::node(const std::string &rev) const
 {
     int index = archive_find_delta(header, rev);
     return index < 0 ? nullptr : &header.deltas[static_cast<std::size_t>(index)];
@@ -96,8 +96,8 @@ const ArchiveDelta *parsed_archive::node(const std::string &rev) const
 
 bool parse_archive(std::string_view text, parsed_archive &archive, std::string *error)
 {
-    ArchiveMemorySource memory {reinterpret_cast<const unsigned char *>(text.data()), text.size(), 0};
-    ArchiveScanner scanner;
+    archive_memory memory {reinterpret_cast<const unsigned char *>(text.data()), text.size(), 0};
+    archive_scanner scanner;
     archive_scanner_init(scanner, archive_memory_source(memory));
     archive = parsed_archive {};
     int status = archive_read_header(scanner, archive.header);
@@ -144,7 +144,7 @@ bool apply_script(std::string_view source, std::string_view script, bool binary,
 bool rebuild_all(const parsed_archive &archive, std::map<std::string, std::string> &texts, std::string *error)
 {
     texts.clear();
-    const ArchiveHeader &h = archive.header;
+    const archive_header &h = archive.header;
     if (h.head.empty())
         return h.deltas.empty() || fail(error, "delta nodes without a head");
     // Revisions still to rebuild, each with the revision it is based on.
@@ -152,7 +152,7 @@ bool rebuild_all(const parsed_archive &archive, std::map<std::string, std::strin
     while (!todo.empty()) {
         auto [rev, base] = todo.back();
         todo.pop_back();
-        const ArchiveDelta *d = archive.node(rev);
+        const archive_delta *d = archive.node(rev);
         auto text = archive.texts.find(rev);
         if (d == nullptr || text == archive.texts.end())
             return fail(error, "revision " + rev + " without delta node or deltatext");

@@ -18,13 +18,13 @@ namespace rcs_testing {
 
 // An archive as the library's parser reads it, with every deltatext kept.
 struct parsed_archive {
-    ArchiveHeader header;
-    std::map<std::string, ArchiveDeltaText> texts; // by revision
+    archive_header header;
+    std::map<std::string, archive_delta_text> texts; // by revision
     std::vector<std::string> text_order; // revisions of the deltatexts in file order
 
     bool binary() const { return header.binary; }
     // The delta node of rev, or null.
-    const ArchiveDelta *node(const std::string &rev) const;
+    const archive_delta *node(const std::string &rev) const;
 };
 
 // False with the parser's status in error when the text does not parse.

@@ -19,7 +19,7 @@ TEST_F(CipherArchive, OldFormConvertedByVandrelOpensWithThePassword)
 {
     ASSERT_EQ(access(VANDREL_PATH, X_OK), 0) << "vandrel is not built at " << VANDREL_PATH;
 
-    Bytes old_form = encipher(ci_archive(), kPassword);
+    byte_vector old_form = encipher(ci_archive(), kPassword);
     fs::path plain = put("old.txt", old_form);
     fs::path lzw = put("oldz.txt", through(old_form, {"compress", "-f", "-c"}));
 

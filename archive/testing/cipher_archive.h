@@ -34,29 +34,29 @@ namespace cipher_fixture {
 
 namespace fs = std::filesystem;
 
-using Bytes = std::vector<unsigned char>;
+using byte_vector = std::vector<unsigned char>;
 
 inline constexpr char kPassword[] = "s3cret!x";
 
-inline Bytes read_file(const fs::path &path)
+inline byte_vector read_file(const fs::path &path)
 {
     return read_bytes(path);
 }
 
 // What a filter program writes for bytes on its standard input.
-inline Bytes through(const Bytes &bytes, const std::vector<std::string> &filter)
+inline byte_vector through(const byte_vector &bytes, const std::vector<std::string> &filter)
 {
     run_options o;
     o.input = std::string(bytes.begin(), bytes.end());
     std::string out = run_program(filter, o).out;
-    return Bytes(out.begin(), out.end());
+    return byte_vector(out.begin(), out.end());
 }
 
 // An archive of three revisions (1.1, 1.2 and the branch revision
 // 1.1.1.1), with "@" in a log and a text, written by ci; made once.
-inline const Bytes &ci_archive()
+inline const byte_vector &ci_archive()
 {
-    static const Bytes archive = [] {
+    static const byte_vector archive = [] {
         scratch_dir dir("cipher");
         std::string script = "printf 'line one\\nline two\\n' > f.txt"
                              " && ci -q '-t-the description' -mfirst -u f.txt"
@@ -64,7 +64,7 @@ inline const Bytes &ci_archive()
                              " && ci -q '-msecond @ log' -u f.txt"
                              " && co -q -l -r1.1 f.txt && printf 'on a branch\\n' >> f.txt"
                              " && ci -q -r1.1.1 -mbranch -u f.txt";
-        Bytes bytes;
+        byte_vector bytes;
         if (run_program({"/bin/sh", "-c", script}, in_dir(dir.path())).status == 0)
             bytes = read_file(dir / "f.txt,v");
         return bytes;
@@ -72,7 +72,7 @@ inline const Bytes &ci_archive()
     return archive;
 }
 
-inline Bytes encipher(Bytes bytes, const char *password)
+inline byte_vector encipher(byte_vector bytes, const char *password)
 {
     std::string copy = password;
     RotorState rotor;
@@ -81,22 +81,22 @@ inline Bytes encipher(Bytes bytes, const char *password)
     return bytes;
 }
 
-inline Bytes concat(const Bytes &a, const Bytes &b)
+inline byte_vector concat(const byte_vector &a, const byte_vector &b)
 {
-    Bytes out = a;
+    byte_vector out = a;
     out.insert(out.end(), b.begin(), b.end());
     return out;
 }
 
-inline const Bytes kMarkerBytes(kEncryptMarker, kEncryptMarker + kEncryptMarkerLength);
+inline const byte_vector kMarkerBytes(kEncryptMarker, kEncryptMarker + kEncryptMarkerLength);
 
-struct TextRead {
+struct text_reading {
     int status = 0;
-    ArchiveHeader header;
+    archive_header header;
     std::vector<std::string> texts;
 };
 
-inline int collect_text(void *context, const ArchiveDeltaText &text)
+inline int collect_text(void *context, const archive_delta_text &text)
 {
     static_cast<std::vector<std::string> *>(context)->push_back(text.revision + ":" + text.log + text.text);
     return 0;
@@ -115,7 +115,7 @@ protected:
 
     fs::path archive_path(const std::string &name) { return dir_ / "rcs" / name; }
 
-    fs::path put(const std::string &name, const Bytes &bytes)
+    fs::path put(const std::string &name, const byte_vector &bytes)
     {
         fs::path path = archive_path(name);
         write_file(path, bytes);
@@ -145,19 +145,19 @@ protected:
     }
 
     // The whole text through the handle: header, deltatexts, structure.
-    TextRead read_text(int handle)
+    text_reading read_text(int handle)
     {
-        TextRead result;
-        VcArchive *rec = vc_record(*vc_find_caller(), handle);
+        text_reading result;
+        vc_archive *rec = vc_record(*vc_find_caller(), handle);
         if (!rec) {
             result.status = VC_INVALID_HANDLE;
             return result;
         }
-        ArchiveTextStream stream;
+        archive_text_stream stream;
         result.status = archive_text_open(*rec, handle, stream);
         if (result.status != 0)
             return result;
-        ArchiveScanner scanner;
+        archive_scanner scanner;
         archive_scanner_init(scanner, archive_text_source(stream));
         result.status = archive_read_header(scanner, result.header);
         if (result.status == 0) {
@@ -168,12 +168,12 @@ protected:
     }
 
     // What the plain ci archive reads as.
-    TextRead plain_reading()
+    text_reading plain_reading()
     {
         int handle = 0;
         fs::path path = put("plain.txt", ci_archive());
         EXPECT_EQ(open(path, &handle), 0);
-        TextRead result = read_text(handle);
+        text_reading result = read_text(handle);
         vc_close_archive(handle);
         return result;
     }
@@ -183,7 +183,7 @@ protected:
     void expect_password_rules(const fs::path &path)
     {
         SCOPED_TRACE(path.filename().string());
-        TextRead plain = plain_reading();
+        text_reading plain = plain_reading();
         ASSERT_EQ(plain.status, 0);
 
         int handle = 0;
@@ -197,7 +197,7 @@ protected:
 
         ASSERT_EQ(attach(handle, kPassword), 0);
         EXPECT_EQ(info(handle), 0);
-        TextRead read = read_text(handle);
+        text_reading read = read_text(handle);
         ASSERT_EQ(read.status, 0);
         EXPECT_EQ(read.header.head, "1.2");
         EXPECT_TRUE(read.header.strict);
