@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::vector<unsigned char> deciphered(data, data + size);
     char password[] = "fuzzing!";
-    RotorState rotor;
+    rotor_state rotor;
     make_rotor(rotor, password);
     rotor_crypt(rotor, deciphered.data(), deciphered.size());
     archive_memory plain {deciphered.data(), deciphered.size(), 0};

@@ -1,4 +1,4 @@
-// Scanner of the archive text.  byte_vector are pulled from the source in blocks;
+// Scanner of the archive text.  Bytes are pulled from the source in blocks;
 // a fault (a long word, a stray character, the end inside an @-string, a
 // failing source) is kept in the scanner and ends the scan.
 #include "archive/archive_text_scan.h"

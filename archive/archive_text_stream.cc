@@ -71,7 +71,7 @@ int archive_text_open(vc_archive &rec, int handle, archive_text_stream &stream)
     stream.rec = &rec;
     stream.open = true;
     if (rec.compression != 0) {
-        auto expander = std::make_unique<LzwExpander>();
+        auto expander = std::make_unique<lzw_expander>();
         if (lzw_expand_open(*expander, codec_read_file, rec.stream) != 1) {
             vc_note_codec_error(VC_DECOMPRESS_ERROR, lzw_expand_error(*expander));
             stream = archive_text_stream();

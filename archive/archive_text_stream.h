@@ -16,7 +16,7 @@
 struct archive_text_stream {
     vc_archive *rec = nullptr;
     crypt_key *key = nullptr; // deciphering with this record's working copy
-    std::unique_ptr<LzwExpander> expander; // set when reading through it
+    std::unique_ptr<lzw_expander> expander; // set when reading through it
     bool open = false;
 };
 

@@ -11,8 +11,8 @@
 #include "codec/cipher.h"
 
 struct crypt_key {
-    RotorState key;
-    RotorState working;
+    rotor_state key;
+    rotor_state working;
 };
 static_assert(sizeof(crypt_key) == 1540, "key record is 1540 bytes");
 

@@ -76,7 +76,7 @@ int look_inside_gzip(std::FILE *f, const unsigned char first[3])
         return VC_GZIPPED_ARCHIVE;
     unsigned char text[kClassifyBytes] = {};
     int have = 0;
-    GzReader reader;
+    gz_reader reader;
     if (gz_open(reader, codec_read_file, f, first) == 1) {
         while (have < int(kClassifyBytes)) {
             int n = gz_read(reader, text + have, int(kClassifyBytes) - have);

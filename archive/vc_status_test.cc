@@ -77,7 +77,7 @@ TEST(VcStatusText, CodecCodesCarryTheTextsOfTheStreamsThatFailed)
     vc_set_caller_identity(4243);
     vc_instance *inst = vc_take_slot();
     ASSERT_NE(inst, nullptr);
-    LzwCompressor failed, working;
+    lzw_compressor failed, working;
     ASSERT_EQ(lzw_compress_open(failed, discard_write, nullptr, 17), -1);
     vc_note_codec_error(VC_COMPRESS_ERROR, lzw_compress_error(failed));
     ASSERT_EQ(lzw_compress_open(working, discard_write, nullptr, 12), 0);

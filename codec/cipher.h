@@ -35,7 +35,7 @@ extern const char kHashAlphabet[];
 // The hash: the two salt characters as given, then 11 alphabet characters,
 // then a NUL.  The second salt character may itself be a NUL (a
 // one-character password), so the text is 13 bytes, not a C string.
-struct PasswordHash {
+struct password_hash_text {
     char text[kPasswordHashSize];
 };
 
@@ -46,33 +46,33 @@ int hash_alphabet_index(char c);
 // Hashes the first 8 characters of password with the first two characters
 // of salt.  An empty salt has no second character to read: it is refused,
 // out is cleared and the result is false.  Otherwise the result is true.
-bool password_hash(const char *password, const char *salt, PasswordHash &out);
+bool password_hash(const char *password, const char *salt, password_hash_text &out);
 
 constexpr int kRotorSize = 256;
 
 // One rotor: t1 a permutation of 0 to 255, t3 a reflector (an involution
 // without fixed points), t2 the inverse of t1, and the two counters.
-struct RotorState {
+struct rotor_state {
     std::uint8_t t1[kRotorSize];
     std::uint8_t t3[kRotorSize];
     std::uint8_t t2[kRotorSize];
     std::uint8_t pos1;
     std::uint8_t pos2;
 };
-static_assert(sizeof(RotorState) == 770, "rotor state is 770 bytes");
+static_assert(sizeof(rotor_state) == 770, "rotor state is 770 bytes");
 
 // Builds the rotor from the password and overwrites the password's
 // characters with NUL bytes.  An empty password has no salt and is
 // refused: the result is false and state is cleared.  True otherwise.
-bool make_rotor(RotorState &state, char *password);
+bool make_rotor(rotor_state &state, char *password);
 
 // Enciphers or deciphers length bytes of buffer in place and advances the
 // counters, so that consecutive calls continue one stream.
-void rotor_crypt(RotorState &state, unsigned char *buffer, std::size_t length);
+void rotor_crypt(rotor_state &state, unsigned char *buffer, std::size_t length);
 
 // Sets the counters for the byte at the given offset from the first
 // enciphered byte (for a writer that enciphers pieces at known offsets).
-void rotor_seek(RotorState &state, std::uint32_t offset);
+void rotor_seek(rotor_state &state, std::uint32_t offset);
 
 // Overwrites size bytes at block with zero in a way the compiler may not
 // drop, even when the block is about to be freed or go out of scope.

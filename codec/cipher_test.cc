@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string hash_string(const PasswordHash &hash)
+std::string hash_string(const password_hash_text &hash)
 {
     return std::string(hash.text, kPasswordHashLength);
 }
@@ -56,7 +56,7 @@ TEST(PasswordHash, AlphabetIndex)
 
 TEST(PasswordHash, KnownValue)
 {
-    PasswordHash hash;
+    password_hash_text hash;
     ASSERT_TRUE(password_hash("tiger#42", "ti", hash));
     EXPECT_EQ(hash_string(hash), "tiBGm5AX2Pmlg");
     EXPECT_EQ(hash.text[kPasswordHashLength], '\0');
@@ -67,7 +67,7 @@ TEST(PasswordHash, EqualsHostCryptForRandomPasswords)
     std::mt19937 rng(20261222);
     for (int i = 0; i < 300; ++i) {
         std::string password = random_password(rng);
-        PasswordHash hash;
+        password_hash_text hash;
         ASSERT_TRUE(password_hash(password.c_str(), password.c_str(), hash));
         std::string expected = host_crypt(password, password.substr(0, 2));
         ASSERT_EQ(expected.size(), kPasswordHashLength);
@@ -84,7 +84,7 @@ TEST(PasswordHash, OneCharacterPasswordUsesNulAsSecondSaltCharacter)
 {
     for (const char *p = kHashAlphabet; *p != '\0'; ++p) {
         std::string password(1, *p);
-        PasswordHash hash;
+        password_hash_text hash;
         ASSERT_TRUE(password_hash(password.c_str(), password.c_str(), hash));
         std::string expected = host_crypt(password, password + ".");
         ASSERT_EQ(expected.size(), kPasswordHashLength);
@@ -99,7 +99,7 @@ TEST(PasswordHash, OneCharacterPasswordUsesNulAsSecondSaltCharacter)
 // bits are those of "zy" (63 + 64 * 62).
 TEST(PasswordHash, SaltOutsideAlphabetKeepsLowTwelveBits)
 {
-    PasswordHash hash;
+    password_hash_text hash;
     ASSERT_TRUE(password_hash("pw", "!!", hash));
     std::string expected = host_crypt("pw", "zy");
     EXPECT_EQ(hash.text[0], '!');
@@ -109,7 +109,7 @@ TEST(PasswordHash, SaltOutsideAlphabetKeepsLowTwelveBits)
 
 TEST(PasswordHash, OnlyEightCharactersCount)
 {
-    PasswordHash short_hash, long_hash;
+    password_hash_text short_hash, long_hash;
     ASSERT_TRUE(password_hash("abcdefgh", "ab", short_hash));
     ASSERT_TRUE(password_hash("abcdefghIJKLMN", "ab", long_hash));
     EXPECT_EQ(hash_string(short_hash), hash_string(long_hash));
@@ -117,18 +117,18 @@ TEST(PasswordHash, OnlyEightCharactersCount)
 
 TEST(PasswordHash, EmptySaltIsRefused)
 {
-    PasswordHash hash;
+    password_hash_text hash;
     std::memset(&hash, 'x', sizeof hash);
     EXPECT_FALSE(password_hash("secret", "", hash));
     for (char c : hash.text)
         EXPECT_EQ(c, '\0');
 }
 
-RotorState rotor_from(const std::string &password)
+rotor_state rotor_from(const std::string &password)
 {
     std::vector<char> buffer(password.begin(), password.end());
     buffer.push_back('\0');
-    RotorState state;
+    rotor_state state;
     EXPECT_TRUE(make_rotor(state, buffer.data()));
     return state;
 }
@@ -140,7 +140,7 @@ TEST(Rotor, TablesAreAPermutationItsInverseAndAReflector)
     for (int i = 0; i < 50; ++i)
         passwords.push_back(random_password(rng));
     for (const std::string &password : passwords) {
-        RotorState state = rotor_from(password);
+        rotor_state state = rotor_from(password);
         std::vector<bool> seen(kRotorSize, false);
         for (int i = 0; i < kRotorSize; ++i) {
             EXPECT_FALSE(seen[state.t1[i]]);
@@ -162,11 +162,11 @@ TEST(Rotor, TwiceGivesBackTheInputAcrossPieces)
         c = static_cast<unsigned char>(rng());
     std::vector<unsigned char> data = plain;
 
-    RotorState encipher = rotor_from("round-trip");
+    rotor_state encipher = rotor_from("round-trip");
     rotor_crypt(encipher, data.data(), data.size());
     EXPECT_NE(data, plain);
 
-    RotorState decipher = rotor_from("round-trip");
+    rotor_state decipher = rotor_from("round-trip");
     std::size_t done = 0;
     for (std::size_t piece = 1; done < data.size(); piece = piece * 3 + 1) {
         std::size_t n = std::min(piece, data.size() - done);
@@ -178,14 +178,14 @@ TEST(Rotor, TwiceGivesBackTheInputAcrossPieces)
 
 TEST(Rotor, CountersAfterWholeTurns)
 {
-    struct Case {
+    struct test_case {
         std::size_t bytes;
         int pos1, pos2;
     };
-    const Case cases[] = {{1, 1, 0},         {255, 255, 0}, {256, 0, 1},        {300, 44, 1},
-                          {65535, 255, 255}, {65536, 0, 0}, {65536 + 257, 1, 1}};
-    for (const Case &c : cases) {
-        RotorState state = rotor_from("counter");
+    const test_case cases[] = {{1, 1, 0},         {255, 255, 0}, {256, 0, 1},        {300, 44, 1},
+                               {65535, 255, 255}, {65536, 0, 0}, {65536 + 257, 1, 1}};
+    for (const test_case &c : cases) {
+        rotor_state state = rotor_from("counter");
         std::vector<unsigned char> data(c.bytes, 'x');
         rotor_crypt(state, data.data(), data.size());
         EXPECT_EQ(state.pos1, c.pos1) << c.bytes << " bytes";
@@ -196,8 +196,8 @@ TEST(Rotor, CountersAfterWholeTurns)
 TEST(Rotor, SeekMatchesStreamOffset)
 {
     std::vector<unsigned char> whole(1500, 'q');
-    RotorState state = rotor_from("seek");
-    RotorState key = state;
+    rotor_state state = rotor_from("seek");
+    rotor_state key = state;
     rotor_crypt(state, whole.data(), whole.size());
 
     std::vector<unsigned char> tail(whole.size() - 700, 'q');
@@ -210,7 +210,7 @@ TEST(Rotor, MakeRotorClearsThePassword)
 {
     char password[] = "open sesame";
     std::size_t length = std::strlen(password);
-    RotorState state;
+    rotor_state state;
     ASSERT_TRUE(make_rotor(state, password));
     for (std::size_t i = 0; i < length; ++i)
         EXPECT_EQ(password[i], '\0');
@@ -219,7 +219,7 @@ TEST(Rotor, MakeRotorClearsThePassword)
 TEST(Rotor, EmptyPasswordIsRefused)
 {
     char password[] = "";
-    RotorState state;
+    rotor_state state;
     std::memset(&state, 0x55, sizeof state);
     EXPECT_FALSE(make_rotor(state, password));
     const auto *bytes = reinterpret_cast<const unsigned char *>(&state);
@@ -259,14 +259,14 @@ TEST(Rotor, FixedVector)
         x = (x * 1103515245u + 12345u) & 0x7FFFFFFFu;
         c = static_cast<unsigned char>(x >> 16);
     }
-    RotorState state = rotor_from("tiger#42");
+    rotor_state state = rotor_from("tiger#42");
     rotor_crypt(state, data.data(), data.size());
     EXPECT_EQ(data, from_hex(expected_hex));
 }
 
 TEST(CipherWipe, ClearsEveryByte)
 {
-    RotorState state = rotor_from("wipe me");
+    rotor_state state = rotor_from("wipe me");
     cipher_wipe(&state, sizeof state);
     const auto *bytes = reinterpret_cast<const unsigned char *>(&state);
     EXPECT_TRUE(std::all_of(bytes, bytes + sizeof state, [](unsigned char b) { return b == 0; }));

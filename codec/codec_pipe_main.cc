@@ -36,7 +36,7 @@ int usage()
 // bytes a call.
 int compress(int bits, std::vector<char> &buffer)
 {
-    LzwCompressor compressor;
+    lzw_compressor compressor;
     if (lzw_compress_open(compressor, write_file, stdout, bits) != 0) {
         std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error(compressor));
         return 1;
@@ -84,7 +84,7 @@ int drain(Stream &stream, int (*read)(Stream &, void *, int), const char *(*erro
 
 int expand(std::vector<char> &buffer)
 {
-    LzwExpander expander;
+    lzw_expander expander;
     if (lzw_expand_open(expander, codec_read_file, stdin) != 1) {
         std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error(expander));
         return 1;
@@ -96,12 +96,12 @@ int expand(std::vector<char> &buffer)
 
 int recompress(int bits)
 {
-    LzwExpander expander;
+    lzw_expander expander;
     if (lzw_expand_open(expander, codec_read_file, stdin) != 1) {
         std::fprintf(stderr, "codec_pipe: %s\n", lzw_expand_error(expander));
         return 1;
     }
-    LzwCompressor compressor;
+    lzw_compressor compressor;
     if (lzw_compress_open(compressor, write_file, stdout, bits) != 0) {
         std::fprintf(stderr, "codec_pipe: %s\n", lzw_compress_error(compressor));
         return 1;
@@ -119,7 +119,7 @@ int recompress(int bits)
 
 int gunzip(std::vector<char> &buffer)
 {
-    GzReader reader;
+    gz_reader reader;
     unsigned char first[3] = {0, 0, 0};
     if (std::fread(first, 1, 3, stdin) != 3 || gz_open(reader, codec_read_file, stdin, first) != 1) {
         std::fprintf(stderr, "codec_pipe: %s\n", gz_error(reader));

@@ -15,7 +15,7 @@
 
 namespace {
 
-using codec_test::Bytes;
+using codec_test::byte_vector;
 using codec_test::compress;
 using codec_test::expand;
 using codec_test::filter;
@@ -24,12 +24,12 @@ using rcs_testing::run_program;
 using rcs_testing::run_result;
 using rcs_testing::write_file;
 
-struct Input {
+struct tool_input {
     const char *label;
-    Bytes data;
+    byte_vector data;
 };
 
-std::vector<Input> inputs_for_compress()
+std::vector<tool_input> inputs_for_compress()
 {
     return {
         {"empty", {}},
@@ -45,7 +45,7 @@ std::vector<Input> inputs_for_compress()
 TEST(CodecTools, NcompressExpandsOurOutput)
 {
     NEEDS_TOOLS("compress");
-    for (const Input &input : inputs_for_compress()) {
+    for (const tool_input &input : inputs_for_compress()) {
         for (int bits = 9; bits <= 16; ++bits) {
             run_result r = filter({"compress", "-dc"}, compress(input.data, bits));
             ASSERT_EQ(r.status, 0) << input.label << " " << bits;
@@ -57,16 +57,16 @@ TEST(CodecTools, NcompressExpandsOurOutput)
 TEST(CodecTools, WeExpandNcompressOutput)
 {
     NEEDS_TOOLS("compress");
-    const Input inputs[] = {
+    const tool_input inputs[] = {
         {"text", codec_test::text_bytes(20000, 35)},
         {"mixed", codec_test::mixed_bytes(1000000, 36)},
         {"random", codec_test::random_bytes(400000, 37)},
     };
-    for (const Input &input : inputs) {
+    for (const tool_input &input : inputs) {
         // ncompress's 9-bit streams past 256 codes are unreadable even to
         // ncompress; 9 bits is covered by our own compressor's output.
         for (int bits = 10; bits <= 16; ++bits) {
-            Bytes stream =
+            byte_vector stream =
                 codec_test::bytes_of(filter({"compress", "-c", "-b", std::to_string(bits)}, input.data).out);
             ASSERT_GE(stream.size(), 3u);
             ASSERT_EQ(stream[2] & 0x1F, bits);
@@ -78,16 +78,16 @@ TEST(CodecTools, WeExpandNcompressOutput)
     }
 }
 
-struct GzRead {
+struct gz_read_result {
     int opened = 0;
-    Bytes data;
+    byte_vector data;
     int last = 0;
     std::string error;
 };
 
-GzRead gunzip(const Bytes &stream, int read_size)
+gz_read_result gunzip(const byte_vector &stream, int read_size)
 {
-    codec_test::Expanded e = expand(stream, read_size);
+    codec_test::expand_result e = expand(stream, read_size);
     return {e.opened, e.data, e.last, e.error};
 }
 
@@ -96,17 +96,17 @@ TEST(CodecTools, WeReadGzipFiles)
     rcs_testing::scratch_dir dir("codec-test");
     const std::string plain = dir / "file.txt";
     const std::string packed = dir / "file.txt.gz";
-    Bytes text = codec_test::text_bytes(200000, 38);
-    Bytes random = codec_test::random_bytes(200000, 39); // stored blocks
-    struct Case {
+    byte_vector text = codec_test::text_bytes(200000, 38);
+    byte_vector random = codec_test::random_bytes(200000, 39); // stored blocks
+    struct test_case {
         const char *options;
-        const Bytes *data;
+        const byte_vector *data;
     };
-    const Case cases[] = {{"-6", &text}, {"-n", &text}, {"-1", &text}, {"-9", &text}, {"-9", &random}};
-    for (const Case &c : cases) {
+    const test_case cases[] = {{"-6", &text}, {"-n", &text}, {"-1", &text}, {"-9", &text}, {"-9", &random}};
+    for (const test_case &c : cases) {
         write_file(plain, *c.data);
         ASSERT_EQ(run_program({"gzip", "-f", c.options, plain}).status, 0);
-        Bytes stream = read_bytes(packed);
+        byte_vector stream = read_bytes(packed);
         std::remove(packed.c_str());
         bool has_name = (stream[3] & 0x08) != 0;
         EXPECT_EQ(has_name, std::string(c.options) != "-n") << c.options;
@@ -119,7 +119,7 @@ TEST(CodecTools, WeReadGzipFiles)
             ASSERT_LT(data_at, stream.size());
             EXPECT_EQ((stream[data_at] >> 1) & 3, 0);
         }
-        GzRead blocks = gunzip(stream, 2048);
+        gz_read_result blocks = gunzip(stream, 2048);
         EXPECT_EQ(blocks.opened, 1) << c.options;
         EXPECT_TRUE(blocks.data == *c.data) << c.options;
         EXPECT_TRUE(gunzip(stream, 1).data == *c.data) << c.options;
@@ -127,15 +127,15 @@ TEST(CodecTools, WeReadGzipFiles)
 
     write_file(plain, text);
     ASSERT_EQ(run_program({"gzip", "-f", plain}).status, 0);
-    Bytes stream = read_bytes(packed);
+    byte_vector stream = read_bytes(packed);
     // A damaged trailer is not noticed.
-    Bytes damaged = stream;
+    byte_vector damaged = stream;
     for (std::size_t i = damaged.size() - 8; i < damaged.size(); ++i)
         damaged[i] = 0;
     EXPECT_TRUE(gunzip(damaged, 2048).data == text);
     // A stream cut inside a block is.
-    Bytes cut(stream.begin(), stream.begin() + long(stream.size() / 2));
-    GzRead r = gunzip(cut, 2048);
+    byte_vector cut(stream.begin(), stream.begin() + long(stream.size() / 2));
+    gz_read_result r = gunzip(cut, 2048);
     EXPECT_EQ(r.last, -1);
     EXPECT_EQ(r.error, "unexpected end of file");
 }

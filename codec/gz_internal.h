@@ -9,10 +9,10 @@
 #include "codec/lzw_error.h"
 
 // As gz_open, with only count (0 to 3) of the first three bytes present.
-int gz_open_prefix(GzReader &reader, codec_read_fn read, void *context, const unsigned char *first,
+int gz_open_prefix(gz_reader &reader, codec_read_fn read, void *context, const unsigned char *first,
                    int count);
 
 // The reader's last error.
-const ExpandError &gz_error_record(const GzReader &reader);
+const expand_error &gz_error_record(const gz_reader &reader);
 
 #endif

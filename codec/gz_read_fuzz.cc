@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     rcs_testing::byte_source source(data + 3, size - 3);
     int read_size = size % 2 == 0 ? 1 : int(1 + size % 40000);
-    GzReader reader;
+    gz_reader reader;
     if (gz_open(reader, rcs_testing::byte_source_read, &source, data) != 1)
         return 0;
     std::vector<unsigned char> buffer(static_cast<size_t>(read_size));

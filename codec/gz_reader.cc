@@ -30,7 +30,7 @@ constexpr int kFixedHeaderRest = 6;
 
 } // namespace
 
-struct GzReaderState {
+struct gz_reader_state {
     codec_read_fn read = nullptr;
     void *context = nullptr;
     bool open = false;
@@ -44,15 +44,15 @@ struct GzReaderState {
     std::size_t win_end = 0;
     z_stream zs {};
     bool zs_ready = false;
-    ExpandError error;
+    expand_error error;
     char message[kCodecMessageSize] = {};
 };
 
-GzReader::GzReader() : state_(std::make_unique<GzReaderState>())
+gz_reader::gz_reader() : state_(std::make_unique<gz_reader_state>())
 {
 }
 
-GzReader::~GzReader()
+gz_reader::~gz_reader()
 {
     if (state_->zs_ready)
         inflateEnd(&state_->zs);
@@ -60,7 +60,7 @@ GzReader::~GzReader()
 
 namespace {
 
-void release(GzReaderState &st)
+void release(gz_reader_state &st)
 {
     if (st.zs_ready)
         inflateEnd(&st.zs);
@@ -70,7 +70,7 @@ void release(GzReaderState &st)
 }
 
 // Refills the empty input buffer.  Returns false when nothing came.
-bool refill(GzReaderState &st)
+bool refill(gz_reader_state &st)
 {
     if (st.input_end)
         return false;
@@ -86,7 +86,7 @@ bool refill(GzReaderState &st)
 }
 
 // Next header byte, -1 when the input has ended.
-int header_byte(GzReaderState &st)
+int header_byte(gz_reader_state &st)
 {
     if (st.zs.avail_in == 0 && !refill(st))
         return -1;
@@ -94,7 +94,7 @@ int header_byte(GzReaderState &st)
     return *st.zs.next_in++;
 }
 
-bool skip_bytes(GzReaderState &st, long count)
+bool skip_bytes(gz_reader_state &st, long count)
 {
     for (; count > 0; --count)
         if (header_byte(st) < 0)
@@ -102,7 +102,7 @@ bool skip_bytes(GzReaderState &st, long count)
     return true;
 }
 
-bool skip_text(GzReaderState &st)
+bool skip_text(gz_reader_state &st)
 {
     for (;;) {
         int c = header_byte(st);
@@ -115,7 +115,7 @@ bool skip_text(GzReaderState &st)
 
 // Reads the rest of the header after the method byte.  Returns 0 or an
 // error number.
-int parse_header(GzReaderState &st)
+int parse_header(gz_reader_state &st)
 {
     int flags = header_byte(st);
     if (flags < 0)
@@ -139,7 +139,7 @@ int parse_header(GzReaderState &st)
     return 0;
 }
 
-int refuse(GzReaderState &st, int error)
+int refuse(gz_reader_state &st, int error)
 {
     release(st);
     expand_set_error(st.error, error);
@@ -151,11 +151,11 @@ int data_error(const char *msg)
 {
     if (msg == nullptr)
         return kGzIncompleteHuffman;
-    struct Mapping {
+    struct mapping {
         const char *text;
         int error;
     };
-    static const Mapping table[] = {
+    static const mapping table[] = {
         {"invalid block type", kGzBadMethod},
         {"too many length or distance symbols", kGzTooManyCodes},
         {"invalid code lengths set", kGzIncompleteHuffman},
@@ -168,13 +168,13 @@ int data_error(const char *msg)
         {"invalid distance code", kGzIncompleteDistance},
         {"invalid distance too far back", kGzIncompleteDistance},
     };
-    for (const Mapping &m : table)
+    for (const mapping &m : table)
         if (std::strcmp(msg, m.text) == 0)
             return m.error;
     return kGzIncompleteHuffman;
 }
 
-int fail(GzReaderState &st, int error)
+int fail(gz_reader_state &st, int error)
 {
     st.failed = true;
     expand_set_error(st.error, error);
@@ -183,7 +183,7 @@ int fail(GzReaderState &st, int error)
 
 // Inflates into the empty window until it is full or the last block ends.
 // Returns 0 or -1.
-int fill_window(GzReaderState &st)
+int fill_window(gz_reader_state &st)
 {
     st.zs.next_out = st.window.data();
     st.zs.avail_out = kGzWindowSize;
@@ -209,9 +209,10 @@ int fill_window(GzReaderState &st)
 
 } // namespace
 
-int gz_open_prefix(GzReader &reader, codec_read_fn read, void *context, const unsigned char *first, int count)
+int gz_open_prefix(gz_reader &reader, codec_read_fn read, void *context, const unsigned char *first,
+                   int count)
 {
-    GzReaderState &st = reader.state();
+    gz_reader_state &st = reader.state();
     if (st.open) {
         expand_set_error(st.error, kExpandNotClosed);
         return -1;
@@ -268,14 +269,14 @@ int gz_open_prefix(GzReader &reader, codec_read_fn read, void *context, const un
     return 1;
 }
 
-int gz_open(GzReader &reader, codec_read_fn read, void *context, const unsigned char first[3])
+int gz_open(gz_reader &reader, codec_read_fn read, void *context, const unsigned char first[3])
 {
     return gz_open_prefix(reader, read, context, first, 3);
 }
 
-int gz_read(GzReader &reader, void *buffer, int count)
+int gz_read(gz_reader &reader, void *buffer, int count)
 {
-    GzReaderState &st = reader.state();
+    gz_reader_state &st = reader.state();
     if (!st.open) {
         expand_set_error(st.error, kExpandNotOpen);
         return -1;
@@ -298,9 +299,9 @@ int gz_read(GzReader &reader, void *buffer, int count)
     return int(n);
 }
 
-int gz_close(GzReader &reader, int /*keep*/)
+int gz_close(gz_reader &reader, int /*keep*/)
 {
-    GzReaderState &st = reader.state();
+    gz_reader_state &st = reader.state();
     if (!st.open) {
         expand_set_error(st.error, kExpandNotOpen);
         return -1;
@@ -313,13 +314,13 @@ int gz_close(GzReader &reader, int /*keep*/)
     return 0;
 }
 
-const char *gz_error(GzReader &reader)
+const char *gz_error(gz_reader &reader)
 {
-    GzReaderState &st = reader.state();
+    gz_reader_state &st = reader.state();
     return expand_error_text(st.error, st.message);
 }
 
-const ExpandError &gz_error_record(const GzReader &reader)
+const expand_error &gz_error_record(const gz_reader &reader)
 {
     return reader.state().error;
 }

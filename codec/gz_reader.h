@@ -5,7 +5,7 @@
 // zlib's raw inflate.  The 8-byte trailer (CRC-32 and length) is neither
 // read nor checked.
 //
-// Each stream has a reader record of its own (GzReader), passed to every
+// Each stream has a reader record of its own (gz_reader), passed to every
 // call; any number may be open at once, each with its own error.  Input is
 // taken through the read function 16384 bytes at a time; inflated bytes
 // pass through a window of 32768 bytes.  The error numbers are those of the
@@ -35,21 +35,21 @@
 constexpr int kGzInputSize = 16384;
 constexpr int kGzWindowSize = 32768;
 
-struct GzReaderState;
+struct gz_reader_state;
 
 // The record of one gzip stream: closed when made, reusable after
 // gz_close.
-class GzReader {
+class gz_reader {
 public:
-    GzReader();
-    ~GzReader();
-    GzReader(const GzReader &) = delete;
-    GzReader &operator=(const GzReader &) = delete;
-    GzReaderState &state() { return *state_; }
-    const GzReaderState &state() const { return *state_; }
+    gz_reader();
+    ~gz_reader();
+    gz_reader(const gz_reader &) = delete;
+    gz_reader &operator=(const gz_reader &) = delete;
+    gz_reader_state &state() { return *state_; }
+    const gz_reader_state &state() const { return *state_; }
 
 private:
-    std::unique_ptr<GzReaderState> state_;
+    std::unique_ptr<gz_reader_state> state_;
 };
 
 // Starts reading a gzip stream whose first three bytes (magic and method)
@@ -58,19 +58,19 @@ private:
 // failure (second byte neither 0x8B nor 0x9E, method not 8 or a flag that
 // is not supported: error 12; no memory: 4; input ending in the header: 14;
 // already open: 6).
-int gz_open(GzReader &reader, codec_read_fn read, void *context, const unsigned char first[3]);
+int gz_open(gz_reader &reader, codec_read_fn read, void *context, const unsigned char first[3]);
 
 // Places up to count bytes of inflated data in buffer.  Returns the number
 // placed (1 to count), 0 after the last block (and on every later call), -1
 // on error (9 to 14; 14 when the input ends inside a block).
-int gz_read(GzReader &reader, void *buffer, int count);
+int gz_read(gz_reader &reader, void *buffer, int count);
 
 // Ends reading and frees both buffers whatever keep says.  Returns 0, or -1
 // with error 1 when the reader was not open.
-int gz_close(GzReader &reader, int keep);
+int gz_close(gz_reader &reader, int keep);
 
 // Text of the reader's last error (the texts of the numbers as
 // lzw_expand_error gives them), valid until the reader's next call.
-const char *gz_error(GzReader &reader);
+const char *gz_error(gz_reader &reader);
 
 #endif

@@ -66,11 +66,11 @@ constexpr std::uint32_t kFirstFree = 257;
 constexpr int kOutputBytes = 1 << 16;
 constexpr int kOutputSpare = 16;
 
-using Accumulator = unsigned __int128;
+using bit_accumulator = unsigned __int128;
 
 } // namespace
 
-struct LzwCompressorState {
+struct lzw_compressor_state {
     codec_write_fn write = nullptr;
     void *context = nullptr;
     bool open = false;
@@ -88,7 +88,7 @@ struct LzwCompressorState {
     std::vector<std::uint32_t> slots;
     std::vector<std::uint64_t> spill;
     bool spilled = false; // the spill table holds keys
-    Accumulator group = 0; // codes of the group not yet stored
+    bit_accumulator group = 0; // codes of the group not yet stored
     int offset = 0; // bits of the group in use
     int used = 0; // bytes of output waiting in the buffer
     std::int64_t bytes_in = 0;
@@ -97,11 +97,11 @@ struct LzwCompressorState {
     unsigned char output[kOutputBytes + kOutputSpare] = {};
 };
 
-LzwCompressor::LzwCompressor() : state_(std::make_unique<LzwCompressorState>())
+lzw_compressor::lzw_compressor() : state_(std::make_unique<lzw_compressor_state>())
 {
 }
 
-LzwCompressor::~LzwCompressor() = default;
+lzw_compressor::~lzw_compressor() = default;
 
 namespace {
 
@@ -115,7 +115,7 @@ std::uint32_t dictionary_limit(int maxbits)
     return maxbits == kLzwMaxBits ? std::uint32_t(kLzwMaxCode16) : 1u << maxbits;
 }
 
-void free_tables(LzwCompressorState &st)
+void free_tables(lzw_compressor_state &st)
 {
     std::vector<std::uint32_t>().swap(st.slots);
     std::vector<std::uint64_t>().swap(st.spill);
@@ -124,7 +124,7 @@ void free_tables(LzwCompressorState &st)
 // Tables that are already large enough are reused.
 // The spill table has hsize / 2 slots, more than the dictionary's strings,
 // so some always stay empty.
-bool obtain_tables(LzwCompressorState &st, std::uint32_t hsize)
+bool obtain_tables(lzw_compressor_state &st, std::uint32_t hsize)
 {
     if (st.slots.size() >= hsize + kOneByteSlots && st.spill.size() >= hsize / 2)
         return true;
@@ -140,7 +140,7 @@ bool obtain_tables(LzwCompressorState &st, std::uint32_t hsize)
     return true;
 }
 
-void reset_hash(LzwCompressorState &st)
+void reset_hash(lzw_compressor_state &st)
 {
     std::memset(st.slots.data(), 0, sizeof(std::uint32_t) * st.hsize);
     for (std::uint32_t c = 0; c < kOneByteSlots; ++c)
@@ -157,7 +157,7 @@ inline std::uint32_t mix(std::uint32_t key, std::uint32_t keymask)
 }
 
 // The code of the string at a place.
-inline std::uint32_t code_at(const LzwCompressorState &st, std::uint32_t place)
+inline std::uint32_t code_at(const lzw_compressor_state &st, std::uint32_t place)
 {
     if (place < st.hsize + kOneByteSlots)
         return st.slots[place] & kCodeMask;
@@ -166,7 +166,7 @@ inline std::uint32_t code_at(const LzwCompressorState &st, std::uint32_t place)
 
 // Looks the key up in the spill table: true with its slot, or false with
 // the empty slot where it goes.
-bool spill_find(const LzwCompressorState &st, std::uint32_t key, std::uint32_t &slot)
+bool spill_find(const lzw_compressor_state &st, std::uint32_t key, std::uint32_t &slot)
 {
     std::uint64_t want = kSpillTag | key;
     const std::uint32_t mask = st.hsize / 2 - 1;
@@ -182,7 +182,7 @@ bool spill_find(const LzwCompressorState &st, std::uint32_t key, std::uint32_t &
     return false;
 }
 
-void flush_output(LzwCompressorState &st)
+void flush_output(lzw_compressor_state &st)
 {
     if (st.used == 0)
         return;
@@ -193,7 +193,7 @@ void flush_output(LzwCompressorState &st)
 // Stores the first bytes of the group in the output buffer and starts a new
 // group; the bits past the codes are zero, so a partial group comes out
 // padded with zero codes.
-void store_group(LzwCompressorState &st, int bytes)
+void store_group(lzw_compressor_state &st, int bytes)
 {
     std::memcpy(st.output + st.used, &st.group, sizeof st.group);
     st.used += bytes;
@@ -206,29 +206,29 @@ void store_group(LzwCompressorState &st, int bytes)
 
 // Adds a code to the group, least significant bit first; a full group goes
 // to the output buffer.
-inline void put_code(LzwCompressorState &st, std::uint32_t code)
+inline void put_code(lzw_compressor_state &st, std::uint32_t code)
 {
-    st.group |= Accumulator(code) << st.offset;
+    st.group |= bit_accumulator(code) << st.offset;
     st.offset += st.n_bits;
     if (st.offset == st.n_bits * 8)
         store_group(st, st.n_bits);
 }
 
 // Zero codes up to the end of the group.
-void pad_group(LzwCompressorState &st)
+void pad_group(lzw_compressor_state &st)
 {
     if (st.offset != 0)
         store_group(st, st.n_bits);
 }
 
-void widen(LzwCompressorState &st)
+void widen(lzw_compressor_state &st)
 {
     pad_group(st);
     ++st.n_bits;
     st.maxcode = st.n_bits == st.maxbits ? st.maxmaxcode : (1u << st.n_bits) - 1;
 }
 
-void clear_dictionary(LzwCompressorState &st)
+void clear_dictionary(lzw_compressor_state &st)
 {
     if (st.maxbits == kLzwMinBits)
         st.n_bits = kLzwMinBits + 1;
@@ -242,7 +242,7 @@ void clear_dictionary(LzwCompressorState &st)
 
 // The string ent + c is not in the dictionary: emit ent and enter the new
 // string (its slot's tag, in its free slot), or clear a full dictionary.
-void add_string(LzwCompressorState &st, std::uint32_t ent, std::uint32_t *where, std::uint32_t tag)
+void add_string(lzw_compressor_state &st, std::uint32_t ent, std::uint32_t *where, std::uint32_t tag)
 {
     put_code(st, code_at(st, ent));
     if (st.free_ent < st.maxmaxcode) {
@@ -257,7 +257,7 @@ void add_string(LzwCompressorState &st, std::uint32_t ent, std::uint32_t *where,
 
 // No free slot near the key's first one: the spill table has it or takes
 // it.  Returns the place of the string found, or 0 when it was added.
-std::uint32_t spill_string(LzwCompressorState &st, std::uint32_t ent, std::uint32_t key)
+std::uint32_t spill_string(lzw_compressor_state &st, std::uint32_t ent, std::uint32_t key)
 {
     std::uint32_t slot = 0;
     if (spill_find(st, key, slot))
@@ -285,9 +285,9 @@ int saved_space(std::int64_t in, std::int64_t out)
 
 } // namespace
 
-int lzw_compress_open(LzwCompressor &compressor, codec_write_fn write, void *context, int maxbits)
+int lzw_compress_open(lzw_compressor &compressor, codec_write_fn write, void *context, int maxbits)
 {
-    LzwCompressorState &st = compressor.state();
+    lzw_compressor_state &st = compressor.state();
     if (st.open) {
         st.error = kLzwCompressNotClosed;
         return -1;
@@ -330,9 +330,9 @@ int lzw_compress_open(LzwCompressor &compressor, codec_write_fn write, void *con
     return 0;
 }
 
-int lzw_compress_write(LzwCompressor &compressor, const void *buffer, int count)
+int lzw_compress_write(lzw_compressor &compressor, const void *buffer, int count)
 {
-    LzwCompressorState &st = compressor.state();
+    lzw_compressor_state &st = compressor.state();
     if (!st.open) {
         st.error = kLzwCompressNotOpen;
         return -1;
@@ -391,9 +391,9 @@ int lzw_compress_write(LzwCompressor &compressor, const void *buffer, int count)
     return 0;
 }
 
-int lzw_compress_close(LzwCompressor &compressor, int keep)
+int lzw_compress_close(lzw_compressor &compressor, int keep)
 {
-    LzwCompressorState &st = compressor.state();
+    lzw_compressor_state &st = compressor.state();
     if (!st.open) {
         st.error = kLzwCompressNotOpen;
         return 0;
@@ -417,9 +417,9 @@ int lzw_compress_close(LzwCompressor &compressor, int keep)
     return saved_space(in, st.bytes_out);
 }
 
-const char *lzw_compress_error(LzwCompressor &compressor)
+const char *lzw_compress_error(lzw_compressor &compressor)
 {
-    LzwCompressorState &st = compressor.state();
+    lzw_compressor_state &st = compressor.state();
     switch (st.error) {
     case kLzwCompressOk:
         return "";

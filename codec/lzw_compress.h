@@ -3,7 +3,7 @@
 // n_bits bytes, with the block-mode clear code 256).  Push model: the caller
 // opens it with a write function, feeds bytes in any pieces and closes it.
 //
-// Each stream has a compressor record of its own (LzwCompressor), passed
+// Each stream has a compressor record of its own (lzw_compressor), passed
 // to every call; any number may be open at once, each with its own error.
 // A record's hash tables are kept between its uses (close with keep != 0)
 // and reused by a later open whose width fits, reallocated otherwise.
@@ -40,7 +40,7 @@ constexpr int kLzwMaxBits = 16;
 constexpr int kLzwMaxCode16 = 61440;
 
 // Error numbers kept by the compressor; lzw_compress_error gives the text.
-enum LzwCompressError {
+enum lzw_compress_status {
     kLzwCompressOk = 0,
     kLzwCompressNotOpen = 1, // "compress not initialized"
     kLzwCompressBadBits = 2, // "bits must be from 9 to 16"
@@ -48,39 +48,39 @@ enum LzwCompressError {
     kLzwCompressNotClosed = 4, // "compression not closed"
 };
 
-struct LzwCompressorState;
+struct lzw_compressor_state;
 
 // The record of one compression stream: closed when made, reusable after
 // lzw_compress_close.
-class LzwCompressor {
+class lzw_compressor {
 public:
-    LzwCompressor();
-    ~LzwCompressor();
-    LzwCompressor(const LzwCompressor &) = delete;
-    LzwCompressor &operator=(const LzwCompressor &) = delete;
-    LzwCompressorState &state() { return *state_; }
+    lzw_compressor();
+    ~lzw_compressor();
+    lzw_compressor(const lzw_compressor &) = delete;
+    lzw_compressor &operator=(const lzw_compressor &) = delete;
+    lzw_compressor_state &state() { return *state_; }
 
 private:
-    std::unique_ptr<LzwCompressorState> state_;
+    std::unique_ptr<lzw_compressor_state> state_;
 };
 
 // Starts the compressor and writes the header 0x1F 0x9D (0x80 | maxbits)
 // through write.  Returns 0, or -1 with the error set.
-int lzw_compress_open(LzwCompressor &compressor, codec_write_fn write, void *context, int maxbits);
+int lzw_compress_open(lzw_compressor &compressor, codec_write_fn write, void *context, int maxbits);
 
 // Compresses count bytes.  Returns 0, or -1 when the compressor is not open.
 // A count of 0 (or below) does nothing.
-int lzw_compress_write(LzwCompressor &compressor, const void *buffer, int count);
+int lzw_compress_write(lzw_compressor &compressor, const void *buffer, int count);
 
 // Writes the last code and the used part of the last group, closes the
 // compressor and frees its tables when keep is 0.  Returns the space saved
 // in hundredths of a percent (10000 = all of it; negative when the output
 // is larger than the input), or 0 when the compressor was not open.
-int lzw_compress_close(LzwCompressor &compressor, int keep);
+int lzw_compress_close(lzw_compressor &compressor, int keep);
 
 // Text of the compressor's last error (at most 79 characters); an empty
 // text when its last operation succeeded.  The text stays valid until the
 // compressor's next call.
-const char *lzw_compress_error(LzwCompressor &compressor);
+const char *lzw_compress_error(lzw_compressor &compressor);
 
 #endif

@@ -41,18 +41,18 @@ const char *fixed_text(int number)
 
 } // namespace
 
-void expand_set_error(ExpandError &error, int number)
+void expand_set_error(expand_error &error, int number)
 {
     error.number = number;
 }
 
-void expand_set_bits_error(ExpandError &error, int bits)
+void expand_set_bits_error(expand_error &error, int bits)
 {
     error.number = kExpandBadBits;
     error.header_bits = bits;
 }
 
-const char *expand_error_text(const ExpandError &error, char (&message)[kCodecMessageSize])
+const char *expand_error_text(const expand_error &error, char (&message)[kCodecMessageSize])
 {
     if (error.number == kExpandBadBits) {
         std::snprintf(message, sizeof message, "compressed with %d bits, can only handle %d bits",

@@ -7,20 +7,20 @@
 // Size of an error text buffer (79 characters and the NUL).
 constexpr int kCodecMessageSize = 80;
 
-// An LzwExpandError number and, for error 3, the width that the stream's
+// An lzw_expand_status number and, for error 3, the width that the stream's
 // header asked for.  Each stream keeps its own.
-struct ExpandError {
+struct expand_error {
     int number = 0;
     int header_bits = 0;
 };
 
-void expand_set_error(ExpandError &error, int number);
+void expand_set_error(expand_error &error, int number);
 
 // Sets error 3 with the width that the stream's header asked for.
-void expand_set_bits_error(ExpandError &error, int bits);
+void expand_set_bits_error(expand_error &error, int bits);
 
 // Text of the error number in message: empty for 0, the expander's texts
 // for 1 to 6, the gzip reader's for 9 to 14, "unknown error" for any other.
-const char *expand_error_text(const ExpandError &error, char (&message)[kCodecMessageSize]);
+const char *expand_error_text(const expand_error &error, char (&message)[kCodecMessageSize]);
 
 #endif

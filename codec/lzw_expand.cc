@@ -41,7 +41,7 @@ constexpr std::size_t kStackStep = 1000;
 // Room for one group of up to 16 bytes and a 32-bit load at its end.
 constexpr int kGroupBytes = kLzwMaxBits + 4;
 
-enum class Mode { kClosed, kLzw, kGzip };
+enum class expand_mode { kClosed, kLzw, kGzip };
 
 // What reading a code found instead of a code.
 constexpr int kNoCode = -1; // end of input (or a short group, see below)
@@ -49,10 +49,10 @@ constexpr int kReadFailed = -2;
 
 } // namespace
 
-struct LzwExpanderState {
+struct lzw_expander_state {
     codec_read_fn read = nullptr;
     void *context = nullptr;
-    Mode mode = Mode::kClosed;
+    expand_mode mode = expand_mode::kClosed;
     bool block_mode = false;
     int maxbits = 0;
     bool started = false;
@@ -85,20 +85,20 @@ struct LzwExpanderState {
     std::uint32_t oldcode = 0;
     std::uint32_t finchar = 0;
 
-    GzReader gz; // reads a stream without the LZW magic
-    ExpandError error;
+    gz_reader gz; // reads a stream without the LZW magic
+    expand_error error;
     char message[kCodecMessageSize] = {};
 };
 
-LzwExpander::LzwExpander() : state_(std::make_unique<LzwExpanderState>())
+lzw_expander::lzw_expander() : state_(std::make_unique<lzw_expander_state>())
 {
 }
 
-LzwExpander::~LzwExpander() = default;
+lzw_expander::~lzw_expander() = default;
 
 namespace {
 
-void free_tables(LzwExpanderState &st)
+void free_tables(lzw_expander_state &st)
 {
     std::vector<std::uint64_t>().swap(st.tail);
     std::vector<std::uint16_t>().swap(st.head);
@@ -106,7 +106,7 @@ void free_tables(LzwExpanderState &st)
     std::vector<std::uint8_t>().swap(st.stack);
 }
 
-bool obtain_tables(LzwExpanderState &st)
+bool obtain_tables(lzw_expander_state &st)
 {
     try {
         if (st.stack.size() < kStackStart)
@@ -130,7 +130,7 @@ bool obtain_tables(LzwExpanderState &st)
 
 // Reads exactly count bytes unless the input ends; returns the number read
 // or -1 when the read function failed.
-int read_fully(LzwExpanderState &st, unsigned char *buffer, int count)
+int read_fully(lzw_expander_state &st, unsigned char *buffer, int count)
 {
     int have = 0;
     while (have < count) {
@@ -144,7 +144,7 @@ int read_fully(LzwExpanderState &st, unsigned char *buffer, int count)
     return have;
 }
 
-inline int take_code(LzwExpanderState &st)
+inline int take_code(lzw_expander_state &st)
 {
     const unsigned char *at = st.group + (st.bit_pos >> 3);
     std::uint32_t bits;
@@ -156,7 +156,7 @@ inline int take_code(LzwExpanderState &st)
 
 // Asks for the bytes still missing from a short group.  Returns 0 when some
 // came, kNoCode at the end of input, kReadFailed.
-int complete_group(LzwExpanderState &st)
+int complete_group(lzw_expander_state &st)
 {
     st.short_pending = false;
     int got = st.read(st.context, st.group + st.group_have, st.group_size - st.group_have);
@@ -172,7 +172,7 @@ int complete_group(LzwExpanderState &st)
 
 // Starts the next group, wider after the dictionary outgrew the width and
 // back at 9 bits after a clear code.  Returns as complete_group does.
-int start_group(LzwExpanderState &st)
+int start_group(lzw_expander_state &st)
 {
     if (st.free_ent > st.maxcode && st.n_bits < st.maxbits) {
         ++st.n_bits;
@@ -198,7 +198,7 @@ int start_group(LzwExpanderState &st)
     return 0;
 }
 
-int next_code_slow(LzwExpanderState &st)
+int next_code_slow(lzw_expander_state &st)
 {
     for (;;) {
         bool new_group = st.clear_flag || st.free_ent > st.maxcode;
@@ -222,7 +222,7 @@ int next_code_slow(LzwExpanderState &st)
 }
 
 // The next code, kNoCode at the end of input, kReadFailed.
-inline int next_code(LzwExpanderState &st)
+inline int next_code(lzw_expander_state &st)
 {
     if (!st.clear_flag && st.free_ent <= st.maxcode && st.bit_pos + st.n_bits <= st.group_have * 8)
         return take_code(st);
@@ -231,7 +231,7 @@ inline int next_code(LzwExpanderState &st)
     return next_code_slow(st);
 }
 
-int fail(LzwExpanderState &st, int error)
+int fail(lzw_expander_state &st, int error)
 {
     st.failed = true;
     expand_set_error(st.error, error);
@@ -256,7 +256,7 @@ inline void store_chunk(unsigned char *at, std::uint64_t bytes)
 
 // Writes the string of code (len bytes) to out[0..len), back to front.
 // Up to 7 bytes after out[len - 1] may be overwritten.
-inline void spell(const LzwExpanderState &st, std::uint32_t code, unsigned char *out, std::uint32_t len)
+inline void spell(const lzw_expander_state &st, std::uint32_t code, unsigned char *out, std::uint32_t len)
 {
     const std::uint64_t *tail = st.tail.data();
     const std::uint16_t *head = st.head.data();
@@ -271,7 +271,7 @@ inline void spell(const LzwExpanderState &st, std::uint32_t code, unsigned char 
 }
 
 // Enters the string of oldcode followed by finchar as code entry.
-inline void define(LzwExpanderState &st, std::uint32_t entry, std::uint32_t oldcode, std::uint32_t finchar)
+inline void define(lzw_expander_state &st, std::uint32_t entry, std::uint32_t oldcode, std::uint32_t finchar)
 {
     std::uint32_t old_len = st.length[oldcode];
     std::uint32_t used = last_chunk(old_len);
@@ -285,7 +285,7 @@ inline void define(LzwExpanderState &st, std::uint32_t entry, std::uint32_t oldc
     st.length[entry] = std::uint16_t(std::min(old_len + 1, kMaxString + 1));
 }
 
-bool grow_stack(LzwExpanderState &st, std::size_t needed)
+bool grow_stack(lzw_expander_state &st, std::size_t needed)
 {
     if (st.stack.size() >= needed)
         return true;
@@ -300,7 +300,7 @@ bool grow_stack(LzwExpanderState &st, std::size_t needed)
     return true;
 }
 
-int copy_from_stack(LzwExpanderState &st, unsigned char *out, int room)
+int copy_from_stack(lzw_expander_state &st, unsigned char *out, int room)
 {
     int n = int(std::min<std::size_t>(std::size_t(room), st.stack_end - st.stack_pos));
     if (n == 1)
@@ -313,7 +313,7 @@ int copy_from_stack(LzwExpanderState &st, unsigned char *out, int room)
 
 // Reads the first code of the stream; its low 8 bits are the first byte.
 // Returns the bytes placed (0 or 1) or -1.
-int first_code(LzwExpanderState &st, unsigned char *out)
+int first_code(lzw_expander_state &st, unsigned char *out)
 {
     st.started = true;
     st.n_bits = kLzwMinBits;
@@ -332,7 +332,7 @@ int first_code(LzwExpanderState &st, unsigned char *out)
 }
 
 // Expands codes into out[0..room).  Returns the bytes placed or -1.
-int expand_codes(LzwExpanderState &st, unsigned char *out, int room)
+int expand_codes(lzw_expander_state &st, unsigned char *out, int room)
 {
     unsigned char *const start = out;
     unsigned char *const end = out + room;
@@ -396,10 +396,10 @@ int expand_codes(LzwExpanderState &st, unsigned char *out, int room)
 
 } // namespace
 
-int lzw_expand_open(LzwExpander &expander, codec_read_fn read, void *context)
+int lzw_expand_open(lzw_expander &expander, codec_read_fn read, void *context)
 {
-    LzwExpanderState &st = expander.state();
-    if (st.mode != Mode::kClosed) {
+    lzw_expander_state &st = expander.state();
+    if (st.mode != expand_mode::kClosed) {
         expand_set_error(st.error, kExpandNotClosed);
         return -1;
     }
@@ -419,7 +419,7 @@ int lzw_expand_open(LzwExpander &expander, codec_read_fn read, void *context)
         int result = gz_open_prefix(st.gz, read, context, header, got);
         st.error = gz_error_record(st.gz);
         if (result == 1)
-            st.mode = Mode::kGzip;
+            st.mode = expand_mode::kGzip;
         return result;
     }
     if (got < 3) {
@@ -448,21 +448,21 @@ int lzw_expand_open(LzwExpander &expander, codec_read_fn read, void *context)
     st.short_pending = false;
     st.group_size = st.group_have = st.bit_pos = 0;
     st.stack_pos = st.stack_end = 0;
-    st.mode = Mode::kLzw;
+    st.mode = expand_mode::kLzw;
     expand_set_error(st.error, kExpandOk);
     return 1;
 }
 
 namespace {
 
-[[gnu::noinline]] int read_slow(LzwExpanderState &st, void *buffer, int count)
+[[gnu::noinline]] int read_slow(lzw_expander_state &st, void *buffer, int count)
 {
-    if (st.mode == Mode::kGzip) {
+    if (st.mode == expand_mode::kGzip) {
         int got = gz_read(st.gz, buffer, count);
         st.error = gz_error_record(st.gz);
         return got;
     }
-    if (st.mode == Mode::kClosed) {
+    if (st.mode == expand_mode::kClosed) {
         expand_set_error(st.error, kExpandNotOpen);
         return -1;
     }
@@ -493,12 +493,12 @@ namespace {
 
 } // namespace
 
-int lzw_expand_read(LzwExpander &expander, void *buffer, int count)
+int lzw_expand_read(lzw_expander &expander, void *buffer, int count)
 {
-    LzwExpanderState &st = expander.state();
+    lzw_expander_state &st = expander.state();
     // Bytes of a string already on the stack: the common case of callers
     // that read a byte at a time.
-    if (st.mode == Mode::kLzw && !st.failed && count > 0 &&
+    if (st.mode == expand_mode::kLzw && !st.failed && count > 0 &&
         std::size_t(count) <= st.stack_end - st.stack_pos) {
         unsigned char *out = static_cast<unsigned char *>(buffer);
         if (count == 1) {
@@ -512,31 +512,31 @@ int lzw_expand_read(LzwExpander &expander, void *buffer, int count)
     return read_slow(st, buffer, count);
 }
 
-int lzw_expand_close(LzwExpander &expander, int keep)
+int lzw_expand_close(lzw_expander &expander, int keep)
 {
-    LzwExpanderState &st = expander.state();
-    if (st.mode == Mode::kGzip) {
-        st.mode = Mode::kClosed;
+    lzw_expander_state &st = expander.state();
+    if (st.mode == expand_mode::kGzip) {
+        st.mode = expand_mode::kClosed;
         if (keep == 0)
             free_tables(st);
         int result = gz_close(st.gz, keep);
         st.error = gz_error_record(st.gz);
         return result;
     }
-    if (st.mode == Mode::kClosed) {
+    if (st.mode == expand_mode::kClosed) {
         expand_set_error(st.error, kExpandNotOpen);
         return -1;
     }
     if (keep == 0)
         free_tables(st);
-    st.mode = Mode::kClosed;
+    st.mode = expand_mode::kClosed;
     st.read = nullptr;
     expand_set_error(st.error, kExpandOk);
     return 0;
 }
 
-const char *lzw_expand_error(LzwExpander &expander)
+const char *lzw_expand_error(lzw_expander &expander)
 {
-    LzwExpanderState &st = expander.state();
+    lzw_expander_state &st = expander.state();
     return expand_error_text(st.error, st.message);
 }

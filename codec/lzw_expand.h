@@ -8,7 +8,7 @@
 // lzw_expand_read and lzw_expand_close are gz_read and gz_close, and
 // lzw_expand_error gives the gzip reader's texts.
 //
-// Each stream has an expander record of its own (LzwExpander), passed to
+// Each stream has an expander record of its own (lzw_expander), passed to
 // every call; any number may be open at once, each with its own error.  A
 // record's dictionary and output stack are kept between its uses.
 //
@@ -35,7 +35,7 @@
 
 // Error numbers of the expander and the gzip reader; the texts come from
 // lzw_expand_error (or gz_error, which gives the same texts).
-enum LzwExpandError {
+enum lzw_expand_status {
     kExpandOk = 0,
     kExpandNotOpen = 1, // "not initialized"
     kExpandNotCompressed = 2, // "not in compressed format"
@@ -51,20 +51,20 @@ enum LzwExpandError {
     kGzUnexpectedEof = 14, // "unexpected end of file"
 };
 
-struct LzwExpanderState;
+struct lzw_expander_state;
 
 // The record of one expansion stream: closed when made, reusable after
 // lzw_expand_close.
-class LzwExpander {
+class lzw_expander {
 public:
-    LzwExpander();
-    ~LzwExpander();
-    LzwExpander(const LzwExpander &) = delete;
-    LzwExpander &operator=(const LzwExpander &) = delete;
-    LzwExpanderState &state() { return *state_; }
+    lzw_expander();
+    ~lzw_expander();
+    lzw_expander(const lzw_expander &) = delete;
+    lzw_expander &operator=(const lzw_expander &) = delete;
+    lzw_expander_state &state() { return *state_; }
 
 private:
-    std::unique_ptr<LzwExpanderState> state_;
+    std::unique_ptr<lzw_expander_state> state_;
 };
 
 // Reads and checks the 3-byte header through read.  Returns 1 when the
@@ -73,20 +73,20 @@ private:
 // a gzip stream, 0 when the first byte is not 0x1F (error 2), -1 otherwise.
 // A header width of 9 is read as 10; widths below 9 or above 16 fail
 // with error 3.
-int lzw_expand_open(LzwExpander &expander, codec_read_fn read, void *context);
+int lzw_expand_open(lzw_expander &expander, codec_read_fn read, void *context);
 
 // Places up to count bytes of expanded data in buffer.  Returns the number
 // placed (1 to count), 0 at the end of the stream (and on every later call),
 // -1 on error.  A read failure of the read function is an error (14).
-int lzw_expand_read(LzwExpander &expander, void *buffer, int count);
+int lzw_expand_read(lzw_expander &expander, void *buffer, int count);
 
 // Ends the expansion; keep = 0 frees the dictionary and the stack.  Returns
 // 0, or -1 with error 1 when the expander is not open.
-int lzw_expand_close(LzwExpander &expander, int keep);
+int lzw_expand_close(lzw_expander &expander, int keep);
 
 // Text of the expander's last error (at most 79 characters), an empty text
 // when its last operation succeeded.  The text stays valid until the
 // expander's next call.
-const char *lzw_expand_error(LzwExpander &expander);
+const char *lzw_expand_error(lzw_expander &expander);
 
 #endif

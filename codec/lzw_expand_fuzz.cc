@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rcs_testing::byte_source source(data, size);
     source.piece = size % 5 == 0 ? 3 : 1 << 20;
     int read_size = size % 2 == 0 ? 1 : int(1 + size % 3000);
-    LzwExpander expander;
+    lzw_expander expander;
     if (lzw_expand_open(expander, rcs_testing::byte_source_read, &source) != 1)
         return 0;
     std::vector<unsigned char> buffer(static_cast<size_t>(read_size));

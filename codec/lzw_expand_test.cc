@@ -8,19 +8,19 @@
 
 namespace {
 
-using codec_test::Bytes;
+using codec_test::byte_vector;
 using codec_test::bytes_of;
-using codec_test::CodePacker;
+using codec_test::code_packer;
 using codec_test::compress;
 using codec_test::expand;
-using codec_test::Expanded;
+using codec_test::expand_result;
 
 constexpr unsigned char kBlock9 = 0x80 | 9;
 constexpr unsigned char kBlock16 = 0x80 | 16;
 
-Bytes pack9(unsigned char flags, std::initializer_list<std::uint32_t> codes)
+byte_vector pack9(unsigned char flags, std::initializer_list<std::uint32_t> codes)
 {
-    CodePacker packer(flags);
+    code_packer packer(flags);
     for (std::uint32_t c : codes)
         packer.put(c, 9);
     return packer.finish();
@@ -28,7 +28,7 @@ Bytes pack9(unsigned char flags, std::initializer_list<std::uint32_t> codes)
 
 TEST(LzwExpand, HeaderOnlyStreamIsEmpty)
 {
-    Expanded e = expand({0x1F, 0x9D, 0x90}, 100);
+    expand_result e = expand({0x1F, 0x9D, 0x90}, 100);
     EXPECT_EQ(e.opened, 1);
     EXPECT_TRUE(e.data.empty());
     EXPECT_EQ(e.last, 0);
@@ -36,19 +36,19 @@ TEST(LzwExpand, HeaderOnlyStreamIsEmpty)
 
 TEST(LzwExpand, HeaderWidthsOutsideNineToSixteenFailAtOpen)
 {
-    struct Case {
+    struct test_case {
         unsigned char flags;
         const char *text;
     };
-    const Case cases[] = {
+    const test_case cases[] = {
         {0x91, "compressed with 17 bits, can only handle 16 bits"},
         {0x9F, "compressed with 31 bits, can only handle 16 bits"},
         // Below 9 bits no code fits the dictionary.
         {0x88, "compressed with 8 bits, can only handle 16 bits"},
         {0x80, "compressed with 0 bits, can only handle 16 bits"},
     };
-    for (const Case &c : cases) {
-        Expanded e = expand({0x1F, 0x9D, c.flags, 0x41, 0x00}, 100);
+    for (const test_case &c : cases) {
+        expand_result e = expand({0x1F, 0x9D, c.flags, 0x41, 0x00}, 100);
         EXPECT_EQ(e.opened, -1) << int(c.flags);
         EXPECT_EQ(e.error, c.text);
     }
@@ -58,13 +58,13 @@ TEST(LzwExpand, HeaderWidthsOutsideNineToSixteenFailAtOpen)
 
 TEST(LzwExpand, HandMadeCodeStreams)
 {
-    struct Case {
+    struct test_case {
         const char *label;
-        Bytes stream;
+        byte_vector stream;
         std::string output; // expected bytes when error is empty
         const char *error;
     };
-    const Case cases[] = {
+    const test_case cases[] = {
         {"code being defined", pack9(kBlock16, {97, 257}), "aaa", ""},
         {"code past the next entry", pack9(kBlock16, {97, 258}), "", "compressed file is corrupt"},
         {"far past", pack9(kBlock16, {97, 98, 511}), "", "compressed file is corrupt"},
@@ -78,7 +78,7 @@ TEST(LzwExpand, HandMadeCodeStreams)
         // stale entries of the old dictionary are refused.
         {"stale entry after clear",
          [] {
-             CodePacker p(kBlock16);
+             code_packer p(kBlock16);
              for (std::uint32_t c : {97u, 98u, 257u, 258u})
                  p.put(c, 9);
              p.new_group();
@@ -90,7 +90,7 @@ TEST(LzwExpand, HandMadeCodeStreams)
          "", "compressed file is corrupt"},
         {"clear then valid codes",
          [] {
-             CodePacker p(kBlock16);
+             code_packer p(kBlock16);
              for (std::uint32_t c : {97u, 98u, 257u, 256u})
                  p.put(c, 9);
              for (int i = 0; i < 3; ++i)
@@ -102,8 +102,8 @@ TEST(LzwExpand, HandMadeCodeStreams)
          }(),
          "ababxyxy", ""},
     };
-    for (const Case &c : cases) {
-        Expanded e = expand(c.stream, 1000);
+    for (const test_case &c : cases) {
+        expand_result e = expand(c.stream, 1000);
         EXPECT_EQ(e.opened, 1) << c.label;
         if (*c.error) {
             EXPECT_EQ(e.last, -1) << c.label;
@@ -117,8 +117,8 @@ TEST(LzwExpand, HandMadeCodeStreams)
 
 TEST(LzwExpand, ErrorIsSticky)
 {
-    codec_test::Source source(pack9(kBlock16, {97, 98, 400, 97}));
-    LzwExpander ex;
+    codec_test::memory_source source(pack9(kBlock16, {97, 98, 400, 97}));
+    lzw_expander ex;
     ASSERT_EQ(lzw_expand_open(ex, codec_test::byte_source_read, &source), 1);
     unsigned char buffer[10];
     EXPECT_EQ(lzw_expand_read(ex, buffer, 10), -1);
@@ -129,10 +129,10 @@ TEST(LzwExpand, ErrorIsSticky)
 
 TEST(LzwExpand, ReadSizesAndInputPiecesGiveTheSameBytes)
 {
-    Bytes data = codec_test::mixed_bytes(400000, 11);
+    byte_vector data = codec_test::mixed_bytes(400000, 11);
     for (int bits : {9, 14, 16}) {
-        Bytes stream = compress(data, bits);
-        Expanded blocks = expand(stream, 2048);
+        byte_vector stream = compress(data, bits);
+        expand_result blocks = expand(stream, 2048);
         EXPECT_EQ(blocks.data, data) << bits;
         EXPECT_EQ(expand(stream, 1).data, data) << bits;
         EXPECT_EQ(expand(stream, 7).data, data) << bits;
@@ -144,29 +144,29 @@ TEST(LzwExpand, ReadSizesAndInputPiecesGiveTheSameBytes)
 
 TEST(LzwExpand, LongStringsGrowTheStack)
 {
-    Bytes run(2000000, 'z');
-    Bytes stream = compress(run, 16);
+    byte_vector run(2000000, 'z');
+    byte_vector stream = compress(run, 16);
     EXPECT_EQ(expand(stream, 1).data, run);
     EXPECT_EQ(expand(stream, 1999).data, run);
 }
 
 TEST(LzwExpand, NineBitStreamsPastTheFirstDictionary)
 {
-    Bytes data = codec_test::mixed_bytes(100000, 12);
-    Bytes stream = compress(data, 9);
+    byte_vector data = codec_test::mixed_bytes(100000, 12);
+    byte_vector stream = compress(data, 9);
     ASSERT_EQ(stream[2], kBlock9);
     EXPECT_EQ(expand(stream, 4096).data, data);
 }
 
 TEST(LzwExpand, StateErrors)
 {
-    LzwExpander ex;
+    lzw_expander ex;
     unsigned char buffer[4];
     EXPECT_EQ(lzw_expand_read(ex, buffer, 4), -1);
     EXPECT_STREQ(lzw_expand_error(ex), "not initialized");
     EXPECT_EQ(lzw_expand_close(ex, 0), -1);
 
-    codec_test::Source source(compress(bytes_of("abc"), 12));
+    codec_test::memory_source source(compress(bytes_of("abc"), 12));
     ASSERT_EQ(lzw_expand_open(ex, codec_test::byte_source_read, &source), 1);
     EXPECT_EQ(lzw_expand_open(ex, codec_test::byte_source_read, &source), -1);
     EXPECT_STREQ(lzw_expand_error(ex), "not closed");
@@ -179,10 +179,10 @@ TEST(LzwExpand, StateErrors)
 
 TEST(LzwExpand, ReadFailureIsAnError)
 {
-    Bytes stream = compress(codec_test::text_bytes(50000, 13), 16);
-    codec_test::Source source(stream);
+    byte_vector stream = compress(codec_test::text_bytes(50000, 13), 16);
+    codec_test::memory_source source(stream);
     source.fail_at = stream.size() / 2;
-    LzwExpander ex;
+    lzw_expander ex;
     ASSERT_EQ(lzw_expand_open(ex, codec_test::byte_source_read, &source), 1);
     std::vector<unsigned char> buffer(4096);
     int got;
@@ -197,17 +197,17 @@ TEST(LzwExpand, StreamsOpenAtOnceKeepTheirOwnState)
 {
     // Two streams read in turn, a little of each at a time: one ends
     // cleanly, the other's input fails halfway; a third record's open fails.
-    Bytes text = codec_test::text_bytes(120000, 14);
-    Bytes mixed = codec_test::mixed_bytes(150000, 15);
-    codec_test::Source good(compress(text, 16), 5);
-    codec_test::Source cut(compress(mixed, 12));
+    byte_vector text = codec_test::text_bytes(120000, 14);
+    byte_vector mixed = codec_test::mixed_bytes(150000, 15);
+    codec_test::memory_source good(compress(text, 16), 5);
+    codec_test::memory_source cut(compress(mixed, 12));
     cut.fail_at = cut.data.size() / 2;
-    codec_test::Source narrow(Bytes {0x1F, 0x9D, 0x88});
-    LzwExpander a, b, c;
+    codec_test::memory_source narrow(byte_vector {0x1F, 0x9D, 0x88});
+    lzw_expander a, b, c;
     ASSERT_EQ(lzw_expand_open(a, codec_test::byte_source_read, &good), 1);
     ASSERT_EQ(lzw_expand_open(b, codec_test::byte_source_read, &cut), 1);
     EXPECT_EQ(lzw_expand_open(c, codec_test::byte_source_read, &narrow), -1);
-    codec_test::Pulled from_a, from_b;
+    codec_test::pull_result from_a, from_b;
     while (from_a.more() || from_b.more()) {
         from_a.step([&](void *buffer, int count) { return lzw_expand_read(a, buffer, count); }, 997);
         from_b.step([&](void *buffer, int count) { return lzw_expand_read(b, buffer, count); }, 13);
@@ -228,8 +228,8 @@ TEST(LzwExpand, StreamsOpenAtOnceKeepTheirOwnState)
 TEST(LzwExpand, StreamsWithoutTheLzwMagicGoToTheGzipReader)
 {
     // Not compressed at all: 0 and "not in compressed format".
-    for (const Bytes &plain : {bytes_of("head 1.1;\n"), Bytes {}, Bytes {0x1F}}) {
-        Expanded e = expand(plain, 100);
+    for (const byte_vector &plain : {bytes_of("head 1.1;\n"), byte_vector {}, byte_vector {0x1F}}) {
+        expand_result e = expand(plain, 100);
         if (plain.size() == 1) {
             EXPECT_EQ(e.opened, -1);
             EXPECT_EQ(e.error, "unexpected end of file");
@@ -242,10 +242,10 @@ TEST(LzwExpand, StreamsWithoutTheLzwMagicGoToTheGzipReader)
     EXPECT_EQ(expand({0x1F, 0x9D}, 100).opened, -1);
 
     // A gzip stream made by zlib reads through the expander.
-    Bytes data = codec_test::mixed_bytes(100000, 14);
+    byte_vector data = codec_test::mixed_bytes(100000, 14);
     z_stream zs {};
     ASSERT_EQ(deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes gz(deflateBound(&zs, uLong(data.size())));
+    byte_vector gz(deflateBound(&zs, uLong(data.size())));
     zs.next_in = data.data();
     zs.avail_in = uInt(data.size());
     zs.next_out = gz.data();
@@ -253,7 +253,7 @@ TEST(LzwExpand, StreamsWithoutTheLzwMagicGoToTheGzipReader)
     ASSERT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
     gz.resize(zs.total_out);
     deflateEnd(&zs);
-    Expanded e = expand(gz, 1);
+    expand_result e = expand(gz, 1);
     EXPECT_EQ(e.opened, 1);
     EXPECT_EQ(e.data, data);
     EXPECT_EQ(e.last, 0);
@@ -264,10 +264,10 @@ TEST(LzwExpand, StreamsWithoutTheLzwMagicGoToTheGzipReader)
 // out of bounds; each ends with 0 or -1.
 TEST(LzwExpand, DamagedStreamsEndCleanly)
 {
-    codec_test::Lcg lcg(15);
-    Bytes good = compress(codec_test::mixed_bytes(60000, 16), 16);
+    codec_test::lcg_generator lcg(15);
+    byte_vector good = compress(codec_test::mixed_bytes(60000, 16), 16);
     for (int round = 0; round < 300; ++round) {
-        Bytes stream;
+        byte_vector stream;
         switch (round % 3) {
         case 0:
             stream = codec_test::random_bytes(lcg.next() % 5000, lcg.next());
@@ -282,7 +282,7 @@ TEST(LzwExpand, DamagedStreamsEndCleanly)
                 stream[3 + lcg.next() % (stream.size() - 3)] ^= 1 << (lcg.next() % 8);
             break;
         }
-        Expanded e = expand(stream, int(1 + lcg.next() % 3000));
+        expand_result e = expand(stream, int(1 + lcg.next() % 3000));
         EXPECT_EQ(e.opened, 1);
         EXPECT_TRUE(e.last == 0 || (e.last == -1 && e.error == "compressed file is corrupt"))
             << round << " " << e.last << " " << e.error;

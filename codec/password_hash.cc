@@ -96,7 +96,7 @@ constexpr std::uint8_t kSBoxes[8][4][16] = {
 };
 
 // Everything one hash computes; cleared before the hash returns.
-struct DesWork {
+struct des_work {
     std::uint64_t salt_mask; // expansion bits 25 to 36 to exchange with 1 to 12
     std::uint64_t round_keys[kRounds]; // 48 bits each
     std::uint32_t left, right;
@@ -116,14 +116,14 @@ std::uint64_t permute(std::uint64_t in, int in_width, const std::uint8_t *table,
 // The expansion and the S-boxes followed by the permutation, looked up by
 // byte and by 6-bit group instead of bit by bit; built once from the
 // tables above.
-struct RoundTables {
+struct round_table_set {
     std::uint64_t expansion[4][256]; // expansion of each byte of the half block
     std::uint32_t box_perm[8][64]; // P of S-box b's output in its place
 };
 
-RoundTables build_round_tables()
+round_table_set build_round_tables()
 {
-    RoundTables t {};
+    round_table_set t {};
     for (int byte = 0; byte < 4; ++byte) {
         for (std::uint32_t v = 0; v < 256; ++v) {
             t.expansion[byte][v] = permute(v << (24 - 8 * byte), 32, kExpansion, 48);
@@ -140,9 +140,9 @@ RoundTables build_round_tables()
     return t;
 }
 
-const RoundTables &round_tables()
+const round_table_set &round_tables()
 {
-    static const RoundTables tables = build_round_tables();
+    static const round_table_set tables = build_round_tables();
     return tables;
 }
 
@@ -165,7 +165,7 @@ std::uint64_t key_bits(const char *password)
     return key;
 }
 
-void make_round_keys(std::uint64_t key, DesWork &work)
+void make_round_keys(std::uint64_t key, des_work &work)
 {
     std::uint64_t cd = permute(key, 64, kPermutedChoice1, 56);
     auto c = static_cast<std::uint32_t>(cd >> 28);
@@ -185,7 +185,7 @@ void make_round_keys(std::uint64_t key, DesWork &work)
 // bits 0 to 11 that is set, expansion entries i and i + 24 (0-based)
 // change places.  That is the same as exchanging output bits i + 1 and
 // i + 25 of the plain expansion, which is what the mask marks.
-void apply_salt(const char *salt, DesWork &work)
+void apply_salt(const char *salt, des_work &work)
 {
     int first = hash_alphabet_index(salt[0]);
     int second = hash_alphabet_index(salt[1]);
@@ -199,7 +199,7 @@ void apply_salt(const char *salt, DesWork &work)
 
 std::uint32_t feistel(std::uint32_t right, std::uint64_t round_key, std::uint64_t salt_mask)
 {
-    const RoundTables &t = round_tables();
+    const round_table_set &t = round_tables();
     std::uint64_t expanded = t.expansion[0][right >> 24] | t.expansion[1][(right >> 16) & 0xFF] |
         t.expansion[2][(right >> 8) & 0xFF] | t.expansion[3][right & 0xFF];
     std::uint64_t exchange = ((expanded >> 24) ^ expanded) & salt_mask;
@@ -214,7 +214,7 @@ std::uint32_t feistel(std::uint32_t right, std::uint64_t round_key, std::uint64_
 // One DES encryption between the initial and the final permutation: the
 // 16 rounds, then the halves exchanged back.  Encryptions in succession
 // need no permutation between them, the final one undoing the initial.
-void sixteen_rounds(DesWork &work)
+void sixteen_rounds(des_work &work)
 {
     for (int round = 0; round < kRounds; ++round) {
         std::uint32_t next = work.left ^ feistel(work.right, work.round_keys[round], work.salt_mask);
@@ -228,7 +228,7 @@ void sixteen_rounds(DesWork &work)
 
 // Two salt characters, 11 characters of 6 bits each (the last holds the
 // final 4 bits and two zero bits), a NUL.
-void encode_result(const char *salt, std::uint64_t block, PasswordHash &out)
+void encode_result(const char *salt, std::uint64_t block, password_hash_text &out)
 {
     out.text[0] = salt[0];
     out.text[1] = salt[1];
@@ -251,13 +251,13 @@ int hash_alphabet_index(char c)
     return found ? static_cast<int>(found - kHashAlphabet) : -1;
 }
 
-bool password_hash(const char *password, const char *salt, PasswordHash &out)
+bool password_hash(const char *password, const char *salt, password_hash_text &out)
 {
     if (salt[0] == '\0') {
         cipher_wipe(&out, sizeof out);
         return false;
     }
-    DesWork work;
+    des_work work;
     std::uint64_t key = key_bits(password);
     make_round_keys(key, work);
     cipher_wipe(&key, sizeof key);

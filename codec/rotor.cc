@@ -21,7 +21,7 @@ std::int32_t wrap_mul_add(std::int32_t a, std::int32_t b, std::int32_t c)
 
 // Pairs n with a free entry below it, starting the search at the 8 bits
 // of r above its lowest byte.
-void pair_reflector(RotorState &state, int n, std::int32_t r)
+void pair_reflector(rotor_state &state, int n, std::int32_t r)
 {
     int g = ((r >> 8) & 0xFF) % n;
     while (state.t3[g] != 0)
@@ -30,7 +30,7 @@ void pair_reflector(RotorState &state, int n, std::int32_t r)
     state.t3[n] = static_cast<std::uint8_t>(g);
 }
 
-void shuffle(RotorState &state, const PasswordHash &hash)
+void shuffle(rotor_state &state, const password_hash_text &hash)
 {
     std::int32_t seed = kSeedStart;
     for (std::size_t i = 0; i < kPasswordHashLength; ++i) {
@@ -54,13 +54,13 @@ void shuffle(RotorState &state, const PasswordHash &hash)
 
 } // namespace
 
-bool make_rotor(RotorState &state, char *password)
+bool make_rotor(rotor_state &state, char *password)
 {
     cipher_wipe(&state, sizeof state);
     std::size_t length = std::strlen(password);
     if (length == 0)
         return false;
-    PasswordHash hash;
+    password_hash_text hash;
     password_hash(password, password, hash);
     cipher_wipe(password, length);
     for (int i = 0; i < kRotorSize; ++i)
@@ -72,7 +72,7 @@ bool make_rotor(RotorState &state, char *password)
     return true;
 }
 
-void rotor_crypt(RotorState &state, unsigned char *buffer, std::size_t length)
+void rotor_crypt(rotor_state &state, unsigned char *buffer, std::size_t length)
 {
     unsigned pos1 = state.pos1;
     unsigned pos2 = state.pos2;
@@ -89,7 +89,7 @@ void rotor_crypt(RotorState &state, unsigned char *buffer, std::size_t length)
     state.pos2 = static_cast<std::uint8_t>(pos2);
 }
 
-void rotor_seek(RotorState &state, std::uint32_t offset)
+void rotor_seek(rotor_state &state, std::uint32_t offset)
 {
     state.pos1 = static_cast<std::uint8_t>(offset & 0xFF);
     state.pos2 = static_cast<std::uint8_t>((offset >> 8) & 0xFF);

@@ -42,8 +42,8 @@ struct Rewrite {
     // While the codecs run, the compressed bytes go to the output thread.
     bool output_threaded = false;
     bool codecs_started = false;
-    LzwExpander expander;
-    LzwCompressor compressor;
+    lzw_expander expander;
+    lzw_compressor compressor;
     OutputThread output_thread;
     codec_read_fn read_bytes = default_read;
     codec_write_fn write_bytes = default_write;

@@ -40,7 +40,7 @@ bool compress_stream(const std::string &bytes)
 bool expand_all(const std::string &bytes, std::string &out)
 {
     rcs_testing::byte_source source(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
-    LzwExpander expander;
+    lzw_expander expander;
     if (lzw_expand_open(expander, rcs_testing::byte_source_read, &source) != 1)
         return false;
     out.clear();

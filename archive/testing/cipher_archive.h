@@ -75,7 +75,7 @@ inline const byte_vector &ci_archive()
 inline byte_vector encipher(byte_vector bytes, const char *password)
 {
     std::string copy = password;
-    RotorState rotor;
+    rotor_state rotor;
     EXPECT_TRUE(make_rotor(rotor, copy.data()));
     rotor_crypt(rotor, bytes.data(), bytes.size());
     return bytes;

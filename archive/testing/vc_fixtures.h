@@ -55,7 +55,7 @@ inline std::string encipher(const std::string &text, const char *password = "sec
 {
     char pw[16];
     std::snprintf(pw, sizeof pw, "%s", password);
-    RotorState rotor;
+    rotor_state rotor;
     make_rotor(rotor, pw);
     std::string out = text;
     rotor_crypt(rotor, reinterpret_cast<unsigned char *>(out.data()), out.size());

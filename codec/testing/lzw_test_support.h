@@ -18,30 +18,30 @@
 
 namespace codec_test {
 
-using Bytes = std::vector<unsigned char>;
+using byte_vector = std::vector<unsigned char>;
 
-inline Bytes bytes_of(const std::string &text)
+inline byte_vector bytes_of(const std::string &text)
 {
-    return Bytes(text.begin(), text.end());
+    return byte_vector(text.begin(), text.end());
 }
 
 // Sink of the compressor: the context is the Bytes it appends to.
 inline int write_sink(void *context, const void *buffer, int count)
 {
-    Bytes &sink = *static_cast<Bytes *>(context);
+    byte_vector &sink = *static_cast<byte_vector *>(context);
     const unsigned char *p = static_cast<const unsigned char *>(buffer);
     sink.insert(sink.end(), p, p + count);
     return count;
 }
 
 // Source of the expander and the gzip reader.
-using Source = rcs_testing::byte_source;
+using memory_source = rcs_testing::byte_source;
 using rcs_testing::byte_source_read;
 
 // Deterministic pseudo-random numbers.
-struct Lcg {
+struct lcg_generator {
     std::uint64_t state;
-    explicit Lcg(std::uint64_t seed) : state(seed * 2862933555777941757ULL + 3037000493ULL) { }
+    explicit lcg_generator(std::uint64_t seed) : state(seed * 2862933555777941757ULL + 3037000493ULL) { }
     std::uint32_t next()
     {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -49,23 +49,23 @@ struct Lcg {
     }
 };
 
-inline Bytes random_bytes(std::size_t size, std::uint64_t seed)
+inline byte_vector random_bytes(std::size_t size, std::uint64_t seed)
 {
-    Lcg lcg(seed);
-    Bytes out(size);
+    lcg_generator lcg(seed);
+    byte_vector out(size);
     for (auto &b : out)
         b = std::uint8_t(lcg.next());
     return out;
 }
 
 // Text-like data from a small vocabulary, with line breaks.
-inline Bytes text_bytes(std::size_t size, std::uint64_t seed)
+inline byte_vector text_bytes(std::size_t size, std::uint64_t seed)
 {
     static const char *const words[] = {"revision", "archive", "head", "branch", "delta",   "log",
                                         "the",      "of",      "a",    "lock",   "strict",  "@@",
                                         "1.2",      "text",    "date", "author", "symbols", ";"};
-    Lcg lcg(seed);
-    Bytes out;
+    lcg_generator lcg(seed);
+    byte_vector out;
     while (out.size() < size) {
         const char *w = words[lcg.next() % (sizeof words / sizeof *words)];
         out.insert(out.end(), w, w + std::char_traits<char>::length(w));
@@ -76,13 +76,13 @@ inline Bytes text_bytes(std::size_t size, std::uint64_t seed)
 }
 
 // Text, random bytes and runs in turn, in pieces of 4 to 20 KB.
-inline Bytes mixed_bytes(std::size_t size, std::uint64_t seed)
+inline byte_vector mixed_bytes(std::size_t size, std::uint64_t seed)
 {
-    Lcg lcg(seed);
-    Bytes out;
+    lcg_generator lcg(seed);
+    byte_vector out;
     while (out.size() < size) {
         std::size_t piece = 4096 + lcg.next() % 16384;
-        Bytes part;
+        byte_vector part;
         switch (lcg.next() % 3) {
         case 0:
             part = text_bytes(piece, lcg.next());
@@ -103,9 +103,9 @@ inline Bytes mixed_bytes(std::size_t size, std::uint64_t seed)
 // Packs codes of the given widths least significant bit first, with each
 // width change starting a new group as the format wants (the group before
 // it padded with zero bits to n_bits bytes).
-class CodePacker {
+class code_packer {
 public:
-    explicit CodePacker(unsigned char header_flags) : out_ {0x1F, 0x9D, header_flags} { }
+    explicit code_packer(unsigned char header_flags) : out_ {0x1F, 0x9D, header_flags} { }
     void put(std::uint32_t code, int bits)
     {
         if (bits != bits_)
@@ -118,7 +118,7 @@ public:
     }
     // Ends the current group (a decoder drops its unused rest).
     void new_group() { flush_group(); }
-    Bytes finish()
+    byte_vector finish()
     {
         // The last group is cut after its last used byte.
         for (std::size_t i = 0; i < (group_bits_.size() + 7) / 8; ++i)
@@ -144,7 +144,7 @@ private:
             out_.push_back(byte_at(std::size_t(i)));
         group_bits_.clear();
     }
-    Bytes out_;
+    byte_vector out_;
     std::vector<int> group_bits_;
     int bits_ = 0;
 };
@@ -152,10 +152,10 @@ private:
 // Compresses data handed over in pieces of `piece` bytes through the given
 // compressor, which is closed with keep = 1; the saved-space result of
 // close goes to *saved.
-inline Bytes compress(LzwCompressor &compressor, const Bytes &data, int bits, std::size_t piece = SIZE_MAX,
-                      int *saved = nullptr)
+inline byte_vector compress(lzw_compressor &compressor, const byte_vector &data, int bits,
+                            std::size_t piece = SIZE_MAX, int *saved = nullptr)
 {
-    Bytes sink;
+    byte_vector sink;
     if (lzw_compress_open(compressor, write_sink, &sink, bits) != 0)
         return {};
     for (std::size_t at = 0; at < data.size(); at += std::min(piece, data.size() - at))
@@ -167,9 +167,10 @@ inline Bytes compress(LzwCompressor &compressor, const Bytes &data, int bits, st
 }
 
 // The same through a compressor of its own.
-inline Bytes compress(const Bytes &data, int bits, std::size_t piece = SIZE_MAX, int *saved = nullptr)
+inline byte_vector compress(const byte_vector &data, int bits, std::size_t piece = SIZE_MAX,
+                            int *saved = nullptr)
 {
-    LzwCompressor compressor;
+    lzw_compressor compressor;
     return compress(compressor, data, bits, piece, saved);
 }
 
@@ -177,8 +178,8 @@ inline Bytes compress(const Bytes &data, int bits, std::size_t piece = SIZE_MAX,
 // (which returns as lzw_expand_read and gz_read do) for up to count bytes
 // while the stream has neither ended nor failed; last is the result of the
 // last read, 0 at the end, -1 on failure.
-struct Pulled {
-    Bytes data;
+struct pull_result {
+    byte_vector data;
     int last = 1;
     bool more() const { return last > 0; }
     template <typename Read> void step(Read read, int count)
@@ -191,7 +192,7 @@ struct Pulled {
             data.insert(data.end(), buffer.begin(), buffer.begin() + last);
     }
     // Reads until the end or a failure.
-    template <typename Read> Pulled &all(Read read, int count)
+    template <typename Read> pull_result &all(Read read, int count)
     {
         while (more())
             step(read, count);
@@ -201,9 +202,9 @@ struct Pulled {
 
 // What expanding a stream gave: the open result, the bytes up to the first
 // read that returned 0 or -1, that read's result and the error text.
-struct Expanded {
+struct expand_result {
     int opened = 0;
-    Bytes data;
+    byte_vector data;
     int last = 0;
     std::string error;
 };
@@ -211,16 +212,17 @@ struct Expanded {
 // Expands stream through the given expander, which is closed with keep = 1,
 // read_size bytes per call from a source that delivers source_piece bytes
 // per call.
-inline Expanded expand(LzwExpander &expander, const Bytes &stream, int read_size, int source_piece = 1 << 30)
+inline expand_result expand(lzw_expander &expander, const byte_vector &stream, int read_size,
+                            int source_piece = 1 << 30)
 {
-    Source source(stream, source_piece);
-    Expanded e;
+    memory_source source(stream, source_piece);
+    expand_result e;
     e.opened = lzw_expand_open(expander, byte_source_read, &source);
     if (e.opened != 1) {
         e.error = lzw_expand_error(expander);
         return e;
     }
-    Pulled pulled;
+    pull_result pulled;
     pulled.all([&](void *buffer, int count) { return lzw_expand_read(expander, buffer, count); }, read_size);
     e.data = std::move(pulled.data);
     e.last = pulled.last;
@@ -230,14 +232,14 @@ inline Expanded expand(LzwExpander &expander, const Bytes &stream, int read_size
 }
 
 // The same through an expander of its own.
-inline Expanded expand(const Bytes &stream, int read_size, int source_piece = 1 << 30)
+inline expand_result expand(const byte_vector &stream, int read_size, int source_piece = 1 << 30)
 {
-    LzwExpander expander;
+    lzw_expander expander;
     return expand(expander, stream, read_size, source_piece);
 }
 
 // Runs a filter of the real tools with bytes on its standard input.
-inline rcs_testing::run_result filter(const std::vector<std::string> &argv, const Bytes &input)
+inline rcs_testing::run_result filter(const std::vector<std::string> &argv, const byte_vector &input)
 {
     rcs_testing::run_options o;
     o.input = std::string(input.begin(), input.end());
