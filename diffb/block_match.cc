@@ -42,8 +42,8 @@ std::uint64_t block_hash(const unsigned char *p, std::size_t len)
 // so that the block nearest to an expected offset is found by bisection.
 // Each entry carries 32 more bits of its hash, so that a lookup touches
 // FILE1's bytes only for blocks that very likely match.
-struct BlockIndex {
-    struct Entry {
+struct block_index {
+    struct index_entry {
         std::uint32_t block;
         std::uint32_t check;
         bool operator<(std::uint32_t b) const { return block < b; }
@@ -52,7 +52,7 @@ struct BlockIndex {
     std::size_t block = 0;
     int shift = 0;
     std::vector<std::uint32_t> start; // bucket -> first entry
-    std::vector<Entry> entries; // by bucket, then by block number
+    std::vector<index_entry> entries; // by bucket, then by block number
     // One bit for each of eight times as many slots as buckets, set for the
     // slots of FILE1's blocks: a compact first test that keeps most offsets
     // of unrelated FILE2 bytes away from the larger tables.
@@ -66,7 +66,7 @@ struct BlockIndex {
     std::uint32_t check(std::uint64_t g) const { return static_cast<std::uint32_t>(g >> (shift - 32)); }
 };
 
-void build_index(BlockIndex &ix, const unsigned char *a, ByteRange ra, std::size_t block)
+void build_index(block_index &ix, const unsigned char *a, byte_range ra, std::size_t block)
 {
     std::size_t count = ra.size() / block;
     int bits = std::clamp(static_cast<int>(std::bit_width(count)), 4, 29);
@@ -95,7 +95,7 @@ void build_index(BlockIndex &ix, const unsigned char *a, ByteRange ra, std::size
 // FILE1 lies from the end of the last match there: FILE1 bytes it skips
 // (they must be deleted) or, counted twice, bytes it shares with the last
 // match (they must be added again).
-struct Pick {
+struct block_pick {
     std::size_t off; // the block in FILE1
     std::size_t p; // the block in FILE2
     std::size_t back; // equal bytes before both
@@ -104,19 +104,19 @@ struct Pick {
 
 // Scans FILE2 with a rolling hash, one offset at a time outside matches and
 // straight past every match found.
-struct Scanner {
-    const BlockIndex &ix;
+struct block_scanner {
+    const block_index &ix;
     const unsigned char *a;
     const unsigned char *b;
-    ByteRange ra;
-    ByteRange rb;
+    byte_range ra;
+    byte_range rb;
     std::uint64_t top_power = 1; // kHashBase to the power block - 1
-    std::vector<Match> out;
+    std::vector<byte_match> out;
     std::size_t last_a_end;
     std::size_t last_b_end;
 
-    Scanner(const BlockIndex &index, const unsigned char *a_bytes, const unsigned char *b_bytes,
-            ByteRange a_range, ByteRange b_range)
+    block_scanner(const block_index &index, const unsigned char *a_bytes, const unsigned char *b_bytes,
+                  byte_range a_range, byte_range b_range)
         : ix(index),
           a(a_bytes),
           b(b_bytes),
@@ -129,7 +129,7 @@ struct Scanner {
             top_power *= kHashBase;
     }
 
-    Pick judge(std::size_t off, std::size_t p) const
+    block_pick judge(std::size_t off, std::size_t p) const
     {
         std::size_t back = equal_backward(a + off, b + p, std::min(off - ra.begin, p - last_b_end));
         std::size_t start = off - back;
@@ -151,7 +151,7 @@ struct Scanner {
     // The best verified block for b[p, p + block) with hash h.  The bucket's
     // blocks are looked at outwards from the continuation of the last match;
     // a side is done once its blocks cannot beat the best one found.
-    bool best_block(std::uint64_t h, std::size_t p, Pick &best) const
+    bool best_block(std::uint64_t h, std::size_t p, block_pick &best) const
     {
         std::uint64_t g = ix.mixed(h);
         if (!ix.maybe_present(g))
@@ -176,7 +176,7 @@ struct Scanner {
                 take_hi = false;
             else
                 take_hi = hi->block - target <= target - (lo - 1)->block;
-            const BlockIndex::Entry &e = take_hi ? *hi++ : *--lo;
+            const block_index::index_entry &e = take_hi ? *hi++ : *--lo;
             std::size_t off = ix.origin + std::size_t {e.block} * ix.block;
             if (found && least_cost(off, p) >= best.cost) {
                 // Beyond the continuation, and before the last match's end, the
@@ -189,7 +189,7 @@ struct Scanner {
             }
             if (e.check != check || std::memcmp(a + off, b + p, ix.block) != 0)
                 continue;
-            Pick pick = judge(off, p);
+            block_pick pick = judge(off, p);
             if (!found || pick.cost < best.cost)
                 best = pick;
             found = true;
@@ -201,7 +201,7 @@ struct Scanner {
 
     // Widens the chosen block forwards and records the match; returns its end
     // in FILE2.
-    std::size_t record(const Pick &pick)
+    std::size_t record(const block_pick &pick)
     {
         std::size_t start_a = pick.off - pick.back;
         std::size_t start_b = pick.p - pick.back;
@@ -235,13 +235,13 @@ struct Scanner {
         bool fresh = true;
         std::uint64_t h = 0;
         bool have = false;
-        Pick best {};
+        block_pick best {};
         std::size_t first_hit = 0;
         while (p + block <= rb.end) {
             if (fresh)
                 h = block_hash(b + p, block);
             fresh = false;
-            Pick pick {};
+            block_pick pick {};
             if (best_block(h, p, pick) && (!have || pick.cost < best.cost)) {
                 if (!have)
                     first_hit = p;
@@ -265,13 +265,14 @@ struct Scanner {
 
 } // namespace
 
-std::vector<Match> find_block_matches(ByteView a, ByteView b, ByteRange ra, ByteRange rb, std::size_t block)
+std::vector<byte_match> find_block_matches(byte_view a, byte_view b, byte_range ra, byte_range rb,
+                                           std::size_t block)
 {
     if (block == 0 || ra.size() < block || rb.size() < block)
         return {};
-    BlockIndex ix;
+    block_index ix;
     build_index(ix, a.data(), ra, block);
-    Scanner scan(ix, a.data(), b.data(), ra, rb);
+    block_scanner scan(ix, a.data(), b.data(), ra, rb);
     scan.run();
     return std::move(scan.out);
 }

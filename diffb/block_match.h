@@ -10,7 +10,7 @@
 
 #include "diffb/hunk.h"
 
-struct ByteRange {
+struct byte_range {
     std::size_t begin;
     std::size_t end;
     std::size_t size() const { return end - begin; }
@@ -20,6 +20,7 @@ struct ByteRange {
 // and never overlapping in FILE2.  They may cross or overlap in FILE1 (a
 // moved or repeated block); choose_chain picks an ordered subset.  Every
 // common run of at least 2 * block - 1 bytes is met by at least one match.
-std::vector<Match> find_block_matches(ByteView a, ByteView b, ByteRange ra, ByteRange rb, std::size_t block);
+std::vector<byte_match> find_block_matches(byte_view a, byte_view b, byte_range ra, byte_range rb,
+                                           std::size_t block);
 
 #endif

@@ -30,10 +30,10 @@ std::size_t top_block(std::size_t size)
     return block;
 }
 
-struct Search {
-    ByteView a;
-    ByteView b;
-    std::vector<Match> kept;
+struct diff_search {
+    byte_view a;
+    byte_view b;
+    std::vector<byte_match> kept;
 
     void keep(std::size_t at_a, std::size_t at_b, std::size_t len)
     {
@@ -41,13 +41,13 @@ struct Search {
             kept.push_back({at_a, at_b, len});
     }
 
-    void range(ByteRange ra, ByteRange rb, std::size_t block);
-    void blocks(ByteRange ra, ByteRange rb, std::size_t block);
+    void range(byte_range ra, byte_range rb, std::size_t block);
+    void blocks(byte_range ra, byte_range rb, std::size_t block);
 };
 
 // Strips the common start and end of the two ranges, then searches what
 // is left: exactly when it is small, by blocks otherwise.
-void Search::range(ByteRange ra, ByteRange rb, std::size_t block)
+void diff_search::range(byte_range ra, byte_range rb, std::size_t block)
 {
     std::size_t head =
         equal_forward(a.data() + ra.begin, b.data() + rb.begin, std::min(ra.size(), rb.size()));
@@ -66,14 +66,14 @@ void Search::range(ByteRange ra, ByteRange rb, std::size_t block)
     keep(ra.end, rb.end, tail);
 }
 
-void Search::blocks(ByteRange ra, ByteRange rb, std::size_t block)
+void diff_search::blocks(byte_range ra, byte_range rb, std::size_t block)
 {
-    std::vector<Match> chain = choose_chain(find_block_matches(a, b, ra, rb, block));
+    std::vector<byte_match> chain = choose_chain(find_block_matches(a, b, ra, rb, block));
     if (chain.empty() && ra.size() + rb.size() > kRetryLimit)
         return;
     std::size_t at_a = ra.begin;
     std::size_t at_b = rb.begin;
-    for (const Match &m : chain) {
+    for (const byte_match &m : chain) {
         range({at_a, m.a}, {at_b, m.b}, block / 2);
         keep(m.a, m.b, m.len);
         at_a = m.a + m.len;
@@ -84,23 +84,23 @@ void Search::blocks(ByteRange ra, ByteRange rb, std::size_t block)
 
 } // namespace
 
-std::vector<Match> common_blocks(ByteView a, ByteView b)
+std::vector<byte_match> common_blocks(byte_view a, byte_view b)
 {
-    Search s {a, b, {}};
+    diff_search s {a, b, {}};
     s.range({0, a.size()}, {0, b.size()}, top_block(std::max(a.size(), b.size())));
     return std::move(s.kept);
 }
 
-std::vector<Hunk> hunks_between(const std::vector<Match> &kept, ByteView a, ByteView b)
+std::vector<diff_hunk> hunks_between(const std::vector<byte_match> &kept, byte_view a, byte_view b)
 {
-    std::vector<Hunk> hunks;
+    std::vector<diff_hunk> hunks;
     std::size_t at_a = 0;
     std::size_t at_b = 0;
     auto gap = [&](std::size_t to_a, std::size_t to_b) {
         if (to_a > at_a || to_b > at_b)
             hunks.push_back({at_a, to_a - at_a, at_b, to_b - at_b});
     };
-    for (const Match &m : kept) {
+    for (const byte_match &m : kept) {
         gap(m.a, m.b);
         at_a = m.a + m.len;
         at_b = m.b + m.len;
@@ -109,7 +109,7 @@ std::vector<Hunk> hunks_between(const std::vector<Match> &kept, ByteView a, Byte
     return hunks;
 }
 
-std::vector<Hunk> diff_bytes(ByteView a, ByteView b)
+std::vector<diff_hunk> diff_bytes(byte_view a, byte_view b)
 {
     return merge_hunks(hunks_between(common_blocks(a, b), a, b), b);
 }

@@ -8,12 +8,12 @@
 
 // Common blocks of a and b that an edit script keeps, ascending and
 // disjoint in both texts.
-std::vector<Match> common_blocks(ByteView a, ByteView b);
+std::vector<byte_match> common_blocks(byte_view a, byte_view b);
 
 // The changed runs between the blocks that common_blocks keeps.
-std::vector<Hunk> hunks_between(const std::vector<Match> &kept, ByteView a, ByteView b);
+std::vector<diff_hunk> hunks_between(const std::vector<byte_match> &kept, byte_view a, byte_view b);
 
 // The hunks that turn a into b; none when they are equal.
-std::vector<Hunk> diff_bytes(ByteView a, ByteView b);
+std::vector<diff_hunk> diff_bytes(byte_view a, byte_view b);
 
 #endif

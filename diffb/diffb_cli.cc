@@ -77,7 +77,7 @@ bool parse_arguments(int argc, char **argv, std::FILE *err, const char *names[2]
 
 int compare_files(const char *const names[2], std::FILE *out, std::FILE *err)
 {
-    FileBytes text[2];
+    file_bytes text[2];
     for (int k = 0; k < 2; ++k) {
         std::string error;
         if (!text[k].load(names[k], error)) {
@@ -85,8 +85,8 @@ int compare_files(const char *const names[2], std::FILE *out, std::FILE *err)
             return kDiffbTrouble;
         }
     }
-    ByteView a = text[0].bytes();
-    ByteView b = text[1].bytes();
+    byte_view a = text[0].bytes();
+    byte_view b = text[1].bytes();
     if (a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0))
         return kDiffbSame;
     errno = 0;

@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t cut = (static_cast<size_t>(data[0]) << 8 | data[1]) % (size - 1);
     std::string a(reinterpret_cast<const char *>(data) + 2, cut);
     std::string b(reinterpret_cast<const char *>(data) + 2 + cut, size - 2 - cut);
-    ByteView va(reinterpret_cast<const unsigned char *>(a.data()), a.size());
-    ByteView vb(reinterpret_cast<const unsigned char *>(b.data()), b.size());
+    byte_view va(reinterpret_cast<const unsigned char *>(a.data()), a.size());
+    byte_view vb(reinterpret_cast<const unsigned char *>(b.data()), b.size());
     std::string script;
-    for (const Hunk &h : diff_bytes(va, vb))
+    for (const diff_hunk &h : diff_bytes(va, vb))
         append_hunk(script, h, vb);
     std::string rebuilt, error;
     if (!rcs_testing::apply_script(a, script, true, rebuilt, &error, {.empty_adds = false}) || rebuilt != b)

@@ -17,17 +17,17 @@
 
 namespace {
 
-using Rng = std::mt19937_64;
+using test_rng = std::mt19937_64;
 
-ByteView view(const std::string &s)
+byte_view view(const std::string &s)
 {
-    return ByteView(reinterpret_cast<const unsigned char *>(s.data()), s.size());
+    return byte_view(reinterpret_cast<const unsigned char *>(s.data()), s.size());
 }
 
 std::string script_of(const std::string &a, const std::string &b)
 {
     std::string out;
-    for (const Hunk &h : diff_bytes(view(a), view(b)))
+    for (const diff_hunk &h : diff_bytes(view(a), view(b)))
         append_hunk(out, h, view(b));
     return out;
 }
@@ -47,7 +47,7 @@ void expect_rebuilds(const std::string &a, const std::string &b, const std::stri
 
 // Texts of several kinds: random bytes, a few symbols with line feeds and
 // NUL bytes (many repeats), all NUL bytes.
-std::string random_text(Rng &rng, std::size_t size, int kind)
+std::string random_text(test_rng &rng, std::size_t size, int kind)
 {
     std::string s(size, '\0');
     static const char kFew[] = {'\0', '\n', 'x', '@'};
@@ -60,14 +60,14 @@ std::string random_text(Rng &rng, std::size_t size, int kind)
     return s;
 }
 
-std::size_t pick(Rng &rng, std::size_t bound)
+std::size_t pick(test_rng &rng, std::size_t bound)
 {
     return bound == 0 ? 0 : rng() % bound;
 }
 
 // One random edit of the kinds a revision makes: insert, delete, replace,
 // move a block, copy a block, append, cut the end.
-void random_edit(Rng &rng, std::string &s, int kind)
+void random_edit(test_rng &rng, std::string &s, int kind)
 {
     std::size_t at = pick(rng, s.size() + 1);
     std::size_t len = 1 + pick(rng, rng() % 4 == 0 ? 2000 : 40);
@@ -101,7 +101,7 @@ void random_edit(Rng &rng, std::string &s, int kind)
 
 TEST(DiffBytes, RandomPairsRebuild)
 {
-    Rng rng(12345);
+    test_rng rng(12345);
     const std::size_t sizes[] = {0, 1, 7, 100, 5000, 70000};
     for (int kind = 0; kind < 3; ++kind) {
         for (std::size_t size : sizes) {
@@ -122,10 +122,10 @@ TEST(DiffBytes, RandomPairsRebuild)
 
 TEST(DiffBytes, EmptyAndUnrelatedTexts)
 {
-    Rng rng(7);
+    test_rng rng(7);
     std::string some = random_text(rng, 3000, 0);
     std::string other = random_text(rng, 2000, 0);
-    struct Case {
+    struct test_case {
         std::string a, b;
         const char *label;
     } cases[] = {
@@ -137,7 +137,7 @@ TEST(DiffBytes, EmptyAndUnrelatedTexts)
         {"abc\n", "abc", "line feed removed"},
         {std::string(100000, '\0'), std::string(99999, '\0'), "NUL bytes, one fewer"},
     };
-    for (const Case &c : cases)
+    for (const test_case &c : cases)
         expect_rebuilds(c.a, c.b, c.label);
     EXPECT_EQ(script_of("", "ab"), "a0 2\nab\n");
     EXPECT_EQ(script_of("ab", ""), "d1 2\n");
@@ -149,7 +149,7 @@ TEST(DiffBytes, EmptyAndUnrelatedTexts)
 // command (plus the k bytes and the extra line feed).
 TEST(DiffBytes, SingleChangeInLargeTextIsOneCommand)
 {
-    Rng rng(99);
+    test_rng rng(99);
     for (int kind = 0; kind < 3; ++kind) {
         std::string a = random_text(rng, 1 << 20, kind);
         std::string piece = "inserted\x01piece";
@@ -174,7 +174,7 @@ TEST(DiffBytes, SingleChangeInLargeTextIsOneCommand)
 // and the command lines.
 TEST(DiffBytes, ScatteredEditsGiveSmallScripts)
 {
-    Rng rng(4242);
+    test_rng rng(4242);
     for (int kind = 0; kind < 3; ++kind) {
         std::string a = random_text(rng, 1 << 20, kind);
         std::string b = a;
@@ -195,7 +195,7 @@ TEST(DiffBytes, ScatteredEditsGiveSmallScripts)
 // block's bytes, the rest of the text is kept.
 TEST(DiffBytes, MovedBlockKeepsTheRest)
 {
-    Rng rng(5);
+    test_rng rng(5);
     std::string a = random_text(rng, 200000, 0);
     std::string b = a.substr(190000) + a.substr(0, 190000);
     std::string script = script_of(a, b);
@@ -208,9 +208,9 @@ TEST(DiffBytes, MovedBlockKeepsTheRest)
 // drift and whole stretches end up added again.
 TEST(DiffBytes, RepeatedContentDoesNotDrift)
 {
-    Rng rng(77);
+    test_rng rng(77);
     std::string period = random_text(rng, 100, 0);
-    struct Case {
+    struct test_case {
         std::string base;
         const char *label;
     } cases[] = {
@@ -223,7 +223,7 @@ TEST(DiffBytes, RepeatedContentDoesNotDrift)
          "period 100"},
         {std::string(500000, '\0'), "NUL bytes"},
     };
-    for (const Case &c : cases) {
+    for (const test_case &c : cases) {
         std::string b = c.base;
         std::size_t added = 0;
         for (int e = 0; e < 100; ++e) {
@@ -243,7 +243,7 @@ TEST(DiffBytes, RepeatedContentDoesNotDrift)
 // the search (exact small gaps, blocks, crossing and overlapping matches).
 TEST(DiffBytes, ManySmallPairsRebuild)
 {
-    Rng rng(31337);
+    test_rng rng(31337);
     for (int round = 0; round < 400; ++round) {
         int kind = round % 3;
         std::string a = random_text(rng, pick(rng, 3000), kind);
@@ -258,8 +258,8 @@ TEST(MergeHunks, ShortCommonRunsJoin)
 {
     std::string b = "XaYbZ";
     // Hunks at FILE1 offsets 0 and 2 separated by one common byte join.
-    std::vector<Hunk> hunks = {{0, 1, 0, 1}, {2, 1, 2, 1}};
-    std::vector<Hunk> merged = merge_hunks(hunks, view(b));
+    std::vector<diff_hunk> hunks = {{0, 1, 0, 1}, {2, 1, 2, 1}};
+    std::vector<diff_hunk> merged = merge_hunks(hunks, view(b));
     ASSERT_EQ(merged.size(), 1u);
     EXPECT_EQ(merged[0].a_len, 3u);
     EXPECT_EQ(merged[0].b_len, 3u);
@@ -320,7 +320,7 @@ TEST_F(DiffbProgram, ExitStatusesAndOutput)
     std::string same2 = file("s2", std::string("a\0b", 3));
     std::string other = file("o", std::string("a\0c", 3));
     std::string empty = file("e", "");
-    struct Case {
+    struct test_case {
         std::vector<std::string> args;
         int status;
         std::string out;
@@ -331,7 +331,7 @@ TEST_F(DiffbProgram, ExitStatusesAndOutput)
         {{"-nH", same1, other}, 1, "d3 1\na3 1\nc\n"},
         {{"-nh", "--", empty, other}, 1, std::string("a0 3\na\0c\n", 9)},
     };
-    for (const Case &c : cases) {
+    for (const test_case &c : cases) {
         std::string out, err;
         EXPECT_EQ(run(c.args, out, err), c.status) << c.args[0];
         EXPECT_EQ(out, c.out) << c.args[0];
@@ -344,7 +344,7 @@ TEST_F(DiffbProgram, TroubleIsStatusTwoWithMessage)
     std::string one = file("one", "1");
     std::string missing = dir_ / "missing";
     std::string usage = "Usage: diffb -n file1 file2\n";
-    struct Case {
+    struct test_case {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
@@ -355,7 +355,7 @@ TEST_F(DiffbProgram, TroubleIsStatusTwoWithMessage)
         {{"-n", one}, "diffb: two files are required\n" + usage},
         {{"-n", one, one, one}, "diffb: two files are required\n" + usage},
     };
-    for (const Case &c : cases) {
+    for (const test_case &c : cases) {
         std::string out, err;
         EXPECT_EQ(run(c.args, out, err), 2) << c.err;
         EXPECT_EQ(err, c.err);

@@ -20,7 +20,7 @@ std::size_t command_size(std::size_t n, std::size_t k)
     return 3 + digits(n) + digits(k);
 }
 
-bool needs_final_newline(const Hunk &h, ByteView b)
+bool needs_final_newline(const diff_hunk &h, byte_view b)
 {
     return b[h.b_pos + h.b_len - 1] != '\n';
 }
@@ -36,7 +36,7 @@ std::string command(char op, std::size_t n, std::size_t k)
 
 } // namespace
 
-std::size_t hunk_cost(const Hunk &h, ByteView b)
+std::size_t hunk_cost(const diff_hunk &h, byte_view b)
 {
     std::size_t cost = 0;
     if (h.a_len > 0)
@@ -46,15 +46,15 @@ std::size_t hunk_cost(const Hunk &h, ByteView b)
     return cost;
 }
 
-std::vector<Hunk> merge_hunks(const std::vector<Hunk> &hunks, ByteView b)
+std::vector<diff_hunk> merge_hunks(const std::vector<diff_hunk> &hunks, byte_view b)
 {
-    std::vector<Hunk> out;
-    for (const Hunk &h : hunks) {
+    std::vector<diff_hunk> out;
+    for (const diff_hunk &h : hunks) {
         if (!out.empty()) {
-            Hunk &last = out.back();
+            diff_hunk &last = out.back();
             std::size_t common = h.a_pos - (last.a_pos + last.a_len);
-            Hunk joined {last.a_pos, last.a_len + common + h.a_len, last.b_pos,
-                         last.b_len + common + h.b_len};
+            diff_hunk joined {last.a_pos, last.a_len + common + h.a_len, last.b_pos,
+                              last.b_len + common + h.b_len};
             if (hunk_cost(joined, b) <= hunk_cost(last, b) + hunk_cost(h, b)) {
                 last = joined;
                 continue;
@@ -65,7 +65,7 @@ std::vector<Hunk> merge_hunks(const std::vector<Hunk> &hunks, ByteView b)
     return out;
 }
 
-void append_hunk(std::string &out, const Hunk &h, ByteView b)
+void append_hunk(std::string &out, const diff_hunk &h, byte_view b)
 {
     if (h.a_len > 0)
         out += command('d', h.a_pos + 1, h.a_len);
@@ -77,7 +77,7 @@ void append_hunk(std::string &out, const Hunk &h, ByteView b)
     }
 }
 
-bool write_script(std::FILE *out, const std::vector<Hunk> &hunks, ByteView b)
+bool write_script(std::FILE *out, const std::vector<diff_hunk> &hunks, byte_view b)
 {
     // Commands collect in a buffer; large added runs go out directly.
     constexpr std::size_t kFlushAt = 1 << 16;
@@ -87,7 +87,7 @@ bool write_script(std::FILE *out, const std::vector<Hunk> &hunks, ByteView b)
         buf.clear();
         return ok;
     };
-    for (const Hunk &h : hunks) {
+    for (const diff_hunk &h : hunks) {
         if (h.b_len < kFlushAt) {
             append_hunk(buf, h, b);
         } else {

@@ -15,17 +15,17 @@
 #include "diffb/hunk.h"
 
 // Bytes that the commands of one hunk take in the script.
-std::size_t hunk_cost(const Hunk &h, ByteView b);
+std::size_t hunk_cost(const diff_hunk &h, byte_view b);
 
 // Joins neighbouring hunks, with the common bytes between them, wherever
 // one hunk costs no more than the two apart (short common runs cost more
 // in command lines than they save).
-std::vector<Hunk> merge_hunks(const std::vector<Hunk> &hunks, ByteView b);
+std::vector<diff_hunk> merge_hunks(const std::vector<diff_hunk> &hunks, byte_view b);
 
 // Appends the command lines of one hunk around its added bytes to out.
-void append_hunk(std::string &out, const Hunk &h, ByteView b);
+void append_hunk(std::string &out, const diff_hunk &h, byte_view b);
 
 // Writes the script of the hunks; false when writing fails.
-bool write_script(std::FILE *out, const std::vector<Hunk> &hunks, ByteView b);
+bool write_script(std::FILE *out, const std::vector<diff_hunk> &hunks, byte_view b);
 
 #endif

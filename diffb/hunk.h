@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <span>
 
-using ByteView = std::span<const unsigned char>;
+using byte_view = std::span<const unsigned char>;
 
 // len bytes at offset a of FILE1 equal len bytes at offset b of FILE2.
-struct Match {
+struct byte_match {
     std::size_t a;
     std::size_t b;
     std::size_t len;
@@ -17,7 +17,7 @@ struct Match {
 
 // The a_len bytes of FILE1 at a_pos give way to the b_len bytes of FILE2 at
 // b_pos; either length may be 0, not both.
-struct Hunk {
+struct diff_hunk {
     std::size_t a_pos;
     std::size_t a_len;
     std::size_t b_pos;

@@ -9,6 +9,6 @@
 
 // From matches ordered by FILE2 offset and disjoint in FILE2, the subset
 // that is also ordered and disjoint in FILE1 and keeps the most bytes.
-std::vector<Match> choose_chain(const std::vector<Match> &matches);
+std::vector<byte_match> choose_chain(const std::vector<byte_match> &matches);
 
 #endif

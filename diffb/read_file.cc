@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-bool FileBytes::load(const char *name, std::string &error)
+bool file_bytes::load(const char *name, std::string &error)
 {
     HostWholeFile::Result result = file_.load(name);
     if (result == HostWholeFile::kLoaded)

@@ -8,17 +8,17 @@
 #include "diffb/hunk.h"
 #include "host/whole_file.h"
 
-class FileBytes {
+class file_bytes {
 public:
-    FileBytes() = default;
-    FileBytes(const FileBytes &) = delete;
-    FileBytes &operator=(const FileBytes &) = delete;
+    file_bytes() = default;
+    file_bytes(const file_bytes &) = delete;
+    file_bytes &operator=(const file_bytes &) = delete;
 
     // Reads the named file.  On failure returns false and leaves in `error`
     // the message text, "cannot open %s" or "cannot read %s", with errno set.
     bool load(const char *name, std::string &error);
 
-    ByteView bytes() const { return ByteView(file_.data(), file_.size()); }
+    byte_view bytes() const { return byte_view(file_.data(), file_.size()); }
 
 private:
     HostWholeFile file_;

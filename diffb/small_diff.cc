@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-void small_diff(ByteView a, ByteView b, ByteRange ra, ByteRange rb, std::vector<Match> &out)
+void small_diff(byte_view a, byte_view b, byte_range ra, byte_range rb, std::vector<byte_match> &out)
 {
     const unsigned char *x = a.data() + ra.begin;
     const unsigned char *y = b.data() + rb.begin;

@@ -14,6 +14,6 @@ inline constexpr std::size_t kSmallDiffCells = 1024;
 // Appends to out, in order, the common runs of a longest common
 // subsequence of a[ra] and b[rb]; ra.size() * rb.size() must not exceed
 // kSmallDiffCells.
-void small_diff(ByteView a, ByteView b, ByteRange ra, ByteRange rb, std::vector<Match> &out);
+void small_diff(byte_view a, byte_view b, byte_range ra, byte_range rb, std::vector<byte_match> &out);
 
 #endif
