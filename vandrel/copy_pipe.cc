@@ -13,28 +13,28 @@ namespace {
 constexpr std::size_t kBlockSize = 1 << 17;
 constexpr std::size_t kBlocksInFlight = 4;
 
-struct Block {
+struct pipe_block {
     std::vector<unsigned char> bytes;
     int used = 0;
 };
 
 // Full blocks travel from a producer to a consumer; empty ones go back.
-class BlockQueue {
+class block_queue {
 public:
-    BlockQueue()
+    block_queue()
     {
         for (std::size_t i = 0; i < kBlocksInFlight; ++i)
-            empty_.push_back(Block {std::vector<unsigned char>(kBlockSize), 0});
+            empty_.push_back(pipe_block {std::vector<unsigned char>(kBlockSize), 0});
     }
-    Block take_empty()
+    pipe_block take_empty()
     {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return !empty_.empty(); });
-        Block b = std::move(empty_.front());
+        pipe_block b = std::move(empty_.front());
         empty_.pop_front();
         return b;
     }
-    void give_full(Block &&b)
+    void give_full(pipe_block &&b)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         full_.push_back(std::move(b));
@@ -49,7 +49,7 @@ public:
         changed_.notify_all();
     }
     // The next full block; false when the producer has ended and none is left.
-    bool take_full(Block *out)
+    bool take_full(pipe_block *out)
     {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return !full_.empty() || done_; });
@@ -59,7 +59,7 @@ public:
         full_.pop_front();
         return true;
     }
-    void give_empty(Block &&b)
+    void give_empty(pipe_block &&b)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         b.used = 0;
@@ -75,14 +75,14 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Block> empty_, full_;
+    std::deque<pipe_block> empty_, full_;
     bool done_ = false, failed_ = false;
 };
 
-void read_blocks(codec_read_fn read, void *context, BlockQueue &queue)
+void read_blocks(codec_read_fn read, void *context, block_queue &queue)
 {
     for (;;) {
-        Block b = queue.take_empty();
+        pipe_block b = queue.take_empty();
         int n = 1;
         while (b.used < int(b.bytes.size()) &&
                (n = read(context, b.bytes.data() + b.used, int(b.bytes.size()) - b.used)) > 0)
@@ -96,9 +96,9 @@ void read_blocks(codec_read_fn read, void *context, BlockQueue &queue)
     }
 }
 
-void write_blocks(codec_write_fn write, void *context, BlockQueue &queue)
+void write_blocks(codec_write_fn write, void *context, block_queue &queue)
 {
-    Block b;
+    pipe_block b;
     while (queue.take_full(&b)) {
         write(context, b.bytes.data(), b.used);
         queue.give_empty(std::move(b));
@@ -109,22 +109,22 @@ void write_blocks(codec_write_fn write, void *context, BlockQueue &queue)
 
 // The output stage: the block being filled by the caller, and the thread
 // that writes the full ones.
-struct OutputStage {
-    BlockQueue queue;
-    Block current;
+struct output_stage {
+    block_queue queue;
+    pipe_block current;
     std::thread writer;
 };
 
-OutputThread::OutputThread() = default;
+output_worker::output_worker() = default;
 
-OutputThread::~OutputThread()
+output_worker::~output_worker()
 {
     output_thread_finish(*this);
 }
 
 bool pipelined_copy(codec_read_fn read, void *read_context, codec_write_fn write, void *write_context)
 {
-    BlockQueue queue;
+    block_queue queue;
     std::thread reader(read_blocks, read, read_context, std::ref(queue));
     write_blocks(write, write_context, queue);
     reader.join();
@@ -142,17 +142,17 @@ bool plain_copy(codec_read_fn read, void *read_context, codec_write_fn write, vo
     }
 }
 
-void output_thread_start(OutputThread &output, codec_write_fn sink, void *sink_context)
+void output_thread_start(output_worker &output, codec_write_fn sink, void *sink_context)
 {
-    output.stage = std::make_unique<OutputStage>();
-    OutputStage &s = *output.stage;
+    output.stage = std::make_unique<output_stage>();
+    output_stage &s = *output.stage;
     s.current = s.queue.take_empty();
     s.writer = std::thread(write_blocks, sink, sink_context, std::ref(s.queue));
 }
 
 int output_thread_write(void *context, const void *buffer, int count)
 {
-    OutputStage &s = *static_cast<OutputThread *>(context)->stage;
+    output_stage &s = *static_cast<output_worker *>(context)->stage;
     const unsigned char *p = static_cast<const unsigned char *>(buffer);
     int left = count;
     while (left > 0) {
@@ -170,11 +170,11 @@ int output_thread_write(void *context, const void *buffer, int count)
     return count;
 }
 
-void output_thread_finish(OutputThread &output)
+void output_thread_finish(output_worker &output)
 {
     if (!output.stage)
         return;
-    OutputStage &s = *output.stage;
+    output_stage &s = *output.stage;
     if (s.current.used > 0)
         s.queue.give_full(std::move(s.current));
     s.queue.finish(false);

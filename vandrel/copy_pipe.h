@@ -19,21 +19,21 @@ bool pipelined_copy(codec_read_fn read, void *read_context, codec_write_fn write
 bool plain_copy(codec_read_fn read, void *read_context, codec_write_fn write, void *write_context);
 
 // Output handed to a thread of its own: after output_thread_start(output,
-// sink), output_thread_write (with the OutputThread as its context) queues
+// sink), output_thread_write (with the output_worker as its context) queues
 // bytes that the thread passes to sink in order; output_thread_finish hands
 // over the rest and waits until all is written.  Each copy has its own.
-struct OutputStage;
-class OutputThread {
+struct output_stage;
+class output_worker {
 public:
-    OutputThread();
-    ~OutputThread();
-    OutputThread(const OutputThread &) = delete;
-    OutputThread &operator=(const OutputThread &) = delete;
-    std::unique_ptr<OutputStage> stage;
+    output_worker();
+    ~output_worker();
+    output_worker(const output_worker &) = delete;
+    output_worker &operator=(const output_worker &) = delete;
+    std::unique_ptr<output_stage> stage;
 };
 
-void output_thread_start(OutputThread &output, codec_write_fn sink, void *sink_context);
+void output_thread_start(output_worker &output, codec_write_fn sink, void *sink_context);
 int output_thread_write(void *context, const void *buffer, int count);
-void output_thread_finish(OutputThread &output);
+void output_thread_finish(output_worker &output);
 
 #endif

@@ -29,11 +29,11 @@ constexpr std::size_t kStreamBuffer = 1 << 20;
 // ended, the codecs and the output thread of a compress stream, and the
 // byte functions the copy uses (straight to the streams, or through the
 // codecs).  The codec callbacks get it back as their context.
-struct Rewrite;
+struct rewrite_job;
 int default_read(void *context, void *buffer, int count);
 int default_write(void *context, const void *buffer, int count);
 
-struct Rewrite {
+struct rewrite_job {
     std::FILE *input = nullptr;
     std::FILE *output = nullptr;
     // Kept where the read or write failed, which may be another thread.
@@ -44,7 +44,7 @@ struct Rewrite {
     bool codecs_started = false;
     lzw_expander expander;
     lzw_compressor compressor;
-    OutputThread output_thread;
+    output_worker output_thread;
     codec_read_fn read_bytes = default_read;
     codec_write_fn write_bytes = default_write;
 };
@@ -54,7 +54,7 @@ struct Rewrite {
 // that take no lock serve.
 int default_read(void *context, void *buffer, int count)
 {
-    Rewrite &r = *static_cast<Rewrite *>(context);
+    rewrite_job &r = *static_cast<rewrite_job *>(context);
     std::size_t n = fread_unlocked(buffer, 1, std::size_t(count), r.input);
     if (n == 0 && std::ferror(r.input)) {
         r.read_errno = errno;
@@ -65,7 +65,7 @@ int default_read(void *context, void *buffer, int count)
 
 int stream_write(void *context, const void *buffer, int count)
 {
-    Rewrite &r = *static_cast<Rewrite *>(context);
+    rewrite_job &r = *static_cast<rewrite_job *>(context);
     std::size_t n = fwrite_unlocked(buffer, 1, std::size_t(count), r.output);
     if (n < std::size_t(count) && !r.write_errno)
         r.write_errno = errno;
@@ -74,19 +74,19 @@ int stream_write(void *context, const void *buffer, int count)
 
 int default_write(void *context, const void *buffer, int count)
 {
-    Rewrite &r = *static_cast<Rewrite *>(context);
+    rewrite_job &r = *static_cast<rewrite_job *>(context);
     return r.output_threaded ? output_thread_write(&r.output_thread, buffer, count)
                              : stream_write(context, buffer, count);
 }
 
 int expanded_read(void *context, void *buffer, int count)
 {
-    return lzw_expand_read(static_cast<Rewrite *>(context)->expander, buffer, count);
+    return lzw_expand_read(static_cast<rewrite_job *>(context)->expander, buffer, count);
 }
 
 int compressed_write(void *context, const void *buffer, int count)
 {
-    return lzw_compress_write(static_cast<Rewrite *>(context)->compressor, buffer, count);
+    return lzw_compress_write(static_cast<rewrite_job *>(context)->compressor, buffer, count);
 }
 
 bool compress_magic(const unsigned char *b, std::size_t n)
@@ -94,7 +94,7 @@ bool compress_magic(const unsigned char *b, std::size_t n)
     return n >= 3 && lzw_magic(b, n);
 }
 
-bool rewind_input(Rewrite &r)
+bool rewind_input(rewrite_job &r)
 {
     std::clearerr(r.input);
     return std::fseek(r.input, 0, SEEK_SET) == 0;
@@ -103,7 +103,7 @@ bool rewind_input(Rewrite &r)
 // Reads up to count bytes of the archive's content, through the expander
 // for a compress stream, and rewinds.  Used to see whether another run has
 // put the marker in since the library classified the file.
-std::size_t peek_content(Rewrite &r, unsigned char *buf, std::size_t count)
+std::size_t peek_content(rewrite_job &r, unsigned char *buf, std::size_t count)
 {
     unsigned char head[3];
     std::size_t n = std::fread(head, 1, sizeof head, r.input);
@@ -121,7 +121,7 @@ std::size_t peek_content(Rewrite &r, unsigned char *buf, std::size_t count)
     return have;
 }
 
-bool already_marked(Rewrite &r)
+bool already_marked(rewrite_job &r)
 {
     unsigned char first[kEncryptMarkerLength];
     return peek_content(r, first, sizeof first) == sizeof first &&
@@ -131,7 +131,7 @@ bool already_marked(Rewrite &r)
 // Starts the codecs when the archive is a compress stream.  Returns 0, or
 // the status (22, 23) of a codec that cannot be started, whose text the
 // caller's instance then keeps.
-int setup_codecs(Rewrite &r)
+int setup_codecs(rewrite_job &r)
 {
     unsigned char head[3];
     std::size_t n = std::fread(head, 1, sizeof head, r.input);
@@ -156,7 +156,7 @@ int setup_codecs(Rewrite &r)
     return VC_SUCCESS;
 }
 
-void finish_codecs(Rewrite &r)
+void finish_codecs(rewrite_job &r)
 {
     if (!r.codecs_started)
         return;
@@ -172,7 +172,7 @@ void finish_codecs(Rewrite &r)
 // The marker, then every byte of the old content; expanding and
 // compressing overlap when the codecs run.  Returns false when the copy
 // ended in a read failure.
-bool copy_with_marker(Rewrite &r)
+bool copy_with_marker(rewrite_job &r)
 {
     r.write_bytes(&r, kEncryptMarker, kEncryptMarkerLength);
     return r.codecs_started ? pipelined_copy(r.read_bytes, &r, r.write_bytes, &r)
@@ -180,12 +180,12 @@ bool copy_with_marker(Rewrite &r)
 }
 
 // How opening the archive for the copy ended.
-enum class Open { kOpened, kBusy, kFailed };
+enum class opened_archive { kOpened, kBusy, kFailed };
 
 // Where the archive lives: the directory that holds the file converted,
 // opened once under the link rule, the file's name in it, and the
 // temporary copy's directory and name.
-struct Place {
+struct rewrite_place {
     HostDir dir;
     std::string base;
     temp_place temp_dir;
@@ -205,7 +205,7 @@ bool same_time(const struct timespec &a, const struct timespec &b)
 
 // The archive under its name is still the file opened at the start, as it
 // was then: nothing was appended or changed while it was copied.
-bool unchanged(const Place &p, const struct stat &start)
+bool unchanged(const rewrite_place &p, const struct stat &start)
 {
     struct stat now;
     return host_lstat_at(p.dir.fd(), p.base.c_str(), &now) == 0 && same_file(now, start) &&
@@ -221,27 +221,27 @@ bool unchanged(const Place &p, const struct stat &start)
 // it p->base), and the file named there must be the one opened; one
 // replaced since (by another run's conversion, or a link changed) counts
 // as busy, to be classified again.  st receives its status.
-Open open_archive(const std::string &name, const std::string &target, struct stat *st, std::FILE **in,
-                  Place *p)
+opened_archive open_archive(const std::string &name, const std::string &target, struct stat *st,
+                            std::FILE **in, rewrite_place *p)
 {
     int fd = host_open_regular(name.c_str(), O_RDONLY, HOST_DENY_ALL, st);
     if (fd < 0)
-        return errno == EBUSY ? Open::kBusy : Open::kFailed;
+        return errno == EBUSY ? opened_archive::kBusy : opened_archive::kFailed;
     bool refused = false;
     p->dir = host_walk_parent(target.c_str(), &p->base, &refused);
     if (!p->dir.valid()) {
         host_close(fd);
-        return Open::kFailed;
+        return opened_archive::kFailed;
     }
     struct stat there;
     if (host_lstat_at(p->dir.fd(), p->base.c_str(), &there) != 0 || !same_file(there, *st)) {
         host_close(fd);
-        return Open::kBusy;
+        return opened_archive::kBusy;
     }
     *in = host_fdopen(fd, "rb");
     if (!*in)
-        return Open::kFailed;
-    return Open::kOpened;
+        return opened_archive::kFailed;
+    return opened_archive::kOpened;
 }
 
 // Gives the temporary file the archive's owner and group, as far as the
@@ -255,7 +255,7 @@ void keep_owner_and_mode(int fd, const struct stat &archive, unsigned limit)
 }
 
 // Flushes and closes the temporary file; false on failure.
-bool close_output(Rewrite &r)
+bool close_output(rewrite_job &r)
 {
     int err = r.write_errno;
     bool ok = !std::ferror(r.output);
@@ -273,7 +273,7 @@ bool close_output(Rewrite &r)
     return ok;
 }
 
-void close_streams(Rewrite &r)
+void close_streams(rewrite_job &r)
 {
     if (r.input)
         std::fclose(r.input);
@@ -285,7 +285,7 @@ void close_streams(Rewrite &r)
 // Copies the archive into the open temporary file and closes that; the
 // archive stays open, and so denied to other runs, until the copy has
 // replaced it.  False after reporting a failure.
-bool copy_archive(Rewrite &r, const std::string &shown, const std::string &temp)
+bool copy_archive(rewrite_job &r, const std::string &shown, const std::string &temp)
 {
     r.read_errno = r.write_errno = 0;
     if (int status = setup_codecs(r)) {
@@ -328,7 +328,7 @@ void catch_signals()
 }
 
 // Removes the temporary file of a conversion that did not happen.
-int drop_temp(Rewrite &r, Place &p, int result)
+int drop_temp(rewrite_job &r, rewrite_place &p, int result)
 {
     close_streams(r);
     p.temp.remove();
@@ -361,15 +361,15 @@ int rewrite_with_marker(const std::string &archive_name, unsigned mode)
     const std::string archive = target_of(archive_name);
     if (archive.empty())
         return 1;
-    Rewrite r;
-    Place p;
+    rewrite_job r;
+    rewrite_place p;
     struct stat st = {};
     switch (open_archive(archive_name, archive, &st, &r.input, &p)) {
-    case Open::kBusy:
+    case opened_archive::kBusy:
         return kRewriteBusy;
-    case Open::kFailed:
+    case opened_archive::kFailed:
         return vc_report(-1, "%s: Unable to open file", archive_name.c_str());
-    case Open::kOpened:
+    case opened_archive::kOpened:
         break;
     }
     // Replacing one name of a file with several would split it from the

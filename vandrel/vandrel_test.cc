@@ -25,7 +25,7 @@
 
 namespace {
 
-struct Outcome {
+struct vandrel_outcome {
     int status;
     std::string err;
 };
@@ -41,8 +41,8 @@ protected:
     // Runs vandrel with args in the scratch directory (or cwd below it),
     // without the variables that move archives or temporary files unless
     // env gives them.
-    Outcome vandrel(const std::vector<std::string> &args, const std::vector<std::string> &env = {},
-                    const std::string &cwd = ".")
+    vandrel_outcome vandrel(const std::vector<std::string> &args, const std::vector<std::string> &env = {},
+                            const std::string &cwd = ".")
     {
         std::vector<std::string> argv = {VANDREL_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -50,7 +50,7 @@ protected:
         o.dir = dir / cwd;
         o.env = rcs_testing::environment_without({"RCSPATH", "RCSWORK", "ROOTDIR", "TMPDIR"}, env);
         rcs_testing::run_result r = rcs_testing::run_program(argv, o);
-        return Outcome {r.status, r.err};
+        return vandrel_outcome {r.status, r.err};
     }
     std::string put(const std::string &name, const std::string &bytes)
     {
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(Vandrel, NoArguments)
 {
-    Outcome r = vandrel({});
+    vandrel_outcome r = vandrel({});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vandrel: No files provided\n");
 }
@@ -140,7 +140,7 @@ TEST_F(Vandrel, BadInitWithoutACurrentDirectory)
 TEST_F(Vandrel, ConvertsAnOldFormArchive)
 {
     put("rcs/a.c", old_form);
-    Outcome r = vandrel({"rcs/a.c"});
+    vandrel_outcome r = vandrel({"rcs/a.c"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n");
     EXPECT_EQ(get("rcs/a.c"), kEncryptMarker + old_form);
@@ -168,7 +168,7 @@ TEST_F(Vandrel, ConvertsCompressedOldFormArchivesAtTheirWidth)
         std::string name = "rcs/z" + std::to_string(bits);
         std::string before = put(name, rcs_testing::compress_bytes(old_form, bits));
         ASSERT_EQ(before[2], char(0x80 | bits));
-        Outcome r = vandrel({name});
+        vandrel_outcome r = vandrel({name});
         EXPECT_EQ(r.status, 0) << bits << r.err;
         EXPECT_EQ(r.err, "vandrel: Converting encrypted archive " + name + "\n");
         std::string after = get(name);
@@ -205,7 +205,7 @@ TEST_F(Vandrel, LeavesArchivesThatNeedNoConversion)
     };
     for (const auto &c : cases) {
         put(c.name, c.bytes);
-        Outcome r = vandrel({c.name});
+        vandrel_outcome r = vandrel({c.name});
         EXPECT_EQ(r.status, 0) << c.name;
         EXPECT_EQ(r.err, std::string("vandrel: ") + c.name + ": " + c.message + "\n");
         EXPECT_EQ(get(c.name), c.bytes) << c.name;
@@ -228,7 +228,7 @@ TEST_F(Vandrel, RefusesOtherKindsOfFile)
     };
     for (const auto &c : cases) {
         put(c.name, c.bytes);
-        Outcome r = vandrel({c.name});
+        vandrel_outcome r = vandrel({c.name});
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_EQ(r.err, std::string("vandrel: ") + c.name + ": Opening archive: " + c.text + "\n");
         EXPECT_EQ(get(c.name), c.bytes) << c.name;
@@ -241,7 +241,7 @@ TEST_F(Vandrel, SymbolicLinkConvertsTheFileItPointsTo)
     mkdir((dir / "store").c_str(), 0755);
     put("store/a.c", old_form);
     ASSERT_EQ(symlink("../store/a.c", (dir / "rcs/a.c").c_str()), 0);
-    Outcome r = vandrel({"rcs/a.c"});
+    vandrel_outcome r = vandrel({"rcs/a.c"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "vandrel: Converting encrypted archive rcs/a.c\n");
     struct stat st;
@@ -255,7 +255,7 @@ TEST_F(Vandrel, SymbolicLinkConvertsTheFileItPointsTo)
 TEST_F(Vandrel, WorkingFileNameMapsToItsArchive)
 {
     put("rcs/a.c", old_form);
-    Outcome r = vandrel({"a.c"});
+    vandrel_outcome r = vandrel({"a.c"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "vandrel: Converting encrypted archive " + dir.path() + "/rcs/a.c\n");
     EXPECT_EQ(get("rcs/a.c"), kEncryptMarker + old_form);
@@ -277,7 +277,7 @@ TEST_F(Vandrel, DeepArchivesConvert)
     put(archive, old_form);
     put(deep + "rcs/b.c", old_form);
     const std::string overlong = std::string(256, 'n') + ".c";
-    Outcome r = vandrel({archive, overlong, deep + "b.c"});
+    vandrel_outcome r = vandrel({archive, overlong, deep + "b.c"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "vandrel: Converting encrypted archive " + archive + "\n" + "vandrel: " + overlong +
@@ -294,7 +294,7 @@ TEST_F(Vandrel, ArchivePathFromTheEnvironmentAndTheLocalFile)
     mkdir((dir / "store").c_str(), 0755);
     put("arch/a.c", old_form);
     put("store/b.c", old_form);
-    Outcome r = vandrel({"a.c"}, {"RCSPATH=%v:%d/arch/%f"});
+    vandrel_outcome r = vandrel({"a.c"}, {"RCSPATH=%v:%d/arch/%f"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(get("arch/a.c"), kEncryptMarker + old_form);
 
@@ -320,7 +320,7 @@ TEST_F(Vandrel, LongConfigurationLinesAreReadWhole)
         ASSERT_EQ(line.size(), length);
         put("rcs.rc", line + "\n");
         put("store/b.c", old_form);
-        Outcome r = vandrel({"b.c"});
+        vandrel_outcome r = vandrel({"b.c"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "vandrel: Converting encrypted archive " + dir.path() + "/store/b.c\n") << length;
         EXPECT_EQ(get("store/b.c"), kEncryptMarker + old_form) << length;
@@ -330,7 +330,7 @@ TEST_F(Vandrel, LongConfigurationLinesAreReadWhole)
 TEST_F(Vandrel, SameFileNamedTwice)
 {
     put("rcs/a.c", old_form);
-    Outcome r = vandrel({"rcs/a.c", "rcs/a.c"});
+    vandrel_outcome r = vandrel({"rcs/a.c", "rcs/a.c"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err,
               "vandrel: Converting encrypted archive rcs/a.c\n"
@@ -371,7 +371,7 @@ TEST_F(Vandrel, MixedCaseNamesUnderAnRcsDirectory)
     put("src/RCS/Foo.c", old_form);
     put("src/RCS/Bar.c", old_form);
     const std::vector<std::string> env = {"RCSPATH=%v:%d/RCS/%f"};
-    Outcome r = vandrel({"src/RCS/Foo.c", "src/Bar.c"}, env);
+    vandrel_outcome r = vandrel({"src/RCS/Foo.c", "src/Bar.c"}, env);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err,
               "vandrel: Converting encrypted archive src/RCS/Foo.c\n"
@@ -387,7 +387,7 @@ TEST_F(Vandrel, ExitStatusIsTheOrOfTheResults)
     put("rcs/a.c", old_form);
     put("rcs/p.c", rcs_testing::pvcs_bytes());
     put("rcs/b.c", old_form);
-    Outcome r = vandrel({"rcs/a.c", "rcs/p.c", "rcs/b.c"});
+    vandrel_outcome r = vandrel({"rcs/a.c", "rcs/p.c", "rcs/b.c"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "vandrel: Converting encrypted archive rcs/a.c\n"
@@ -410,7 +410,7 @@ TEST_F(Vandrel, ShortAndEmptyFilesAreOldForm)
     };
     for (const auto &c : cases) {
         put(c.name, c.bytes);
-        Outcome r = vandrel({c.name});
+        vandrel_outcome r = vandrel({c.name});
         EXPECT_EQ(r.status, 0) << c.name << r.err;
         EXPECT_EQ(get(c.name), kEncryptMarker + c.bytes) << c.name;
     }
@@ -434,7 +434,7 @@ TEST_F(Vandrel, BadCompressedInputLeavesTheArchive)
     };
     for (const auto &c : cases) {
         put(c.name, c.bytes);
-        Outcome r = vandrel({c.name});
+        vandrel_outcome r = vandrel({c.name});
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_EQ(r.err, std::string("vandrel: Converting encrypted archive ") + c.name + "\n" + c.message);
         EXPECT_EQ(get(c.name), c.bytes) << c.name;
@@ -451,7 +451,7 @@ TEST_F(Vandrel, NineBitStreamsConvertOrStayAsTheyWere)
     while (big.size() < 20000)
         big += rcs_testing::encipher(big.substr(0, 5000), "other");
     std::string before = put("rcs/z9", rcs_testing::compress_bytes(big, 9));
-    Outcome r = vandrel({"rcs/z9"});
+    vandrel_outcome r = vandrel({"rcs/z9"});
     if (r.status == 0) {
         EXPECT_EQ(rcs_testing::expand_bytes(get("rcs/z9")), kEncryptMarker + big);
     } else {
@@ -466,7 +466,7 @@ TEST_F(Vandrel, NamesThatAreNoFiles)
     mkdir((dir / "rcs/sub").c_str(), 0755);
     mkdir((dir / "src").c_str(), 0755);
     mkfifo((dir / "rcs/fifo").c_str(), 0644);
-    Outcome r = vandrel({"src", "rcs/sub", "rcs/fifo", "rcs/none"});
+    vandrel_outcome r = vandrel({"src", "rcs/sub", "rcs/fifo", "rcs/none"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "vandrel: src: Opening archive: Is a directory\n"
@@ -488,7 +488,7 @@ TEST_F(Vandrel, LongNamesAreHandledWhole)
     name += "/a_rather_long_archive_name.c";
     ASSERT_GT(name.size(), 77u);
     put(name, old_form);
-    Outcome r = vandrel({name});
+    vandrel_outcome r = vandrel({name});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(get(name), kEncryptMarker + old_form);
     EXPECT_TRUE(no_temp_files(sub + "/rcs"));
@@ -499,7 +499,7 @@ TEST_F(Vandrel, ArchiveInTheCurrentDirectory)
     // Inside an archive directory a plain name is an archive name; the
     // temporary file is made in the current directory.
     put("rcs/a.c", old_form);
-    Outcome r = vandrel({"a.c"}, {}, "rcs");
+    vandrel_outcome r = vandrel({"a.c"}, {}, "rcs");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "vandrel: Converting encrypted archive a.c\n");
     EXPECT_EQ(get("rcs/a.c"), kEncryptMarker + old_form);
@@ -514,16 +514,16 @@ TEST_F(Vandrel, ArchiveInTheCurrentDirectory)
 
 // Makes a directory unwritable for this process: by its mode, or for the
 // superuser by the immutable attribute.  Undone by the destructor.
-class LockedDir {
+class locked_dir {
 public:
-    explicit LockedDir(std::string path) : path_(std::move(path))
+    explicit locked_dir(std::string path) : path_(std::move(path))
     {
         if (geteuid() != 0)
             locked_ = chmod(path_.c_str(), 0555) == 0;
         else
             locked_ = rcs_testing::run_program({"chattr", "+i", path_}).status == 0;
     }
-    ~LockedDir()
+    ~locked_dir()
     {
         if (geteuid() != 0)
             chmod(path_.c_str(), 0755);
@@ -564,7 +564,7 @@ TEST_F(Vandrel, ArchiveAppendedDuringTheCopyIsLeftAsItIs)
             close(fd);
         }
     });
-    Outcome r = vandrel({"rcs/big.c"});
+    vandrel_outcome r = vandrel({"rcs/big.c"});
     stop = true;
     writer.join();
     std::string lines;
@@ -594,11 +594,11 @@ TEST_F(Vandrel, FailedRenameLeavesNoCopy)
     put("rcs/a.c", old_form);
     mkdir((dir / "tmp").c_str(), 0755);
     {
-        LockedDir locked(dir / "rcs");
+        locked_dir locked(dir / "rcs");
         if (!locked.locked())
             GTEST_SKIP() << "no way to make a directory unwritable here";
         for (int run = 0; run < 2; ++run) {
-            Outcome r = vandrel({"rcs/a.c"}, {"TMPDIR=" + (dir / "tmp")});
+            vandrel_outcome r = vandrel({"rcs/a.c"}, {"TMPDIR=" + (dir / "tmp")});
             EXPECT_EQ(r.status, 1);
             const std::string head = "vandrel: Converting encrypted archive rcs/a.c\n"
                                      "vandrel: Unable to rename temporary file " +
@@ -617,10 +617,10 @@ TEST_F(Vandrel, FailedRenameLeavesNoCopy)
 TEST_F(Vandrel, NoPlaceForTheTemporaryFile)
 {
     put("rcs/a.c", old_form);
-    LockedDir locked(dir / "rcs");
+    locked_dir locked(dir / "rcs");
     if (!locked.locked())
         GTEST_SKIP() << "no way to make a directory unwritable here";
-    Outcome r = vandrel({"a.c"}, {"ROOTDIR=" + (dir / "none")}, "rcs");
+    vandrel_outcome r = vandrel({"a.c"}, {"ROOTDIR=" + (dir / "none")}, "rcs");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "vandrel: Converting encrypted archive a.c\n"
@@ -777,7 +777,7 @@ TEST_F(Vandrel, PlantedLinksAreNotFollowed)
     for (const char *link : {"rcs/a.c", "rcs/b.c", "sub/rcs"})
         ASSERT_EQ(lchown((dir / link).c_str(), kOther, kOther), 0);
 
-    Outcome r = vandrel({"rcs/a.c", "rcs/b.c", "sub/rcs/profile"});
+    vandrel_outcome r = vandrel({"rcs/a.c", "rcs/b.c", "sub/rcs/profile"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "vandrel: rcs/a.c" + kRefused + "vandrel: Converting encrypted archive rcs/b.c\n" +
@@ -812,7 +812,7 @@ TEST_F(Vandrel, KeepsOwnerGroupAndMode)
         put(name, old_form);
         ASSERT_EQ(chmod((dir / name).c_str(), c.before), 0);
         ASSERT_EQ(chown((dir / name).c_str(), c.owner, c.group), 0);
-        Outcome r = vandrel({name});
+        vandrel_outcome r = vandrel({name});
         EXPECT_EQ(r.status, 0) << r.err;
         struct stat st;
         ASSERT_EQ(stat((dir / name).c_str(), &st), 0);
@@ -829,7 +829,7 @@ TEST_F(Vandrel, HardLinkedArchiveIsRefused)
 {
     put("rcs/a.c", old_form);
     ASSERT_EQ(link((dir / "rcs/a.c").c_str(), (dir / "other").c_str()), 0);
-    Outcome r = vandrel({"rcs/a.c"});
+    vandrel_outcome r = vandrel({"rcs/a.c"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vandrel: rcs/a.c: Archive has other hard links; not converted\n");
     EXPECT_EQ(get("rcs/a.c"), old_form);
@@ -845,7 +845,7 @@ TEST_F(Vandrel, UntrustedConfigurationIsNotRead)
     put("rcs/a.c", old_form);
     put("rcs.rc", "rcspath = elsewhere/%f\n");
     ASSERT_EQ(chmod((dir / "rcs.rc").c_str(), 0666), 0);
-    Outcome r = vandrel({"a.c"});
+    vandrel_outcome r = vandrel({"a.c"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err,
               "vandrel: configuration file \"rcs.rc\" not read: writable by others\n"
@@ -884,7 +884,7 @@ TEST_F(Vandrel, RootsTreeFromATarFileWritesNothingOutside)
     mkdir((dir / "tree").c_str(), 0755);
     ASSERT_EQ(rcs_testing::run_program({"tar", "-xpf", "tree.tar", "-C", "tree"}, here).status, 0);
 
-    Outcome r = vandrel({"a.c"}, {}, "tree");
+    vandrel_outcome r = vandrel({"a.c"}, {}, "tree");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err,
               "vandrel: setting \"rcspath\" in configuration file \"rcs.rc\" ignored: it leads out of the "
@@ -911,7 +911,7 @@ TEST_F(Vandrel, BackslashNamesAreTakenLiterallyFirst)
     mkdir((dir / "outside/rcs").c_str(), 0755);
     put("tree/" + planted, old_form);
     put("outside/rcs/x.c", old_form);
-    Outcome r = vandrel({planted}, {}, "tree");
+    vandrel_outcome r = vandrel({planted}, {}, "tree");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "vandrel: Converting encrypted archive " + planted + "\n");
     EXPECT_EQ(get("tree/" + planted), kEncryptMarker + old_form);
