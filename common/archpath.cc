@@ -59,27 +59,27 @@ int report_too_long()
 }
 
 // The directory, opened once under the link rule, when it allows writing.
-HostDir writable_dir(const char *dir)
+host_dir writable_dir(const char *dir)
 {
     bool refused = false;
-    HostDir opened = host_walk_dir(dir, &refused);
+    host_dir opened = host_walk_dir(dir, &refused);
     if (opened.valid() && host_access_dir(opened.fd(), HOST_WRITE_OK) != 0)
-        return HostDir();
+        return host_dir();
     return opened;
 }
 
 // Makes one directory level in its parent, reached under the link rule,
 // and opens it from there.
-HostDir make_dir(const char *dir)
+host_dir make_dir(const char *dir)
 {
     bool refused = false;
     std::string base;
-    HostDir parent = host_walk_parent(dir, &base, &refused);
+    host_dir parent = host_walk_parent(dir, &base, &refused);
     if (!parent.valid() || (host_mkdir_at(parent.fd(), base.c_str()) != 0 && errno != EEXIST))
-        return HostDir();
-    HostDir made = host_walk_dir_in(parent, base, &refused);
+        return host_dir();
+    host_dir made = host_walk_dir_in(parent, base, &refused);
     if (made.valid() && host_access_dir(made.fd(), HOST_WRITE_OK) != 0)
-        return HostDir();
+        return host_dir();
     if (made.valid())
         diag_note(0, "Creating directory \"%s\"", dir);
     return made;
@@ -162,7 +162,7 @@ void set_archive_path_list(path_list list)
 }
 
 int build_archive_path(const path_entry &entry, const char *work_name, std::string *path, int create,
-                       HostDir *opened_dir)
+                       host_dir *opened_dir)
 {
     std::string work = work_name ? work_name : "";
     size_t base = host_final_component(work);
@@ -190,7 +190,7 @@ int build_archive_path(const path_entry &entry, const char *work_name, std::stri
     }
     if (dir_path.size() > 1 && dir_path.back() == '/')
         dir_path.pop_back();
-    HostDir opened = writable_dir(dir_path.c_str());
+    host_dir opened = writable_dir(dir_path.c_str());
     if (!opened.valid())
         opened = make_dir(dir_path.c_str());
     if (!opened.valid())
@@ -205,7 +205,7 @@ int make_archive_dir(const char *dir)
     return make_dir(dir).valid() ? 1 : 0;
 }
 
-archive_search find_archive(archive_lock lock, const char *work_name, std::string *path, HostDir *dir,
+archive_search find_archive(archive_lock lock, const char *work_name, std::string *path, host_dir *dir,
                             archive_stream *existing)
 {
     if (existing)

@@ -49,7 +49,7 @@ using archive_stream = std::unique_ptr<std::FILE, archive_stream_closer>;
 // With create, the directory is opened once under the link rule and, when
 // dir is given, kept there for the new archive.
 int build_archive_path(const path_entry &entry, const char *work_name, std::string *path, int create,
-                       HostDir *dir = nullptr);
+                       host_dir *dir = nullptr);
 
 // Creates one directory level; 1 when it now exists and allows writing
 // (with the note "Creating directory \"%s\""), else 0.
@@ -71,6 +71,6 @@ enum class archive_lock { none, hold };
 // given) receives the archive, open and held as lock asks; without it the
 // archive is closed again at once.
 archive_search find_archive(archive_lock lock, const char *work_name, std::string *path,
-                            HostDir *dir = nullptr, archive_stream *existing = nullptr);
+                            host_dir *dir = nullptr, archive_stream *existing = nullptr);
 
 #endif

@@ -12,13 +12,13 @@ new_archive::~new_archive()
     discard();
 }
 
-std::FILE *new_archive::create(const HostDir &dir, const std::string &path, mode_t source_mode)
+std::FILE *new_archive::create(const host_dir &dir, const std::string &path, mode_t source_mode)
 {
     discard();
     std::string base = host_path(path.c_str()).substr(host_final_component(path));
     int fd;
     {
-        HostSignalsHeld held;
+        host_signals_held held;
         fd = place_.create(dir, base);
         if (fd < 0)
             return nullptr;
@@ -87,7 +87,7 @@ constexpr std::size_t kStreamBuffer = 1 << 16;
 std::FILE *new_archive::place(archive_lock lock, const std::string &work, mode_t source_mode,
                               const archive_messages &say)
 {
-    HostDir dir;
+    host_dir dir;
     switch (find_archive(lock, work.c_str(), &path_, &dir)) {
     case archive_search::exists:
         diag_error(0, say.exists, path_.c_str());

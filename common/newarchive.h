@@ -40,7 +40,7 @@ public:
     // (its final component is the name in dir).  source_mode is the mode
     // of the file converted: the archive's read bits are at most its.
     // nullptr with errno set.
-    std::FILE *create(const HostDir &dir, const std::string &path, mode_t source_mode);
+    std::FILE *create(const host_dir &dir, const std::string &path, mode_t source_mode);
 
     std::FILE *stream() const { return out_; }
     // The archive's path, once placed.
@@ -66,8 +66,8 @@ public:
     void discard();
 
 private:
-    HostPlace place_;
-    HostGuardedFile guard_; // the temporary name, until committed or discarded
+    host_place place_;
+    host_guarded_file guard_; // the temporary name, until committed or discarded
     std::FILE *out_ = nullptr;
     mode_t mode_ = 0;
     std::string path_;

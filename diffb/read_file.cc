@@ -4,11 +4,11 @@
 
 bool file_bytes::load(const char *name, std::string &error)
 {
-    HostWholeFile::Result result = file_.load(name);
-    if (result == HostWholeFile::kLoaded)
+    host_whole_file::load_result result = file_.load(name);
+    if (result == host_whole_file::kLoaded)
         return true;
     int saved = errno;
-    error = std::string(result == HostWholeFile::kOpenFailed ? "cannot open " : "cannot read ") + name;
+    error = std::string(result == host_whole_file::kOpenFailed ? "cannot open " : "cannot read ") + name;
     errno = saved;
     return false;
 }

@@ -21,7 +21,7 @@ public:
     byte_view bytes() const { return byte_view(file_.data(), file_.size()); }
 
 private:
-    HostWholeFile file_;
+    host_whole_file file_;
 };
 
 #endif

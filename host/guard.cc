@@ -66,7 +66,7 @@ void host_guard_rearm()
 
 void host_guard_add(int dir, const std::string &name)
 {
-    HostSignalsHeld held;
+    host_signals_held held;
     guarded_file file {dir, name};
     if (std::find(guarded.begin(), guarded.end(), file) == guarded.end())
         guarded.push_back(file);
@@ -74,14 +74,14 @@ void host_guard_add(int dir, const std::string &name)
 
 void host_guard_forget(int dir, const std::string &name)
 {
-    HostSignalsHeld held;
+    host_signals_held held;
     guarded_file file {dir, name};
     guarded.erase(std::remove(guarded.begin(), guarded.end(), file), guarded.end());
 }
 
 void host_guard_remove_all()
 {
-    HostSignalsHeld held;
+    host_signals_held held;
     for (const guarded_file &file : guarded)
         host_signal_unlink_at(file.dir, file.name.c_str());
     guarded.clear();
@@ -89,7 +89,7 @@ void host_guard_remove_all()
 
 int host_guard_create_temp(int dir, const char *prefix, std::string *name)
 {
-    HostSignalsHeld held;
+    host_signals_held held;
     int fd = host_temp_create_in(dir, prefix, name);
     if (fd >= 0) {
         int saved = errno;
@@ -99,7 +99,7 @@ int host_guard_create_temp(int dir, const char *prefix, std::string *name)
     return fd;
 }
 
-int HostGuardedFile::create_temp(int dir, const char *prefix)
+int host_guarded_file::create_temp(int dir, const char *prefix)
 {
     remove();
     int fd = host_guard_create_temp(dir, prefix, &name_);
@@ -108,7 +108,7 @@ int HostGuardedFile::create_temp(int dir, const char *prefix)
     return fd;
 }
 
-void HostGuardedFile::guard(int dir, const std::string &name)
+void host_guarded_file::guard(int dir, const std::string &name)
 {
     forget();
     host_guard_add(dir, name);
@@ -116,14 +116,14 @@ void HostGuardedFile::guard(int dir, const std::string &name)
     name_ = name;
 }
 
-void HostGuardedFile::forget()
+void host_guarded_file::forget()
 {
     if (dir_ != -1)
         host_guard_forget(dir_, name_);
     dir_ = -1;
 }
 
-void HostGuardedFile::remove()
+void host_guarded_file::remove()
 {
     if (dir_ == -1)
         return;
@@ -133,9 +133,9 @@ void HostGuardedFile::remove()
     errno = saved;
 }
 
-int HostGuardedFile::rename_to(int target_dir, const std::string &target)
+int host_guarded_file::rename_to(int target_dir, const std::string &target)
 {
-    HostSignalsHeld held;
+    host_signals_held held;
     int result = host_rename_at(dir_, name_.c_str(), target_dir, target.c_str());
     if (result == 0) {
         int saved = errno;

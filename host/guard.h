@@ -35,12 +35,12 @@ int host_guard_create_temp(int dir, const char *prefix, std::string *name);
 
 // One guarded file, removed when it goes out of scope neither forgotten
 // nor removed.
-class HostGuardedFile {
+class host_guarded_file {
 public:
-    HostGuardedFile() = default;
-    ~HostGuardedFile() { remove(); }
-    HostGuardedFile(const HostGuardedFile &) = delete;
-    HostGuardedFile &operator=(const HostGuardedFile &) = delete;
+    host_guarded_file() = default;
+    ~host_guarded_file() { remove(); }
+    host_guarded_file(const host_guarded_file &) = delete;
+    host_guarded_file &operator=(const host_guarded_file &) = delete;
 
     // host_guard_create_temp for this file.
     int create_temp(int dir, const char *prefix);

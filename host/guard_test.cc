@@ -28,7 +28,7 @@ protected:
         dir_fd_ = host_walk_dir(dir_.path().c_str(), &refused);
     }
     rcs_testing::scratch_dir dir_;
-    HostDir dir_fd_;
+    host_dir dir_fd_;
 };
 
 // A signal removes every guarded file, in whichever directory, and leaves
@@ -44,11 +44,11 @@ TEST_F(HostGuardTest, InterruptRemovesTheGuardedFilesAndEndsTheRun)
             {
                 signal(SIGINT, SIG_DFL);
                 host_guard_catch(end_with_seven);
-                HostGuardedFile temp;
+                host_guarded_file temp;
                 if (temp.create_temp(dir_fd_.fd(), "g1") < 0)
                     std::exit(2);
                 host_guard_add(host_cwd_fd, named);
-                HostGuardedFile whole;
+                host_guarded_file whole;
                 whole.guard(dir_fd_.fd(), "kept");
                 whole.forget();
                 raise(sig);
@@ -80,7 +80,7 @@ TEST_F(HostGuardTest, FailureRemovesSuccessForgets)
 {
     std::string name;
     {
-        HostGuardedFile failed;
+        host_guarded_file failed;
         ASSERT_GE(failed.create_temp(dir_fd_.fd(), "g1"), 0);
         name = failed.name();
         EXPECT_TRUE(file_exists(dir_ / name));
@@ -89,20 +89,20 @@ TEST_F(HostGuardTest, FailureRemovesSuccessForgets)
     }
     EXPECT_FALSE(file_exists(dir_ / name));
     {
-        HostGuardedFile left;
+        host_guarded_file left;
         ASSERT_GE(left.create_temp(dir_fd_.fd(), "g1"), 0);
         name = left.name();
     }
     EXPECT_FALSE(file_exists(dir_ / name)) << "a file left guarded goes with its guard";
     {
-        HostGuardedFile whole;
+        host_guarded_file whole;
         ASSERT_GE(whole.create_temp(dir_fd_.fd(), "g1"), 0);
         name = whole.name();
         whole.forget();
     }
     EXPECT_TRUE(file_exists(dir_ / name));
     {
-        HostGuardedFile renamed;
+        host_guarded_file renamed;
         ASSERT_GE(renamed.create_temp(dir_fd_.fd(), "g1"), 0);
         ASSERT_EQ(renamed.rename_to(dir_fd_.fd(), "final"), 0);
         EXPECT_FALSE(renamed.active());

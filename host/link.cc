@@ -41,7 +41,7 @@ int host_create_exclusive(const char *name, mode_t mode, bool *refused)
 std::FILE *host_fcreate_exclusive(const char *name, mode_t mode, bool *refused)
 {
     std::string base;
-    HostDir dir = host_walk_parent(name, &base, refused);
+    host_dir dir = host_walk_parent(name, &base, refused);
     if (!dir.valid())
         return nullptr;
     int fd = host_walk_open_in(dir, base, O_WRONLY | O_CREAT | O_EXCL, host_want::any, refused, mode);

@@ -54,7 +54,7 @@ std::string host_partial_name(const std::string &base)
     return base.substr(0, keep) + HOST_PARTIAL_SUFFIX;
 }
 
-int host_remove_stale(const HostDir &dir, const std::string &temp)
+int host_remove_stale(const host_dir &dir, const std::string &temp)
 {
     struct stat st;
     if (fstatat(dir.fd(), temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -98,13 +98,13 @@ mode_t host_creation_mode(mode_t mode)
     return mode & ~mask & 0777;
 }
 
-HostPlace::~HostPlace()
+host_place::~host_place()
 {
     if (active())
         discard();
 }
 
-int HostPlace::create(const HostDir &dir, const std::string &base)
+int host_place::create(const host_dir &dir, const std::string &base)
 {
     if (active())
         discard();
@@ -131,13 +131,13 @@ int HostPlace::create(const HostDir &dir, const std::string &base)
     return fd;
 }
 
-int HostPlace::commit(mode_t mode)
+int host_place::commit(mode_t mode)
 {
     if (!active()) {
         errno = EBADF;
         return -1;
     }
-    HostSignalsHeld held;
+    host_signals_held held;
     // The temporary name must still be this file: what the directory's
     // owner put there instead is not given the archive's name.
     if (!still_named(dir_.fd(), temp_, lock_fd_)) {
@@ -164,19 +164,19 @@ int HostPlace::commit(mode_t mode)
     return 0;
 }
 
-void HostPlace::discard()
+void host_place::discard()
 {
     if (!active())
         return;
-    HostSignalsHeld held;
+    host_signals_held held;
     if (still_named(dir_.fd(), temp_, lock_fd_))
         unlinkat(dir_.fd(), temp_.c_str(), 0);
     release();
 }
 
-void HostPlace::release()
+void host_place::release()
 {
     close(lock_fd_);
     lock_fd_ = -1;
-    dir_ = HostDir();
+    dir_ = host_dir();
 }

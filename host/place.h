@@ -18,20 +18,20 @@
 
 constexpr char HOST_PARTIAL_SUFFIX[] = ".partial";
 
-class HostPlace {
+class host_place {
 public:
-    HostPlace() = default;
+    host_place() = default;
     // A file created and neither committed nor discarded is discarded.
-    ~HostPlace();
-    HostPlace(const HostPlace &) = delete;
-    HostPlace &operator=(const HostPlace &) = delete;
+    ~host_place();
+    host_place(const host_place &) = delete;
+    host_place &operator=(const host_place &) = delete;
 
     // Creates the temporary file in dir for the final name base, after
     // removing a stale one.  Returns a descriptor open for reading and
     // writing that the caller owns (the place keeps a lock of its own);
     // -1 with errno set (EBUSY: another run is writing that archive now;
     // EEXIST: a temporary file of that name that is not stale is there).
-    int create(const HostDir &dir, const std::string &base);
+    int create(const host_dir &dir, const std::string &base);
 
     // Gives the whole file mode (the permission bits only) and its final
     // name.  -1 with errno set (EEXIST: the final name exists already;
@@ -50,7 +50,7 @@ public:
 private:
     void release();
 
-    HostDir dir_;
+    host_dir dir_;
     std::string base_;
     std::string temp_;
     int lock_fd_ = -1;
@@ -62,7 +62,7 @@ std::string host_partial_name(const std::string &base);
 // Removes the stale temporary file temp in dir: 0 when none is left, -1
 // with errno EBUSY when another run holds it, EEXIST when it is no
 // temporary file of ours.
-int host_remove_stale(const HostDir &dir, const std::string &temp);
+int host_remove_stale(const host_dir &dir, const std::string &temp);
 
 // The permission bits that a file made from source may have: each class
 // of users (owner, group, others) that may not read source gets no access.

@@ -22,7 +22,7 @@ TEST(HostPlaceTest, PutInPlaceOnlyWholeAndExclusively)
 {
     rcs_testing::scratch_dir dir;
     bool refused = false;
-    HostDir d = host_walk_dir(dir.path().c_str(), &refused);
+    host_dir d = host_walk_dir(dir.path().c_str(), &refused);
     ASSERT_TRUE(d.valid());
     struct {
         const char *what;
@@ -34,7 +34,7 @@ TEST(HostPlaceTest, PutInPlaceOnlyWholeAndExclusively)
         {"temporary name swapped", "swap", ESTALE},
     };
     for (const auto &c : cases) {
-        HostPlace place;
+        host_place place;
         int fd = place.create(d, "a,v");
         ASSERT_GE(fd, 0) << c.what;
         EXPECT_EQ(rcs_testing::file_mode(dir / "a,v.partial"), 0200u) << c.what;

@@ -45,14 +45,14 @@ bool utf8_c1(std::string_view character)
 
 // One conversion of a format: "%", flags, width, precision, length, the
 // conversion letter.
-struct Spec {
+struct print_spec {
     std::string flags;
     int width = -1, precision = -1;
     std::string length;
     char conversion = 0;
 };
 
-const char *parse_spec(const char *p, Spec *spec, va_list &ap)
+const char *parse_spec(const char *p, print_spec *spec, va_list &ap)
 {
     while (*p && std::string_view("-+ #0'").find(*p) != std::string_view::npos)
         spec->flags += *p++;
@@ -84,7 +84,7 @@ const char *parse_spec(const char *p, Spec *spec, va_list &ap)
 }
 
 // The conversion as snprintf takes it, width and precision resolved.
-std::string spec_text(const Spec &spec)
+std::string spec_text(const print_spec &spec)
 {
     std::string text = "%" + spec.flags;
     if (spec.width >= 0)
@@ -94,7 +94,7 @@ std::string spec_text(const Spec &spec)
     return text + spec.length + spec.conversion;
 }
 
-template <typename T> void append_number(std::string &out, const Spec &spec, T value)
+template <typename T> void append_number(std::string &out, const print_spec &spec, T value)
 {
     std::string text = spec_text(spec);
     int n = std::snprintf(nullptr, 0, text.c_str(), value);
@@ -105,7 +105,7 @@ template <typename T> void append_number(std::string &out, const Spec &spec, T v
     out += piece;
 }
 
-void append_padded(std::string &out, const Spec &spec, const std::string &shown)
+void append_padded(std::string &out, const print_spec &spec, const std::string &shown)
 {
     std::size_t pad = spec.width > 0 && static_cast<std::size_t>(spec.width) > shown.size()
         ? static_cast<std::size_t>(spec.width) - shown.size()
@@ -118,7 +118,7 @@ void append_padded(std::string &out, const Spec &spec, const std::string &shown)
         out.append(pad, ' ');
 }
 
-void append_signed(std::string &out, const Spec &spec, va_list &ap)
+void append_signed(std::string &out, const print_spec &spec, va_list &ap)
 {
     const std::string &l = spec.length;
     if (l == "ll")
@@ -133,7 +133,7 @@ void append_signed(std::string &out, const Spec &spec, va_list &ap)
         append_number(out, spec, va_arg(ap, int));
 }
 
-void append_unsigned(std::string &out, const Spec &spec, va_list &ap)
+void append_unsigned(std::string &out, const print_spec &spec, va_list &ap)
 {
     const std::string &l = spec.length;
     if (l == "ll")
@@ -148,7 +148,7 @@ void append_unsigned(std::string &out, const Spec &spec, va_list &ap)
         append_number(out, spec, va_arg(ap, unsigned));
 }
 
-void append_conversion(std::string &out, const Spec &spec, va_list &ap)
+void append_conversion(std::string &out, const print_spec &spec, va_list &ap)
 {
     switch (spec.conversion) {
     case 's': {
@@ -239,7 +239,7 @@ std::string host_format_printable(const char *fmt, va_list ap)
             out += *p++;
             continue;
         }
-        Spec spec;
+        print_spec spec;
         p = parse_spec(p + 1, &spec, args);
         append_conversion(out, spec, args);
     }

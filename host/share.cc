@@ -34,7 +34,7 @@
 namespace {
 
 constexpr off_t kMarkerBase = INT64_MAX - 16;
-enum Marker { kReading, kWriting, kDenyRead, kDenyWrite };
+enum share_marker { kReading, kWriting, kDenyRead, kDenyWrite };
 
 // How long an open waits for the gate: tries a millisecond apart.
 constexpr int kGateTries = 2000;
@@ -49,9 +49,9 @@ bool locks_unsupported(int err)
 // check goes on without it, as sharing is advisory; so it does where flock
 // is emulated by a whole-file lock that a read-only descriptor cannot
 // take (EBADF, as NFS clients do).
-class Gate {
+class share_gate {
 public:
-    explicit Gate(int fd) : fd_(fd)
+    explicit share_gate(int fd) : fd_(fd)
     {
         const struct timespec pause = {0, 1000 * 1000};
         for (int tries = 0; tries < kGateTries; ++tries) {
@@ -68,7 +68,7 @@ public:
         open_ = false;
         errno = EBUSY;
     }
-    ~Gate()
+    ~share_gate()
     {
         if (held_) {
             int saved = errno;
@@ -76,8 +76,8 @@ public:
             errno = saved;
         }
     }
-    Gate(const Gate &) = delete;
-    Gate &operator=(const Gate &) = delete;
+    share_gate(const share_gate &) = delete;
+    share_gate &operator=(const share_gate &) = delete;
 
     // False when the check cannot be made (errno set).
     bool passed() const { return held_ || open_; }
@@ -139,13 +139,13 @@ int withdraw(int fd, off_t offset, off_t length)
 
 // Marks the open as holding one marker; the marker only has to be present,
 // so a read lock does when the descriptor can read.
-int hold_marker(int fd, Marker m)
+int hold_marker(int fd, share_marker m)
 {
     short type = fd_readable(fd) ? F_RDLCK : F_WRLCK;
     return place(fd, type, kMarkerBase + m, 1);
 }
 
-int marker_taken(int fd, Marker m)
+int marker_taken(int fd, share_marker m)
 {
     return held_by_other(fd, kMarkerBase + m, 1);
 }
@@ -155,16 +155,16 @@ int sharing_conflict(int fd, bool reads, bool writes, host_share share)
 {
     bool deny_read = share == HOST_DENY_READ || share == HOST_DENY_ALL;
     bool deny_write = share == HOST_DENY_WRITE || share == HOST_DENY_ALL;
-    struct Check {
+    struct share_check {
         bool wanted;
-        Marker other;
+        share_marker other;
     } checks[] = {
         {reads, kDenyRead},
         {writes, kDenyWrite},
         {deny_read, kReading},
         {deny_write, kWriting},
     };
-    for (const Check &c : checks) {
+    for (const share_check &c : checks) {
         if (!c.wanted)
             continue;
         int r = marker_taken(fd, c.other);
@@ -178,23 +178,23 @@ int take_sharing(int fd, bool reads, bool writes, host_share share)
 {
     bool deny_read = share == HOST_DENY_READ || share == HOST_DENY_ALL;
     bool deny_write = share == HOST_DENY_WRITE || share == HOST_DENY_ALL;
-    struct Hold {
+    struct share_hold {
         bool wanted;
-        Marker mine;
+        share_marker mine;
     } holds[] = {
         {reads, kReading},
         {writes, kWriting},
         {deny_read, kDenyRead},
         {deny_write, kDenyWrite},
     };
-    Gate gate(fd);
+    share_gate gate(fd);
     if (!gate.passed())
         return -1;
     // Check, hold, and check again: under the gate no other open of ours
     // can come between, and the second check still catches an open of a
     // program that does not take the gate.
     int r = sharing_conflict(fd, reads, writes, share);
-    for (const Hold &h : holds)
+    for (const share_hold &h : holds)
         if (r == 0 && h.wanted && hold_marker(fd, h.mine) < 0)
             r = -1;
     if (r == 0)
@@ -248,7 +248,7 @@ int host_lock(int fd, off_t offset, off_t length)
     }
     if (fd_writable(fd))
         return place(fd, F_WRLCK, offset, length);
-    Gate gate(fd);
+    share_gate gate(fd);
     if (!gate.passed())
         return -1;
     if (place(fd, F_RDLCK, offset, length) < 0)

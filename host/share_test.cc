@@ -26,7 +26,7 @@ protected:
     std::string dir_ = scratch_.path(), file_;
 };
 
-struct ShareCase {
+struct share_case {
     int first_flags;
     host_share first_share;
     int second_flags;
@@ -36,7 +36,7 @@ struct ShareCase {
 
 TEST_F(ShareTest, SecondOpenAgainstFirst)
 {
-    const ShareCase cases[] = {
+    const share_case cases[] = {
         {O_RDONLY, HOST_DENY_WRITE, O_RDONLY, HOST_DENY_WRITE, true},
         {O_RDONLY, HOST_DENY_WRITE, O_RDONLY, HOST_DENY_NONE, true},
         {O_RDONLY, HOST_DENY_WRITE, O_RDWR, HOST_DENY_NONE, false},
@@ -52,7 +52,7 @@ TEST_F(ShareTest, SecondOpenAgainstFirst)
         {O_WRONLY, HOST_DENY_READ, O_RDONLY, HOST_DENY_NONE, false},
         {O_WRONLY, HOST_DENY_READ, O_WRONLY, HOST_DENY_NONE, true},
     };
-    for (const ShareCase &c : cases) {
+    for (const share_case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.first_flags << "/" << c.first_share << " then " << c.second_flags
                                         << "/" << c.second_share);
         int a = host_open(file_.c_str(), c.first_flags, c.first_share);

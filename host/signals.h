@@ -33,9 +33,9 @@ void host_signal_default_and_raise(int sig);
 
 // Blocks the interrupt signals for the calling thread while it lives; a
 // signal that arrives meanwhile is delivered when the guard ends.
-class HostSignalsHeld {
+class host_signals_held {
 public:
-    HostSignalsHeld()
+    host_signals_held()
     {
         sigset_t held;
         sigemptyset(&held);
@@ -43,9 +43,9 @@ public:
             sigaddset(&held, sig);
         pthread_sigmask(SIG_BLOCK, &held, &old_);
     }
-    ~HostSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-    HostSignalsHeld(const HostSignalsHeld &) = delete;
-    HostSignalsHeld &operator=(const HostSignalsHeld &) = delete;
+    ~host_signals_held() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    host_signals_held(const host_signals_held &) = delete;
+    host_signals_held &operator=(const host_signals_held &) = delete;
 
 private:
     sigset_t old_;

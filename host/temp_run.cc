@@ -107,7 +107,7 @@ void sweep(int dir, const std::string &prefix)
 
 } // namespace
 
-HostTempRun::HostTempRun(const HostDir &dir, const char *prefix) : dir_(dir.duplicate())
+host_temp_run::host_temp_run(const host_dir &dir, const char *prefix) : dir_(dir.duplicate())
 {
     if (!dir_.valid())
         return;
@@ -125,7 +125,7 @@ HostTempRun::HostTempRun(const HostDir &dir, const char *prefix) : dir_(dir.dupl
         lock_name_.clear();
 }
 
-HostTempRun::~HostTempRun()
+host_temp_run::~host_temp_run()
 {
     if (lock_fd_ < 0)
         return;

@@ -12,22 +12,22 @@
 
 #include <string>
 
-class HostTempRun {
+class host_temp_run {
 public:
     // Removes what runs that ended without clean-up left in dir, then
     // marks this run's files there.
-    HostTempRun(const HostDir &dir, const char *prefix);
+    host_temp_run(const host_dir &dir, const char *prefix);
     // Drops the mark: the lock file goes when no other run shares it.
-    ~HostTempRun();
-    HostTempRun(const HostTempRun &) = delete;
-    HostTempRun &operator=(const HostTempRun &) = delete;
+    ~host_temp_run();
+    host_temp_run(const host_temp_run &) = delete;
+    host_temp_run &operator=(const host_temp_run &) = delete;
 
     // The lock file's name in the directory (empty when there is none),
     // for a clean-up that removes it should the run end abnormally.
     const std::string &lock_name() const { return lock_name_; }
 
 private:
-    HostDir dir_;
+    host_dir dir_;
     std::string lock_name_;
     int lock_fd_ = -1;
 };

@@ -20,17 +20,17 @@ constexpr int kMaxLinks = 40;
 constexpr int kProbe = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kCreateOnly = O_CREAT | O_EXCL;
 
-struct Step {
+struct walk_step {
     std::string name;
     bool may_leave = true; // may be walked outside the tree
     std::vector<uid_t> owners; // what it leads to must belong to each
 };
 
-using Steps = std::deque<Step>;
+using walk_steps = std::deque<walk_step>;
 
-Steps split(const std::string &path, bool may_leave)
+walk_steps split(const std::string &path, bool may_leave)
 {
-    Steps steps;
+    walk_steps steps;
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = path.find('/', start);
@@ -89,15 +89,18 @@ int kind_error(const struct stat &st, host_want want)
 }
 
 // One walk: the directory reached so far and the steps still to take.
-class Walk {
+class walk_state {
 public:
-    Walk(HostDir start, bool *refused) : at_(std::move(start)), refused_(refused) { *refused_ = false; }
+    walk_state(host_dir start, bool *refused) : at_(std::move(start)), refused_(refused)
+    {
+        *refused_ = false;
+    }
 
     // Walks every step but the last into directories; false with errno.
-    bool walk_to_last(Steps &steps)
+    bool walk_to_last(walk_steps &steps)
     {
         while (steps.size() > 1) {
-            Step step = std::move(steps.front());
+            walk_step step = std::move(steps.front());
             steps.pop_front();
             if (!enter(step, steps))
                 return false;
@@ -106,10 +109,10 @@ public:
     }
 
     // Walks every step into directories: the result is at().
-    bool walk_all(Steps &steps)
+    bool walk_all(walk_steps &steps)
     {
         while (!steps.empty()) {
-            Step step = std::move(steps.front());
+            walk_step step = std::move(steps.front());
             steps.pop_front();
             if (!enter(step, steps))
                 return false;
@@ -118,14 +121,14 @@ public:
     }
 
     // Walks to the final object and opens it.
-    int open(Steps steps, int flags, host_want want, mode_t mode)
+    int open(walk_steps steps, int flags, host_want want, mode_t mode)
     {
         for (;;) {
             if (!walk_to_last(steps))
                 return -1;
             if (steps.empty())
                 return open_here(flags, want);
-            Step last = std::move(steps.front());
+            walk_step last = std::move(steps.front());
             steps.pop_front();
             int fd = -1;
             if (finish(last, flags, want, mode, steps, &fd))
@@ -145,7 +148,7 @@ public:
         return true;
     }
 
-    HostDir take() { return std::move(at_); }
+    host_dir take() { return std::move(at_); }
 
 private:
     bool refuse(const char *why)
@@ -173,10 +176,10 @@ private:
             in_tree = true;
             depth = 0;
         }
-        at_ = HostDir(fd, in_tree, in_tree ? depth : 0);
+        at_ = host_dir(fd, in_tree, in_tree ? depth : 0);
     }
 
-    bool owners_match(const struct stat &st, const Step &step)
+    bool owners_match(const struct stat &st, const walk_step &step)
     {
         for (uid_t owner : step.owners)
             if (st.st_uid != owner)
@@ -185,7 +188,7 @@ private:
     }
 
     // Moves up one level; ".." past the top of the tree leaves it.
-    bool up(const Step &step)
+    bool up(const walk_step &step)
     {
         bool in_tree = at_.in_tree();
         int depth = at_.depth();
@@ -205,7 +208,7 @@ private:
     }
 
     // Moves into the directory the step names, or queues a link's target.
-    bool enter(const Step &step, Steps &steps)
+    bool enter(const walk_step &step, walk_steps &steps)
     {
         if (step.name == ".") {
             struct stat st;
@@ -220,7 +223,7 @@ private:
         int fd = openat(at_.fd(), step.name.c_str(), kProbe | O_DIRECTORY);
         struct stat st;
         if (fd >= 0 && at_.in_tree() && step.owners.empty()) {
-            at_ = HostDir(fd, true, at_.depth() + 1);
+            at_ = host_dir(fd, true, at_.depth() + 1);
             return true;
         }
         if (fd < 0 && errno == ENOTDIR)
@@ -244,7 +247,7 @@ private:
     // Applies the rule to the link open on fd (status st) and queues its
     // target in front of the steps left.  A link of the system's process
     // file system names no path; the kernel follows it (see follow_proc).
-    bool follow(int fd, const struct stat &st, const Step &step, Steps &steps, bool into_directory)
+    bool follow(int fd, const struct stat &st, const walk_step &step, walk_steps &steps, bool into_directory)
     {
         if (++links_ > kMaxLinks) {
             errno = ELOOP;
@@ -261,7 +264,7 @@ private:
             return false;
         }
         bool may_leave = at_.in_tree() ? st.st_uid == me && me != 0 : step.may_leave;
-        Steps parts = split(target, may_leave);
+        walk_steps parts = split(target, may_leave);
         if (parts.empty())
             parts.push_back({".", may_leave, {}});
         parts.back().owners = step.owners;
@@ -280,7 +283,7 @@ private:
     // A link of the process file system (/proc/self/fd/0 behind
     // /dev/stdin): the kernel follows it, into a directory or, as the last
     // component, to the final object (kept in proc_fd_).
-    bool follow_proc(const Step &step, bool into_directory)
+    bool follow_proc(const walk_step &step, bool into_directory)
     {
         if (!into_directory) {
             proc_name_ = step.name;
@@ -333,7 +336,7 @@ private:
 
     // The last step.  True when it ended the walk (*fd the result, or -1
     // with errno); false when it was a link whose target was queued.
-    bool finish(const Step &step, int flags, host_want want, mode_t mode, Steps &steps, int *fd)
+    bool finish(const walk_step &step, int flags, host_want want, mode_t mode, walk_steps &steps, int *fd)
     {
         *fd = -1;
         if (step.name == "." || step.name == "..") {
@@ -407,7 +410,7 @@ private:
         return true;
     }
 
-    HostDir at_;
+    host_dir at_;
     bool *refused_;
     struct stat tree_ = {};
     bool have_tree_ = false;
@@ -417,15 +420,15 @@ private:
     std::string proc_name_;
 };
 
-HostDir current_dir()
+host_dir current_dir()
 {
     int fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    return HostDir(fd, true, 0);
+    return host_dir(fd, true, 0);
 }
 
 // A walk of name from the directory it starts in: the root for an
 // absolute name, else dir (the current directory when null).
-bool begin(Walk &walk, const std::string &path, Steps *steps)
+bool begin(walk_state &walk, const std::string &path, walk_steps *steps)
 {
     if (path.empty()) {
         errno = ENOENT;
@@ -435,57 +438,57 @@ bool begin(Walk &walk, const std::string &path, Steps *steps)
     return path[0] != '/' || walk.start_at_root();
 }
 
-HostDir start_of(const HostDir *dir)
+host_dir start_of(const host_dir *dir)
 {
     return dir ? dir->duplicate() : current_dir();
 }
 
-bool bad_start(const HostDir &start)
+bool bad_start(const host_dir &start)
 {
     return !start.valid();
 }
 
-int open_from(const HostDir *dir, const std::string &path, int flags, host_want want, bool *refused,
+int open_from(const host_dir *dir, const std::string &path, int flags, host_want want, bool *refused,
               mode_t mode)
 {
     *refused = false;
-    HostDir start = start_of(dir);
+    host_dir start = start_of(dir);
     if (bad_start(start))
         return -1;
-    Walk walk(std::move(start), refused);
-    Steps steps;
+    walk_state walk(std::move(start), refused);
+    walk_steps steps;
     if (!begin(walk, path, &steps))
         return -1;
     return walk.open(std::move(steps), flags, want, mode);
 }
 
-HostDir dir_from(const HostDir *dir, const std::string &path, bool *refused)
+host_dir dir_from(const host_dir *dir, const std::string &path, bool *refused)
 {
     *refused = false;
-    HostDir start = start_of(dir);
+    host_dir start = start_of(dir);
     if (bad_start(start))
-        return HostDir();
-    Walk walk(std::move(start), refused);
-    Steps steps;
+        return host_dir();
+    walk_state walk(std::move(start), refused);
+    walk_steps steps;
     if (!begin(walk, path, &steps) || !walk.walk_all(steps))
-        return HostDir();
+        return host_dir();
     return walk.take();
 }
 
 } // namespace
 
-HostDir::~HostDir()
+host_dir::~host_dir()
 {
     if (fd_ >= 0)
         close(fd_);
 }
 
-HostDir::HostDir(HostDir &&other) noexcept : fd_(other.fd_), in_tree_(other.in_tree_), depth_(other.depth_)
+host_dir::host_dir(host_dir &&other) noexcept : fd_(other.fd_), in_tree_(other.in_tree_), depth_(other.depth_)
 {
     other.fd_ = -1;
 }
 
-HostDir &HostDir::operator=(HostDir &&other) noexcept
+host_dir &host_dir::operator=(host_dir &&other) noexcept
 {
     if (this != &other) {
         if (fd_ >= 0)
@@ -498,9 +501,9 @@ HostDir &HostDir::operator=(HostDir &&other) noexcept
     return *this;
 }
 
-HostDir HostDir::duplicate() const
+host_dir host_dir::duplicate() const
 {
-    return HostDir(fd_ < 0 ? -1 : fcntl(fd_, F_DUPFD_CLOEXEC, 0), in_tree_, depth_);
+    return host_dir(fd_ < 0 ? -1 : fcntl(fd_, F_DUPFD_CLOEXEC, 0), in_tree_, depth_);
 }
 
 int host_walk_open(const char *name, int flags, host_want want, bool *refused, mode_t mode)
@@ -508,23 +511,23 @@ int host_walk_open(const char *name, int flags, host_want want, bool *refused, m
     return open_from(nullptr, host_path(name), flags, want, refused, mode);
 }
 
-int host_walk_open_in(const HostDir &dir, const std::string &name, int flags, host_want want, bool *refused,
+int host_walk_open_in(const host_dir &dir, const std::string &name, int flags, host_want want, bool *refused,
                       mode_t mode)
 {
     return open_from(&dir, name, flags, want, refused, mode);
 }
 
-HostDir host_walk_dir(const char *name, bool *refused)
+host_dir host_walk_dir(const char *name, bool *refused)
 {
     return dir_from(nullptr, host_path(name), refused);
 }
 
-HostDir host_walk_dir_in(const HostDir &dir, const std::string &name, bool *refused)
+host_dir host_walk_dir_in(const host_dir &dir, const std::string &name, bool *refused)
 {
     return dir_from(&dir, name, refused);
 }
 
-HostDir host_walk_parent(const char *name, std::string *base, bool *refused)
+host_dir host_walk_parent(const char *name, std::string *base, bool *refused)
 {
     *refused = false;
     std::string path = host_path(name);
@@ -534,7 +537,7 @@ HostDir host_walk_parent(const char *name, std::string *base, bool *refused)
     *base = sep == std::string::npos ? path : path.substr(sep + 1);
     if (base->empty() || *base == "." || *base == "..") {
         errno = path.empty() ? ENOENT : EISDIR;
-        return HostDir();
+        return host_dir();
     }
     if (sep == std::string::npos)
         return dir_from(nullptr, ".", refused);

@@ -17,7 +17,7 @@
 //
 // ".." written in the name itself is the user's and may leave the tree.
 // Descriptors are never inherited by child programs; failures give -1
-// (or an invalid HostDir) with errno set, and *refused is set when the
+// (or an invalid host_dir) with errno set, and *refused is set when the
 // rule refused a link (errno EACCES).
 #ifndef HOST_WALK_H
 #define HOST_WALK_H
@@ -33,23 +33,23 @@ enum class host_want { any, regular, directory };
 // A directory reached by a walk, open by descriptor, with where it lies
 // relative to the tree (walks that continue from it apply the rule from
 // there).  Owns its descriptor.
-class HostDir {
+class host_dir {
 public:
-    HostDir() = default;
-    HostDir(int fd, bool in_tree, int depth) : fd_(fd), in_tree_(in_tree), depth_(depth) { }
-    ~HostDir();
-    HostDir(HostDir &&other) noexcept;
-    HostDir &operator=(HostDir &&other) noexcept;
-    HostDir(const HostDir &) = delete;
-    HostDir &operator=(const HostDir &) = delete;
+    host_dir() = default;
+    host_dir(int fd, bool in_tree, int depth) : fd_(fd), in_tree_(in_tree), depth_(depth) { }
+    ~host_dir();
+    host_dir(host_dir &&other) noexcept;
+    host_dir &operator=(host_dir &&other) noexcept;
+    host_dir(const host_dir &) = delete;
+    host_dir &operator=(const host_dir &) = delete;
 
     bool valid() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     bool in_tree() const { return in_tree_; }
     // Levels below the top of the tree (0 outside it).
     int depth() const { return depth_; }
-    // Another HostDir for the same directory (a new descriptor).
-    HostDir duplicate() const;
+    // Another host_dir for the same directory (a new descriptor).
+    host_dir duplicate() const;
 
 private:
     int fd_ = -1;
@@ -64,17 +64,17 @@ private:
 int host_walk_open(const char *name, int flags, host_want want, bool *refused, mode_t mode = 0666);
 
 // The same, for a name below dir (it may have several components).
-int host_walk_open_in(const HostDir &dir, const std::string &name, int flags, host_want want, bool *refused,
+int host_walk_open_in(const host_dir &dir, const std::string &name, int flags, host_want want, bool *refused,
                       mode_t mode = 0666);
 
 // Opens the directory name under the rule.
-HostDir host_walk_dir(const char *name, bool *refused);
-HostDir host_walk_dir_in(const HostDir &dir, const std::string &name, bool *refused);
+host_dir host_walk_dir(const char *name, bool *refused);
+host_dir host_walk_dir_in(const host_dir &dir, const std::string &name, bool *refused);
 
 // Opens the directory that holds name's final component and stores that
 // component (not resolved yet) in *base.  A name whose final component is
 // empty, "." or ".." has no such directory: EISDIR.
-HostDir host_walk_parent(const char *name, std::string *base, bool *refused);
+host_dir host_walk_parent(const char *name, std::string *base, bool *refused);
 
 // True when name may be opened under the rule: every link on the way
 // passes it (a name that does not exist passes as far as it exists).

@@ -159,7 +159,7 @@ TEST_F(WalkTest, OnlyRegularFilesWhereWanted)
 TEST_F(WalkTest, OpenDirectoryStaysPut)
 {
     bool refused = false;
-    HostDir dir = host_walk_dir("dir", &refused);
+    host_dir dir = host_walk_dir("dir", &refused);
     ASSERT_TRUE(dir.valid());
     ASSERT_EQ(rename("dir", "moved"), 0);
     ASSERT_EQ(symlink(outside_.c_str(), "dir"), 0);

@@ -10,9 +10,9 @@
 
 namespace {
 
-struct Descriptor {
+struct owned_descriptor {
     int fd;
-    ~Descriptor()
+    ~owned_descriptor()
     {
         if (fd >= 0)
             ::close(fd);
@@ -39,15 +39,15 @@ bool read_all(int fd, std::vector<unsigned char> &bytes)
 
 } // namespace
 
-HostWholeFile::~HostWholeFile()
+host_whole_file::~host_whole_file()
 {
     if (mapped_ != nullptr)
         ::munmap(const_cast<unsigned char *>(mapped_), size_);
 }
 
-HostWholeFile::Result HostWholeFile::load(const char *name)
+host_whole_file::load_result host_whole_file::load(const char *name)
 {
-    Descriptor d {::open(name, O_RDONLY | O_CLOEXEC)};
+    owned_descriptor d {::open(name, O_RDONLY | O_CLOEXEC)};
     if (d.fd < 0)
         return kOpenFailed;
     struct stat st;

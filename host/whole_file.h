@@ -7,18 +7,18 @@
 #include <cstddef>
 #include <vector>
 
-class HostWholeFile {
+class host_whole_file {
 public:
     // How a load ended.
-    enum Result { kLoaded, kOpenFailed, kReadFailed };
+    enum load_result { kLoaded, kOpenFailed, kReadFailed };
 
-    HostWholeFile() = default;
-    HostWholeFile(const HostWholeFile &) = delete;
-    HostWholeFile &operator=(const HostWholeFile &) = delete;
-    ~HostWholeFile();
+    host_whole_file() = default;
+    host_whole_file(const host_whole_file &) = delete;
+    host_whole_file &operator=(const host_whole_file &) = delete;
+    ~host_whole_file();
 
     // Reads the named file; on failure errno tells why.
-    Result load(const char *name);
+    load_result load(const char *name);
 
     const unsigned char *data() const { return mapped_ != nullptr ? mapped_ : read_.data(); }
     std::size_t size() const { return mapped_ != nullptr ? size_ : read_.size(); }

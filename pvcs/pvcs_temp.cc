@@ -18,8 +18,8 @@ constexpr char kPrefix[] = "p1";
 // its files there (which also clears away those of killed runs).
 struct temp_place {
     std::string name;
-    HostDir dir;
-    std::unique_ptr<HostTempRun> run;
+    host_dir dir;
+    std::unique_ptr<host_temp_run> run;
 };
 
 temp_place *place()
@@ -31,7 +31,7 @@ temp_place *place()
         bool refused = false;
         p.dir = host_walk_dir(p.name.c_str(), &refused);
         if (p.dir.valid()) {
-            p.run = std::make_unique<HostTempRun>(p.dir, kPrefix);
+            p.run = std::make_unique<host_temp_run>(p.dir, kPrefix);
             // An interrupt takes the run's mark away with its files.
             if (!p.run->lock_name().empty())
                 host_guard_add(p.dir.fd(), p.run->lock_name());

@@ -186,10 +186,10 @@ enum class opened_archive { kOpened, kBusy, kFailed };
 // opened once under the link rule, the file's name in it, and the
 // temporary copy's directory and name.
 struct rewrite_place {
-    HostDir dir;
+    host_dir dir;
     std::string base;
     temp_place temp_dir;
-    HostGuardedFile temp; // the copy, removed should the run stop before the rename
+    host_guarded_file temp; // the copy, removed should the run stop before the rename
     std::string temp_shown() const { return temp_dir.name + "/" + temp.name(); }
 };
 

@@ -10,14 +10,14 @@ std::string root_tmp()
     return host_root_prefix() + "/tmp";
 }
 
-bool usable(const HostDir &dir)
+bool usable(const host_dir &dir)
 {
     return host_usable_dir(dir.fd());
 }
 
 } // namespace
 
-temp_place temp_directory(const HostDir &archive_dir, const std::string &archive)
+temp_place temp_directory(const host_dir &archive_dir, const std::string &archive)
 {
     if (usable(archive_dir))
         return {archive_dir.duplicate(), host_directory_of(archive)};
@@ -25,7 +25,7 @@ temp_place temp_directory(const HostDir &archive_dir, const std::string &archive
         if (!host_usable_dir(dir))
             continue;
         bool refused = false;
-        HostDir opened = host_walk_dir(dir.c_str(), &refused);
+        host_dir opened = host_walk_dir(dir.c_str(), &refused);
         if (usable(opened))
             return {std::move(opened), dir};
     }

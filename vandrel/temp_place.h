@@ -10,12 +10,12 @@
 #include "host/walk.h"
 
 struct temp_place {
-    HostDir dir; // open, or invalid when no directory qualifies
+    host_dir dir; // open, or invalid when no directory qualifies
     std::string name; // the directory's name, for messages
 };
 
 // The first usable directory for the temporary file of the archive named
 // archive in the directory open as archive_dir.
-temp_place temp_directory(const HostDir &archive_dir, const std::string &archive);
+temp_place temp_directory(const host_dir &archive_dir, const std::string &archive);
 
 #endif
