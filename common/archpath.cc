@@ -102,9 +102,9 @@ bool archive_dir_may_follow(const char *path)
     return false;
 }
 
-enum class Existing { none, opened, unopenable, in_use, irregular };
+enum class existing_archive { none, opened, unopenable, in_use, irregular };
 
-Existing open_existing(const char *path, bool lock, archive_stream *existing)
+existing_archive open_existing(const char *path, bool lock, archive_stream *existing)
 {
     // Without O_NONBLOCK, a FIFO at the path would hold the open until
     // some writer came; the stream reads in blocking mode again.
@@ -113,25 +113,25 @@ Existing open_existing(const char *path, bool lock, archive_stream *existing)
     struct stat st;
     int fd = host_open_regular(path, O_RDONLY, lock ? HOST_DENY_ALL : HOST_DENY_WRITE, &st);
     if (fd < 0 && errno == EBUSY)
-        return Existing::in_use;
+        return existing_archive::in_use;
     if (fd < 0 && errno == EINVAL)
-        return Existing::irregular;
+        return existing_archive::irregular;
     if (fd < 0)
-        return denied(errno) ? Existing::unopenable : Existing::none;
+        return denied(errno) ? existing_archive::unopenable : existing_archive::none;
     std::FILE *in = host_fdopen(fd, "r");
     if (!in)
-        return Existing::none;
+        return existing_archive::none;
     if (lock && (host_lock(fd, 1, 1) < 0 || host_lock_query(fd, 0, 2) < 0)) {
         int saved = errno;
         std::fclose(in);
         errno = saved;
-        return saved == EBUSY ? Existing::in_use : Existing::unopenable;
+        return saved == EBUSY ? existing_archive::in_use : existing_archive::unopenable;
     }
     if (existing)
         existing->reset(in);
     else
         std::fclose(in);
-    return Existing::opened;
+    return existing_archive::opened;
 }
 
 } // namespace
@@ -214,18 +214,18 @@ archive_search find_archive(archive_lock lock, const char *work_name, std::strin
         if (build_archive_path(entry, work_name, path, 0) < 0 || !archive_dir_may_follow(path->c_str()))
             return archive_search::failed;
         switch (open_existing(path->c_str(), lock == archive_lock::hold, existing)) {
-        case Existing::opened:
+        case existing_archive::opened:
             return archive_search::exists;
-        case Existing::unopenable:
+        case existing_archive::unopenable:
             diag_error(1, "Can't open existing %s", path->c_str());
             return archive_search::failed;
-        case Existing::in_use:
+        case existing_archive::in_use:
             diag_error(0, "Can't open existing %s: in use by another program", path->c_str());
             return archive_search::failed;
-        case Existing::irregular:
+        case existing_archive::irregular:
             diag_error(0, "Can't open existing %s: not a regular file", path->c_str());
             return archive_search::failed;
-        case Existing::none:
+        case existing_archive::none:
             break;
         }
     }

@@ -17,7 +17,7 @@
 
 namespace {
 
-struct Entry {
+struct expected_entry {
     const char *dir_prefix;
     bool dir_code;
     const char *dir_suffix;
@@ -26,7 +26,7 @@ struct Entry {
     const char *file_suffix;
 };
 
-void expect_entry(const path_entry &e, const Entry &x, const std::string &label)
+void expect_entry(const path_entry &e, const expected_entry &x, const std::string &label)
 {
     EXPECT_EQ(e.dir_prefix, x.dir_prefix) << label;
     EXPECT_EQ(e.dir_code, x.dir_code) << label;
@@ -41,7 +41,7 @@ TEST(PathListParse, Entries)
     diag_set_program("tolmach");
     struct {
         const char *value;
-        std::vector<Entry> expected;
+        std::vector<expected_entry> expected;
     } cases[] = {
         {"%d/rcs/%f", {{"", true, "/rcs/", "", true, ""}}},
         {"C:\\RCS\\%F", {{"C:/RCS/", false, "", "", true, ""}}},

@@ -22,11 +22,11 @@ namespace {
 config_record record;
 int running_program = PROG_NONE;
 
-struct OptionName {
+struct option_name {
     const char *name;
     int default_value;
 };
-constexpr OptionName kOptions[OPT_COUNT] = {
+constexpr option_name kOptions[OPT_COUNT] = {
     {"writeprotect", 1}, {"strictlocks", 0}, {"compress", 0}, {"keywordexpand", 1},
     {"addcr", 1},        {"rcscompat", 0},   {"encrypt", 0},  {"century", 1},
 };

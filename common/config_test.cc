@@ -447,13 +447,13 @@ TEST_F(ConfigTest, FoundFileRunsNothingAndStaysInTheTree)
 
 TEST(ParseOptionString, Cases)
 {
-    struct Opt {
+    struct opt_case {
         char letter;
         const char *value;
     };
     struct {
         const char *text;
-        std::vector<Opt> expected;
+        std::vector<opt_case> expected;
     } cases[] = {
         {"", {}},
         {"   ", {}},
@@ -600,7 +600,7 @@ TEST_F(ConfigTest, LocalFileMustBeTrusted)
     constexpr uid_t kOther = 65534;
     const std::string own = dir_.write("own.rc", "nowriteprotect\n");
     ASSERT_EQ(chmod(own.c_str(), 0644), 0);
-    struct Case {
+    struct test_case {
         const char *what;
         std::function<std::string()> make; // returns the file to load
         const char *why; // nullptr: read
@@ -622,7 +622,7 @@ TEST_F(ConfigTest, LocalFileMustBeTrusted)
         }
         return name;
     };
-    const Case cases[] = {
+    const test_case cases[] = {
         {"own file", [&] { return own; }, nullptr, false},
         {"own link", [&] { return link("ownlink.rc", own, geteuid()); }, nullptr, false},
         {"group-writable", [&] { return copy("g.rc", 0664, geteuid()); }, "writable by others", false},
@@ -643,7 +643,7 @@ TEST_F(ConfigTest, LocalFileMustBeTrusted)
          [&] { return link("theirs.rc", copy("their.rc", 0644, kOther), kOther); }, "owned by another user",
          true},
     };
-    for (const Case &c : cases) {
+    for (const test_case &c : cases) {
         if (c.needs_root && geteuid() != 0) {
             std::printf("skipped \"%s\": making a file of another user needs root\n", c.what);
             continue;

@@ -36,7 +36,7 @@ protected:
 
 TEST_F(DiagTest, MessageForms)
 {
-    struct Case {
+    struct test_case {
         void (*call)();
         const char *expected;
     } cases[] = {
@@ -91,7 +91,7 @@ TEST_F(DiagTest, MessageForms)
          },
          "tolmach warning: cq\n"},
     };
-    for (const Case &c : cases) {
+    for (const test_case &c : cases) {
         rcs_testing::captured_stream capture(diag_set_stream);
         c.call();
         EXPECT_EQ(capture.take(), c.expected);

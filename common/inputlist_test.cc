@@ -11,15 +11,15 @@
 
 namespace {
 
-using Names = std::vector<std::string>;
+using name_list = std::vector<std::string>;
 
-Names build(const list_files &lists, std::vector<std::string> args, std::string *err = nullptr)
+name_list build(const list_files &lists, std::vector<std::string> args, std::string *err = nullptr)
 {
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());
     rcs_testing::captured_stream capture(diag_set_stream);
-    Names names = build_input_list(lists, int(argv.size()), argv.data());
+    name_list names = build_input_list(lists, int(argv.size()), argv.data());
     std::string out = capture.take();
     if (err)
         *err = out;
@@ -35,10 +35,10 @@ TEST(InputList, CommandLineNamesKeepTheirCaseAndGetSlashesInPlace)
 {
     std::string arg = "Src\\Sub\\s.Makefile";
     char *argv[] = {arg.data()};
-    Names names = build_input_list({}, 1, argv);
-    EXPECT_EQ(names, Names {"Src/Sub/s.Makefile"});
+    name_list names = build_input_list({}, 1, argv);
+    EXPECT_EQ(names, name_list {"Src/Sub/s.Makefile"});
     EXPECT_EQ(arg, "Src/Sub/s.Makefile");
-    EXPECT_EQ(build({}, {"S.\xC4X", "a", "B"}), (Names {"S.\xC4X", "a", "B"}));
+    EXPECT_EQ(build({}, {"S.\xC4X", "a", "B"}), (name_list {"S.\xC4X", "a", "B"}));
 }
 
 TEST(InputList, ListFileLines)
@@ -49,7 +49,7 @@ TEST(InputList, ListFileLines)
     struct {
         const char *label;
         std::string content;
-        Names expected;
+        name_list expected;
     } cases[] = {
         {"names as written", "S.Foo\nsub/s.bar\n", {"S.Foo", "sub/s.bar"}},
         {"DOS names of no file", "sub\\s.bar\n", {"sub/s.bar"}},
@@ -84,7 +84,7 @@ TEST(InputList, TooLongLineIsAnErrorAndNoName)
                                      std::string(3 * list_line_max, 'n') + "\ns.b\n");
     int errors = diag_error_count();
     std::string err;
-    EXPECT_EQ(build({list}, {}, &err), (Names {"s.a", "s.b"}));
+    EXPECT_EQ(build({list}, {}, &err), (name_list {"s.a", "s.b"}));
     std::string tail = " of list file " + list + " is longer than 4095 characters\n";
     EXPECT_EQ(err, "tolmach: line 2" + tail + "tolmach: line 3" + tail);
     EXPECT_EQ(diag_error_count(), errors + 2);
@@ -92,7 +92,7 @@ TEST(InputList, TooLongLineIsAnErrorAndNoName)
     // So in a list of NUL-ended names, counted by name.
     std::string longest(list_line_max, 'n');
     list = dir.write("list0", longest + '\0' + longest + "x" + '\0' + "s.b");
-    EXPECT_EQ(build({list}, {}, &err), (Names {longest, "s.b"}));
+    EXPECT_EQ(build({list}, {}, &err), (name_list {longest, "s.b"}));
     EXPECT_EQ(err,
               "tolmach: name 2 of list file " + list + " is longer than " + std::to_string(list_line_max) +
                   " characters\n");
@@ -103,7 +103,7 @@ TEST(InputList, ListFilesFirstInOrderThenArguments)
     rcs_testing::scratch_dir dir;
     std::string one = dir.write("one", "s.1\ns.2\n");
     std::string two = dir.write("two", "s.3\n");
-    EXPECT_EQ(build({two, one}, {"S.4"}), (Names {"s.3", "s.1", "s.2", "S.4"}));
+    EXPECT_EQ(build({two, one}, {"S.4"}), (name_list {"s.3", "s.1", "s.2", "S.4"}));
 }
 
 TEST(InputList, MissingListFileWarnsOnceAndCounts)
@@ -113,15 +113,15 @@ TEST(InputList, MissingListFileWarnsOnceAndCounts)
     std::string one = dir.write("one", "s.1\n");
     int warnings = diag_warning_count(), errors = diag_error_count();
     std::string err;
-    Names names = build({dir / "none", one}, {"s.2"}, &err);
-    EXPECT_EQ(names, (Names {"s.1", "s.2"}));
+    name_list names = build({dir / "none", one}, {"s.2"}, &err);
+    EXPECT_EQ(names, (name_list {"s.1", "s.2"}));
     EXPECT_EQ(err, "tolmach warning: File does not exist; ignoring input file " + (dir / "none") + "\n");
     EXPECT_EQ(diag_warning_count(), warnings + 1);
     EXPECT_EQ(diag_error_count(), errors);
 
     // A directory in place of a list file cannot be read as one.
     ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
-    EXPECT_EQ(build({dir / "sub"}, {}, &err), Names {});
+    EXPECT_EQ(build({dir / "sub"}, {}, &err), name_list {});
     EXPECT_EQ(err, "tolmach warning: File does not exist; ignoring input file " + (dir / "sub") + "\n");
 }
 

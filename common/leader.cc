@@ -7,12 +7,12 @@
 
 namespace {
 
-struct Leader {
+struct leader_entry {
     const char *suffix;
     const char *leader;
 };
 
-constexpr Leader kLeaders[] = {
+constexpr leader_entry kLeaders[] = {
     {"asm", "; "},   {"bat", "REM "}, {"c", " * "},      {"cpp", "//"}, {"csh", "# "},   {"e", "# "},
     {"f", "C     "}, {"fmt", "*"},    {"for", "C     "}, {"h", " * "},  {"hp", " * "},   {"hpp", "//"},
     {"inc", " * "},  {"ksh", "# "},   {"l", " * "},      {"mac", "; "}, {"me", "\\\" "}, {"ml", "; "},
@@ -46,7 +46,7 @@ const char *comment_leader(const char *work_name)
     const char *suffix = dot ? dot + 1 : "";
     if (!*suffix)
         return kNoSuffixLeader;
-    for (const Leader &l : kLeaders)
+    for (const leader_entry &l : kLeaders)
         if (ascii_equal_blind(suffix, l.suffix))
             return l.leader;
     return "";

@@ -5,10 +5,10 @@ namespace {
 constexpr int kCtrlZ = 0x1A;
 
 // Code page 437 capitals and their small letters.
-struct CasePair {
+struct case_pair {
     unsigned char upper, lower;
 };
-constexpr CasePair kCp437Case[] = {
+constexpr case_pair kCp437Case[] = {
     {0x80, 0x87}, {0x8E, 0x84}, {0x8F, 0x86}, {0x90, 0x82},
     {0x92, 0x91}, {0x99, 0x94}, {0x9A, 0x81}, {0xA5, 0xA4},
 };
@@ -31,7 +31,7 @@ int rc_lower(int c)
 {
     if (c >= 'A' && c <= 'Z')
         return c - 'A' + 'a';
-    for (const CasePair &p : kCp437Case)
+    for (const case_pair &p : kCp437Case)
         if (c == p.upper)
             return p.lower;
     return c;

@@ -22,11 +22,11 @@ std::vector<std::string> logical_lines(const std::string &bytes)
 
 TEST(RcFile, LogicalLines)
 {
-    using L = std::vector<std::string>;
+    using string_list = std::vector<std::string>;
     struct {
         const char *label;
         std::string bytes;
-        L expected;
+        string_list expected;
     } cases[] = {
         {"plain lines", "a=1\nb\n", {"a=1", "b"}},
         {"last line without line feed", "a=1\nb", {"a=1", "b"}},

@@ -19,21 +19,21 @@ namespace fuzz {
 
 // A stream on a copy of the bytes.  fmemopen refuses an empty buffer, so
 // an empty input becomes an empty temporary file instead.
-class MemoryStream {
+class memory_stream {
 public:
-    MemoryStream(const uint8_t *data, size_t size) : bytes_(data, data + size)
+    memory_stream(const uint8_t *data, size_t size) : bytes_(data, data + size)
     {
         stream_ = size > 0 ? fmemopen(bytes_.data(), bytes_.size(), "rb") : std::tmpfile();
         if (stream_ == nullptr)
             std::abort();
     }
-    ~MemoryStream()
+    ~memory_stream()
     {
         if (stream_ != nullptr)
             std::fclose(stream_);
     }
-    MemoryStream(const MemoryStream &) = delete;
-    MemoryStream &operator=(const MemoryStream &) = delete;
+    memory_stream(const memory_stream &) = delete;
+    memory_stream &operator=(const memory_stream &) = delete;
 
     std::FILE *get() const { return stream_; }
     // For readers that close the stream themselves.

@@ -20,9 +20,9 @@ using rcs_testing::read_file;
 // Binary texts (NUL bytes, long runs without line feeds) of three
 // revisions; 1.2 moves a block of 1.1 to the front, 1.3 changes bytes in
 // the middle and appends.
-struct Texts {
+struct expected_texts {
     std::string head_part, middle, tail, r11, r12, r13;
-    Texts()
+    expected_texts()
     {
         for (int i = 0; i < 3000; ++i)
             head_part += static_cast<char>((i * 7) % 251);
@@ -41,7 +41,7 @@ struct Texts {
 // The archive: 1.3 is the head in full, 1.2 and 1.1 are deltas from the
 // next newer revision.  1.3 -> 1.2 copies out of order, which makes the
 // conversion rebuild full texts and run the binary difference program.
-std::string write_archive(const Texts &t)
+std::string write_archive(const expected_texts &t)
 {
     using pvcs_fixture::delta_ops;
     pvcs_fixture::writer w;
@@ -86,7 +86,7 @@ protected:
     }
 
     rcs_testing::scratch_dir dir_ {"birrow-test"};
-    Texts texts_;
+    expected_texts texts_;
 };
 
 TEST_F(BirrowEndToEnd, BinaryArchiveInFullTextModeUsesDiffbOnPath)
@@ -106,11 +106,11 @@ TEST_F(BirrowEndToEnd, BinaryArchiveInFullTextModeUsesDiffbOnPath)
     std::string error;
     ASSERT_TRUE(rcs_testing::parse_archive(read_file(archive_path), a, &error)) << error;
     EXPECT_TRUE(a.binary());
-    struct Want {
+    struct wanted_revision {
         const char *rev;
         const std::string &text;
     } wants[] = {{"1.3", texts_.r13}, {"1.2", texts_.r12}, {"1.1", texts_.r11}};
-    for (const Want &w : wants) {
+    for (const wanted_revision &w : wants) {
         std::string text;
         ASSERT_TRUE(rcs_testing::rebuild(a, w.rev, text, &error)) << w.rev << ": " << error;
         EXPECT_TRUE(text == w.text) << w.rev;

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    fuzz::MemoryStream stream(data, size);
+    fuzz::memory_stream stream(data, size);
     pvcs_settings settings;
     settings.century = size % 2 == 0;
     settings.rcscompat = size % 3 == 1;

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    fuzz::MemoryStream input(data, size);
+    fuzz::memory_stream input(data, size);
     char *text = nullptr;
     size_t text_size = 0;
     sccs_context ctx;
