@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int INCLUDE = 0, EXCLUDE = 1, IGNORE = 2, KINDS = 3;
+constexpr int kInclude = 0, EXCLUDE = 1, IGNORE = 2, KINDS = 3;
 
 bool on_chain(const delta_graph &g, unsigned s, unsigned target)
 {
@@ -114,7 +114,7 @@ void settle(delta_graph &g)
         unsigned s = g.queue.back();
         g.queue.pop_back();
         g.queued[s] = 0;
-        bool reached = g.chain[s] || g.by_newer[INCLUDE][s] > 0;
+        bool reached = g.chain[s] || g.by_newer[kInclude][s] > 0;
         bool applied = reached && g.by_newer[EXCLUDE][s] == 0 && g.by_newer[IGNORE][s] == 0;
         const bool want[KINDS] = {reached, reached, applied};
         const delta_owner &o = g.owners[static_cast<std::size_t>(g.owner_of[s])];
@@ -126,8 +126,8 @@ void settle(delta_graph &g)
 
 bool is_applied(const delta_graph &g, unsigned s, unsigned target)
 {
-    return g.exists[s] && (on_chain(g, s, target) || g.by_any[INCLUDE][s] > 0) && g.by_any[EXCLUDE][s] == 0 &&
-        g.by_any[IGNORE][s] == 0;
+    return g.exists[s] && (on_chain(g, s, target) || g.by_any[kInclude][s] > 0) &&
+        g.by_any[EXCLUDE][s] == 0 && g.by_any[IGNORE][s] == 0;
 }
 
 // The lists' state of no revision: nothing counted.

@@ -13,7 +13,7 @@ bool serial_of(const sccs_line &line, unsigned &serial)
         const unsigned char *e = text + line.len - 1;
         while (q < e && *q - unsigned('0') < 10)
             v = v * 10 + (*q++ - unsigned('0'));
-        if (q == e && v <= REV_FIELD_MAX) {
+        if (q == e && v <= kRevFieldMax) {
             serial = v;
             return true;
         }
@@ -31,7 +31,7 @@ bool serial_of(const sccs_line &line, unsigned &serial)
     for (unsigned d; p < stop && (d = *p - unsigned('0')) < 10; ++p)
         value = value * 10 + d;
     serial = value;
-    return p != digits && value <= REV_FIELD_MAX && (p == end || *p - unsigned('0') >= 10);
+    return p != digits && value <= kRevFieldMax && (p == end || *p - unsigned('0') >= 10);
 }
 
 namespace {

@@ -48,7 +48,7 @@ struct index_case {
     std::string index;
 };
 
-const index_case CASES[] = {
+const index_case kCases[] = {
     {"runs between control lines", "\001I 1\na\nb\n\001D 2\nc\n\001E 2\n\001E 1\n", 0,
      "I1 T2@5 D2 T1@14 E2 E1"},
     {"from a later position", "head\n\001I 12\nx\n\001E 12\n", 5, "I12 T1@11 E12"},
@@ -63,7 +63,7 @@ const index_case CASES[] = {
 
 TEST(BodyIndex, ItemsAndRunPositions)
 {
-    for (const index_case &c : CASES)
+    for (const index_case &c : kCases)
         EXPECT_EQ(index_of(c.text, c.pos), c.index) << c.label;
 }
 

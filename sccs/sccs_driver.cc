@@ -19,25 +19,25 @@
 
 namespace {
 
-const char USAGE[] = "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...\n";
-const char HELP[] = "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...\n"
-                    "Converts SCCS history files (s.NAME) into archives (rcs/NAME by default).\n"
-                    "\n"
-                    "  -v            show the input and output names and the revision mapping\n"
-                    "  -Ffile        read more input names from file, one per line\n"
-                    "  -O            do not read the local rcs.rc (nor the -Y file)\n"
-                    "  -Yconfigfile  read configfile instead of the local rcs.rc\n"
-                    "  --help        show this help and exit\n"
-                    "  --version     show the version and exit\n";
+const char kUsage[] = "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...\n";
+const char kHelp[] = "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...\n"
+                     "Converts SCCS history files (s.NAME) into archives (rcs/NAME by default).\n"
+                     "\n"
+                     "  -v            show the input and output names and the revision mapping\n"
+                     "  -Ffile        read more input names from file, one per line\n"
+                     "  -O            do not read the local rcs.rc (nor the -Y file)\n"
+                     "  -Yconfigfile  read configfile instead of the local rcs.rc\n"
+                     "  --help        show this help and exit\n"
+                     "  --version     show the version and exit\n";
 
-constexpr option_letter LETTERS[] = {{'v', option_kind::flag}};
+constexpr option_letter kLetters[] = {{'v', option_kind::flag}};
 
-const converter_face FACE = {
+const converter_face kFace = {
     "tolmach",
     PROG_TOLMACH,
-    HELP,
-    USAGE,
-    LETTERS,
+    kHelp,
+    kUsage,
+    kLetters,
     "Unknown option \"%s\"",
     "Unknown option \"%s\" in %s",
     false,
@@ -45,7 +45,7 @@ const converter_face FACE = {
     "unable to open input file %s",
 };
 
-const archive_messages SAY = {
+const archive_messages kSay = {
     "file %s exists already",
     "unable to open output file %s: in use by another program",
     "unable to open output file %s",
@@ -130,7 +130,7 @@ bool open_output(sccs_context &ctx)
     if (base.compare(0, 2, "s.") == 0)
         base.erase(0, 2);
     ctx.working_name = base;
-    ctx.out = ctx.output.place(archive_lock::hold, ctx.working_name, ctx.source_mode, SAY);
+    ctx.out = ctx.output.place(archive_lock::hold, ctx.working_name, ctx.source_mode, kSay);
     if (!ctx.out)
         return false;
     ctx.output_path = ctx.output.path();
@@ -160,7 +160,7 @@ void convert_file(const sccs_settings &settings, const std::string &name)
     // A write error that made the conversion stop is reported here, since
     // the writers leave that report to the driver.
     if (converted)
-        ctx.output.put_in_place(settings.read_only, SAY);
+        ctx.output.put_in_place(settings.read_only, kSay);
     else if (std::fflush(ctx.output.stream()) != 0 || std::ferror(ctx.output.stream()))
         diag_error(1, "write error on output file %s", ctx.output_path.c_str());
 }
@@ -198,12 +198,12 @@ private:
 std::vector<std::string> tolmach_options(sccs_settings &settings, int argc, char **argv)
 {
     tolmach program(settings);
-    return front_end_options(FACE, program, argc, argv);
+    return front_end_options(kFace, program, argc, argv);
 }
 
 int tolmach_run(int argc, char **argv)
 {
     sccs_settings settings;
     tolmach program(settings);
-    return front_end_main(FACE, program, argc, argv);
+    return front_end_main(kFace, program, argc, argv);
 }

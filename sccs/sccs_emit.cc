@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t NO_REV = static_cast<std::size_t>(-1);
+constexpr std::size_t kNoRev = static_cast<std::size_t>(-1);
 
 // Relations between the deltas, worked out once per file.
 struct delta_links {
@@ -31,7 +31,7 @@ delta_links link_deltas(const sccs_history &hist)
 
 bool is_trunk(const sccs_delta &d)
 {
-    return classify_revision(d.rcs_rev) == REV_TRUNK;
+    return classify_revision(d.rcs_rev) == kRevTrunk;
 }
 
 bool rev_less(const sccs_history &hist, std::size_t a, std::size_t b)
@@ -74,13 +74,13 @@ std::size_t next_of(const sccs_history &hist, const delta_links &links, std::siz
             if (same_field_count(hist.deltas[p].rcs_rev, d.rcs_rev))
                 return p;
         }
-        return NO_REV;
+        return kNoRev;
     }
     if (d.serial < links.children.size())
         for (std::size_t kid : links.children[d.serial])
             if (same_field_count(hist.deltas[kid].rcs_rev, d.rcs_rev))
                 return kid;
-    return NO_REV;
+    return kNoRev;
 }
 
 // The lines, each ended by a line feed.
@@ -104,7 +104,7 @@ std::size_t branch_tip(const sccs_history &hist, const delta_links &links, std::
 {
     for (std::size_t n = 0; n < hist.deltas.size(); ++n) {
         std::size_t next = next_of(hist, links, x);
-        if (next == NO_REV)
+        if (next == kNoRev)
             break;
         x = next;
     }
@@ -143,9 +143,9 @@ void write_admin(sccs_context &ctx, const delta_links &links, std::size_t head, 
 {
     rcs_admin admin;
     admin.layout = ctx.settings.rcscompat ? rcs_tolmach_compat_layout : rcs_plain_layout;
-    if (head != NO_REV)
+    if (head != kNoRev)
         admin.head = ctx.hist.deltas[head].rcs_rev;
-    if (default_index != NO_REV)
+    if (default_index != kNoRev)
         admin.branch = ctx.hist.deltas[default_index].rcs_rev;
     std::string access;
     for (std::size_t i = 0; i < ctx.hist.users.size(); ++i)
@@ -166,7 +166,7 @@ void write_node(sccs_context &ctx, const delta_links &links, std::size_t x)
     rcs_delta_node node {d.rcs_rev, date, d.user, {}, {}};
     for (std::size_t b : branches_of(ctx.hist, links, x))
         node.branches.push_back(ctx.hist.deltas[b].rcs_rev);
-    if (std::size_t next = next_of(ctx.hist, links, x); next != NO_REV)
+    if (std::size_t next = next_of(ctx.hist, links, x); next != kNoRev)
         node.next = ctx.hist.deltas[next].rcs_rev;
     rcs_write_delta_node(ctx.out, node);
 }
@@ -206,7 +206,7 @@ bool write_branch_texts(sccs_context &ctx, const delta_links &links, std::size_t
         if (!write_deltatext(ctx, rev, from, false) || std::ferror(ctx.out))
             return false;
         std::size_t next = next_of(ctx.hist, links, rev);
-        if (next != NO_REV)
+        if (next != kNoRev)
             pending.emplace_back(next, rev);
         for (std::size_t sub : branches_of(ctx.hist, links, rev))
             pending.emplace_back(sub, rev);
@@ -250,7 +250,7 @@ std::vector<std::size_t> depth_first_order(const sccs_history &hist, std::size_t
         std::vector<std::size_t> branches = branches_of(hist, links, x);
         pending.insert(pending.end(), branches.rbegin(), branches.rend());
         std::size_t next = next_of(hist, links, x);
-        if (next != NO_REV)
+        if (next != kNoRev)
             pending.push_back(next);
     }
     return order;
@@ -300,18 +300,18 @@ bool write_archive_header(sccs_context &ctx)
 {
     std::FILE *out = ctx.out;
     std::vector<std::size_t> trunk = trunk_descending(ctx.hist);
-    std::size_t default_index = NO_REV;
+    std::size_t default_index = kNoRev;
     if (ctx.hist.has_default_rev) {
-        for (std::size_t i = 0; i < ctx.hist.deltas.size() && default_index == NO_REV; ++i)
+        for (std::size_t i = 0; i < ctx.hist.deltas.size() && default_index == kNoRev; ++i)
             if (ctx.hist.deltas[i].sid == ctx.hist.default_rev)
                 default_index = i;
-        if (default_index == NO_REV) {
+        if (default_index == kNoRev) {
             diag_error(0, "bad default revision in d flag in SCCS file %s\n", ctx.input_name.c_str());
             return false;
         }
     }
     delta_links links = link_deltas(ctx.hist);
-    write_admin(ctx, links, trunk.empty() ? NO_REV : trunk[0], default_index);
+    write_admin(ctx, links, trunk.empty() ? kNoRev : trunk[0], default_index);
 
     for (std::size_t x : archive_node_order(ctx.hist, ctx.settings.rcscompat))
         write_node(ctx, links, x);
@@ -329,7 +329,7 @@ bool write_deltatexts(sccs_context &ctx)
     for (std::size_t k = 0; k < trunk.size(); ++k) {
         std::size_t d = trunk[k];
         const char *rev = ctx.hist.deltas[d].rcs_rev.c_str();
-        if (!write_deltatext(ctx, d, k == 0 ? NO_REV : trunk[k - 1], k == 0)) {
+        if (!write_deltatext(ctx, d, k == 0 ? kNoRev : trunk[k - 1], k == 0)) {
             if (!std::ferror(ctx.out))
                 diag_error(1, "unable to write text for revision %s in file %s", rev,
                            ctx.output_path.c_str());

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char EMPTY_LOG[] = "*** empty log message ***";
+const char kEmptyLog[] = "*** empty log message ***";
 
 // Reports a structural fault of the input file and fails.
 bool fault(const sccs_context &ctx, const char *format)
@@ -128,7 +128,7 @@ int fields_after(std::string_view s, std::size_t pos)
 }
 
 // Written for a delta whose d line names no user.
-const char NO_USER[] = "unknown";
+const char kNoUser[] = "unknown";
 
 // The user name as an archive word: every byte that no word may hold
 // becomes "_", an empty name the stand-in, a long one is cut to the
@@ -138,7 +138,7 @@ bool clean_user(std::string &user)
     if (is_archive_word(user))
         return true;
     if (user.empty())
-        user = NO_USER;
+        user = kNoUser;
     for (char &c : user)
         if (!rcs_is_word_char(c))
             c = '_';
@@ -147,7 +147,7 @@ bool clean_user(std::string &user)
     return false;
 }
 
-enum d_line_result { D_LINE_OK, D_LINE_SHORT, D_LINE_BAD };
+enum d_line_result { kDLineOk, kDLineShort, kDLineBad };
 
 // Parses the fields of a d line after its key letter.
 d_line_result parse_d_line(std::string_view s, sccs_delta &d)
@@ -155,27 +155,27 @@ d_line_result parse_d_line(std::string_view s, sccs_delta &d)
     auto at_space = [](char c) { return is_space(c); };
     std::size_t pos = skip_spaces(s, 2);
     if (pos >= s.size())
-        return D_LINE_SHORT;
+        return kDLineShort;
     d.type = s[pos++];
 
     pos = skip_spaces(s, pos);
     if (pos >= s.size())
-        return D_LINE_SHORT;
+        return kDLineShort;
     d.sid = take_until(s, pos, at_space);
 
     pos = skip_spaces(s, pos);
     if (pos >= s.size())
-        return D_LINE_SHORT;
+        return kDLineShort;
     std::string_view date = take_until(s, pos, at_space);
     if (pos >= s.size() || pos + 1 >= s.size() || !is_digit(s[pos + 1]))
-        return D_LINE_BAD;
+        return kDLineBad;
     ++pos;
     std::string_view time = take_until(s, pos, at_space);
     d.date = join_date(date, time);
     // The date becomes one word of the archive text (with two more
     // digits of the year at most).
     if (d.date.size() + 2 > rcs_max_word)
-        return D_LINE_BAD;
+        return kDLineBad;
 
     // One blank ends the time; the user name may be empty, and then only
     // the two serials follow the blanks.
@@ -184,25 +184,25 @@ d_line_result parse_d_line(std::string_view s, sccs_delta &d)
     std::size_t user_pos = pos;
     pos = skip_spaces(s, pos);
     if (pos >= s.size())
-        return D_LINE_SHORT;
+        return kDLineShort;
     bool no_user = pos > user_pos && fields_after(s, pos) == 2;
     d.user = no_user ? std::string_view() : take_until(s, pos, at_space);
     if (!no_user && pos >= s.size())
-        return D_LINE_SHORT;
+        return kDLineShort;
 
     pos = skip_spaces(s, pos);
     if (pos >= s.size())
-        return D_LINE_SHORT;
+        return kDLineShort;
     if (!parse_serial(take_until(s, pos, at_space), d.serial))
-        return D_LINE_BAD;
+        return kDLineBad;
 
     pos = skip_spaces(s, pos);
     if (pos >= s.size())
-        return D_LINE_SHORT;
+        return kDLineShort;
     auto pred_end = [](char c) { return is_space(c) || is_line_end(c); };
     if (!parse_serial(take_until(s, pos, pred_end), d.pred))
-        return D_LINE_BAD;
-    return D_LINE_OK;
+        return kDLineBad;
+    return kDLineOk;
 }
 
 // The serials that a list line names; anything but digits separates
@@ -276,7 +276,7 @@ struct table_index {
     }
 };
 
-enum serial_use { SERIAL_NEW, SERIAL_REPEAT, SERIAL_TAKEN };
+enum serial_use { kSerialNew, kSerialRepeat, kSerialTaken };
 
 // Whether the serial of d is already in the table: a second entry of the
 // same delta (the same SID, predecessor and type, as damaged copies in
@@ -285,9 +285,9 @@ serial_use use_of_serial(const sccs_history &hist, const table_index &index, con
 {
     long first = index.find(d.serial);
     if (first < 0)
-        return SERIAL_NEW;
+        return kSerialNew;
     const sccs_delta &f = hist.deltas[static_cast<std::size_t>(first)];
-    return f.sid == d.sid && f.pred == d.pred && f.type == d.type ? SERIAL_REPEAT : SERIAL_TAKEN;
+    return f.sid == d.sid && f.pred == d.pred && f.type == d.type ? kSerialRepeat : kSerialTaken;
 }
 
 // One entry of the delta table, from its d line on; stats tells whether
@@ -301,23 +301,23 @@ bool read_delta_entry(sccs_context &ctx, table_index &index, bool stats, unsigne
     unsigned long d_line = ctx.in.lines_read;
     sccs_delta d;
     switch (parse_d_line(ctx.line.text(), d)) {
-    case D_LINE_SHORT:
+    case kDLineShort:
         return fault(ctx, "unexpected end of control d line in SCCS file %s");
-    case D_LINE_BAD:
+    case kDLineBad:
         return fault(ctx, "bad control d line in SCCS file %s");
-    case D_LINE_OK:
+    case kDLineOk:
         break;
     }
     if (!stats)
         diag_warning(0, "statistics of SCCS revision %s damaged at line %lu of SCCS file %s", d.sid.c_str(),
                      stats_line, ctx.input_name.c_str());
     serial_use use = use_of_serial(ctx.hist, index, d);
-    if (use == SERIAL_TAKEN) {
+    if (use == kSerialTaken) {
         diag_error(0, "serial number of SCCS revision %s is not unique in SCCS file %s", d.sid.c_str(),
                    ctx.input_name.c_str());
         return false;
     }
-    bool repeat = use == SERIAL_REPEAT;
+    bool repeat = use == kSerialRepeat;
     if (!repeat && !clean_user(d.user))
         diag_warning(0, "user name of SCCS revision %s written as %s in SCCS file %s", d.sid.c_str(),
                      d.user.c_str(), ctx.input_name.c_str());
@@ -342,7 +342,7 @@ bool read_delta_entry(sccs_context &ctx, table_index &index, bool stats, unsigne
     if (!lists.included.empty() || !lists.excluded.empty() || !lists.ignored.empty())
         ctx.hist.lists.push_back(std::move(lists));
     if (d.comment_lines.empty())
-        d.comment_lines.emplace_back(EMPTY_LOG);
+        d.comment_lines.emplace_back(kEmptyLog);
     index.add(d.serial, ctx.hist.deltas.size());
     ctx.hist.deltas.push_back(std::move(d));
     return true;
@@ -370,7 +370,7 @@ bool read_flag_line(sccs_context &ctx)
         auto stop = [](char c) { return is_space(c) || is_line_end(c); };
         ctx.hist.default_rev = take_until(s, pos, stop);
         ctx.hist.has_default_rev = true;
-        if (classify_revision(ctx.hist.default_rev) == REV_MALFORMED)
+        if (classify_revision(ctx.hist.default_rev) == kRevMalformed)
             return fault(ctx, "bad revision in d flag in SCCS file %s");
     }
     return true;

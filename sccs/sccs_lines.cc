@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr std::size_t WINDOW = 256 * 1024;
+constexpr std::size_t kWindow = 256 * 1024;
 // The first read after a jump out of the window: a deltatext reads a few
 // runs here and there, and a whole window for each would cost more than
 // the runs.  Reads double from there while the input is read on.
-constexpr std::size_t JUMP_READ = 4096;
+constexpr std::size_t kJumpRead = 4096;
 
 // Moves the unread rest to the front and reads more after it; false when
 // nothing more could be read.
@@ -26,8 +26,8 @@ bool refill(sccs_input &in)
         in.len -= in.cur;
         in.cur = 0;
     }
-    if (in.buf.size() < WINDOW)
-        in.buf.resize(WINDOW);
+    if (in.buf.size() < kWindow)
+        in.buf.resize(kWindow);
     if (in.len == in.buf.size()) {
         // A line longer than the window: the window grows to hold it.
         std::size_t bigger = in.buf.size() * 2;
@@ -38,7 +38,7 @@ bool refill(sccs_input &in)
     std::size_t room = in.buf.size() - in.len;
     std::size_t want = in.next_read == 0 ? room : std::min(room, in.next_read);
     if (in.next_read != 0)
-        in.next_read = in.next_read >= WINDOW / 2 ? 0 : in.next_read * 2;
+        in.next_read = in.next_read >= kWindow / 2 ? 0 : in.next_read * 2;
     std::size_t n = std::fread(in.buf.data() + in.len, 1, want, in.file);
     in.len += n;
     if (n == 0) {
@@ -106,7 +106,7 @@ bool line_seek(sccs_input &in, off_t pos)
         return false;
     in.start = pos;
     in.len = in.cur = 0;
-    in.next_read = JUMP_READ;
+    in.next_read = kJumpRead;
     in.at_end = false;
     in.failed = false;
     return true;

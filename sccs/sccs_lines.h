@@ -15,7 +15,7 @@
 #include <vector>
 
 // The byte that starts every control line.
-constexpr char SCCS_CONTROL = '\001';
+constexpr char kSccsControl = '\001';
 
 struct sccs_input {
     std::FILE *file = nullptr; // the open history file
@@ -40,7 +40,7 @@ struct sccs_line {
     bool pushback = false;
 
     std::string_view text() const { return {data, len}; }
-    bool is_control() const { return len > 0 && data[0] == SCCS_CONTROL; }
+    bool is_control() const { return len > 0 && data[0] == kSccsControl; }
     // The key letter of a control line (0 when the line holds no key).
     char key() const { return len > 1 ? data[1] : '\0'; }
 };

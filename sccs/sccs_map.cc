@@ -24,7 +24,7 @@ bool refuse_rev(const sccs_context &ctx, const char *format, const sccs_delta &d
 
 bool is_trunk(const sccs_delta &d)
 {
-    return classify_revision(d.sid) == REV_TRUNK;
+    return classify_revision(d.sid) == kRevTrunk;
 }
 
 // Index of the lowest trunk delta, or -1 when there is none.
@@ -290,7 +290,7 @@ bool map_revisions(sccs_context &ctx)
     std::vector<sccs_delta> &deltas = ctx.hist.deltas;
     for (const sccs_delta &d : deltas) {
         rev_class c = classify_revision(d.sid);
-        if (c == REV_MALFORMED || (c == REV_TRUNK && !fields_fit(d.sid)))
+        if (c == kRevMalformed || (c == kRevTrunk && !fields_fit(d.sid)))
             return refuse(ctx, "bad revision number in SCCS file %s");
     }
     if (deltas.empty())

@@ -13,8 +13,8 @@ namespace {
 
 using namespace rcs_testing;
 
-const std::string DELTA_11 = "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac c\n^Ae\n";
-const std::string TAIL = "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
+const std::string kDelta11 = "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac c\n^Ae\n";
+const std::string kTail = "^Au\n^AU\n^At\n^AT\n^AI 1\nx\n^AE 1\n";
 
 struct failure_case {
     const char *label;
@@ -32,7 +32,7 @@ TEST_P(ReaderFailure, ReportsOneErrorNamingTheFile)
     EXPECT_EQ(r.err, "tolmach: " + c.message + "\n") << c.label;
 }
 
-const failure_case HEADER_FAULTS[] = {
+const failure_case kHeaderFaults[] = {
     {"empty file", "", "input file s.test not in SCCS format"},
     {"text only", "just\ntext\n", "input file s.test not in SCCS format"},
     {"checksum only", "^Ah12\n", "bad input file s.test"},
@@ -68,28 +68,28 @@ const failure_case HEADER_FAULTS[] = {
      "missing control c or e line in SCCS file s.test"},
     {"no e line", "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac 7\n^At\n",
      "missing control e line in SCCS file s.test"},
-    {"end after the table", DELTA_11, "bad input file s.test"},
-    {"user list never ends", DELTA_11 + "^Au\nann\n", "missing username in SCCS file s.test"},
-    {"user list ends wrongly", DELTA_11 + "^Au\nann\n^At\n", "missing control U line in SCCS file s.test"},
-    {"user list name no archive can hold", DELTA_11 + "^Au\nann\nbo@b\n^AU\n",
+    {"end after the table", kDelta11, "bad input file s.test"},
+    {"user list never ends", kDelta11 + "^Au\nann\n", "missing username in SCCS file s.test"},
+    {"user list ends wrongly", kDelta11 + "^Au\nann\n^At\n", "missing control U line in SCCS file s.test"},
+    {"user list name no archive can hold", kDelta11 + "^Au\nann\nbo@b\n^AU\n",
      "bad username in SCCS file s.test"},
     {"user list name longer than an archive word",
-     DELTA_11 + "^Au\nann\n" + std::string(2049, 'b') + "\n^AU\n", "bad username in SCCS file s.test"},
-    {"blank last user line", DELTA_11 + "^Au\n   ", "bad username in SCCS file s.test"},
-    {"end before flags", DELTA_11 + "^Au\n^AU\n", "missing control f or t line in SCCS file s.test"},
-    {"flag without letter", DELTA_11 + "^Af \n", "bad control f line in SCCS file s.test"},
-    {"d flag cut off", DELTA_11 + "^Af d", "unexpected end of d flag line in SCCS file s.test"},
-    {"d flag of three fields", DELTA_11 + "^Af d 1.2.3\n", "bad revision in d flag in SCCS file s.test"},
-    {"empty d flag", DELTA_11 + "^Af d \n", "bad revision in d flag in SCCS file s.test"},
-    {"end after a flag", DELTA_11 + "^Af x\n", "missing control f or t line in SCCS file s.test"},
-    {"no t line", DELTA_11 + "^Af x\n^AT\n", "expecting control t line in SCCS file s.test"},
-    {"description never ends", DELTA_11 + "^At\ntext\n", "missing comment in SCCS file s.test"},
-    {"description ends wrongly", DELTA_11 + "^At\n^Ae\n", "missing control T line in SCCS file s.test"},
-    {"d flag names no delta", DELTA_11 + "^Au\n^AU\n^Af d 1.2\n^At\n^AT\n^AI 1\nx\n^AE 1\n",
+     kDelta11 + "^Au\nann\n" + std::string(2049, 'b') + "\n^AU\n", "bad username in SCCS file s.test"},
+    {"blank last user line", kDelta11 + "^Au\n   ", "bad username in SCCS file s.test"},
+    {"end before flags", kDelta11 + "^Au\n^AU\n", "missing control f or t line in SCCS file s.test"},
+    {"flag without letter", kDelta11 + "^Af \n", "bad control f line in SCCS file s.test"},
+    {"d flag cut off", kDelta11 + "^Af d", "unexpected end of d flag line in SCCS file s.test"},
+    {"d flag of three fields", kDelta11 + "^Af d 1.2.3\n", "bad revision in d flag in SCCS file s.test"},
+    {"empty d flag", kDelta11 + "^Af d \n", "bad revision in d flag in SCCS file s.test"},
+    {"end after a flag", kDelta11 + "^Af x\n", "missing control f or t line in SCCS file s.test"},
+    {"no t line", kDelta11 + "^Af x\n^AT\n", "expecting control t line in SCCS file s.test"},
+    {"description never ends", kDelta11 + "^At\ntext\n", "missing comment in SCCS file s.test"},
+    {"description ends wrongly", kDelta11 + "^At\n^Ae\n", "missing control T line in SCCS file s.test"},
+    {"d flag names no delta", kDelta11 + "^Au\n^AU\n^Af d 1.2\n^At\n^AT\n^AI 1\nx\n^AE 1\n",
      "bad default revision in d flag in SCCS file s.test\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Header, ReaderFailure, testing::ValuesIn(HEADER_FAULTS));
+INSTANTIATE_TEST_SUITE_P(Header, ReaderFailure, testing::ValuesIn(kHeaderFaults));
 
 std::string delta(const char *sid, int serial, int pred)
 {
@@ -106,68 +106,68 @@ std::string nested_branches(int levels)
         table += delta("1.1.1.2", levels + 1 + i, i + 1);
     for (int i = levels; i >= 1; --i)
         table += delta("1.1.1.1", i + 1, i);
-    return table + delta("1.1", 1, 0) + TAIL;
+    return table + delta("1.1", 1, 0) + kTail;
 }
 
-const failure_case MAPPING_FAULTS[] = {
+const failure_case kMappingFaults[] = {
     {"archive numbers beyond a word", nested_branches(520),
      "branches nest too deeply for archive revision numbers in SCCS file s.test"},
-    {"three-field SID", delta("1.2.3", 2, 1) + delta("1.1", 1, 0) + TAIL,
+    {"three-field SID", delta("1.2.3", 2, 1) + delta("1.1", 1, 0) + kTail,
      "bad revision number in SCCS file s.test"},
-    {"field beyond 16 bits", delta("1.70000", 2, 1) + delta("1.1", 1, 0) + TAIL,
+    {"field beyond 16 bits", delta("1.70000", 2, 1) + delta("1.1", 1, 0) + kTail,
      "bad revision number in SCCS file s.test"},
-    {"branch deltas only", delta("1.1.1.1", 1, 0) + TAIL, "no trunk revisions in SCCS file s.test"},
-    {"branch below the lowest trunk", delta("1.1", 2, 0) + delta("1.1.1.1", 1, 0) + TAIL,
+    {"branch deltas only", delta("1.1.1.1", 1, 0) + kTail, "no trunk revisions in SCCS file s.test"},
+    {"branch below the lowest trunk", delta("1.1", 2, 0) + delta("1.1.1.1", 1, 0) + kTail,
      "SCCS file s.test has a branch as the lowest revision"},
-    {"trunk grown from a branch", delta("1.2", 3, 2) + delta("1.1.1.1", 2, 1) + delta("1.1", 1, 0) + TAIL,
+    {"trunk grown from a branch", delta("1.2", 3, 2) + delta("1.1.1.1", 2, 1) + delta("1.1", 1, 0) + kTail,
      "trunk revision cannot be child of branch in SCCS file s.test"},
-    {"predecessor names no delta", delta("1.2", 2, 9) + delta("1.1", 1, 0) + TAIL,
+    {"predecessor names no delta", delta("1.2", 2, 9) + delta("1.1", 1, 0) + kTail,
      "predecessor of SCCS revision 1.2 names no delta in SCCS file s.test"},
-    {"second root", delta("1.2", 2, 0) + delta("1.1", 1, 0) + TAIL,
+    {"second root", delta("1.2", 2, 0) + delta("1.1", 1, 0) + kTail,
      "SCCS revision 1.2 does not descend from the lowest trunk revision in SCCS file s.test"},
-    {"predecessor newer than its child", delta("1.3", 3, 1) + delta("1.2", 2, 3) + delta("1.1", 1, 0) + TAIL,
+    {"predecessor newer than its child", delta("1.3", 3, 1) + delta("1.2", 2, 3) + delta("1.1", 1, 0) + kTail,
      "SCCS revision 1.2 does not descend from the lowest trunk revision in SCCS file s.test"},
     {"serial repeated with another predecessor",
-     delta("1.2", 2, 1) + delta("1.2", 2, 0) + delta("1.1", 1, 0) + TAIL,
+     delta("1.2", 2, 1) + delta("1.2", 2, 0) + delta("1.1", 1, 0) + kTail,
      "serial number of SCCS revision 1.2 is not unique in SCCS file s.test"},
     {"serial repeated with another type",
-     delta("1.2", 2, 1) + "^As 1/0/0\n^Ad R 1.2 93/01/01 00:00:00 joe 2 1\n^Ae\n" + delta("1.1", 1, 0) + TAIL,
+     delta("1.2", 2, 1) + "^As 1/0/0\n^Ad R 1.2 93/01/01 00:00:00 joe 2 1\n^Ae\n" + delta("1.1", 1, 0) +
+         kTail,
      "serial number of SCCS revision 1.2 is not unique in SCCS file s.test"},
-    {"trunk SID twice", delta("1.1", 2, 1) + delta("1.1", 1, 0) + TAIL,
+    {"trunk SID twice", delta("1.1", 2, 1) + delta("1.1", 1, 0) + kTail,
      "trunk revision 1.1 occurs twice in SCCS file s.test"},
-    {"serial twice", delta("1.2", 1, 0) + delta("1.1", 1, 0) + TAIL,
+    {"serial twice", delta("1.2", 1, 0) + delta("1.1", 1, 0) + kTail,
      "serial number of SCCS revision 1.1 is not unique in SCCS file s.test"},
-    {"serial zero", delta("1.1", 0, 0) + TAIL, "SCCS revision 1.1 has serial number 0 in SCCS file s.test"},
-    {"lowest trunk with a predecessor", delta("1.2", 2, 1) + delta("1.1", 1, 2) + TAIL,
+    {"serial zero", delta("1.1", 0, 0) + kTail, "SCCS revision 1.1 has serial number 0 in SCCS file s.test"},
+    {"lowest trunk with a predecessor", delta("1.2", 2, 1) + delta("1.1", 1, 2) + kTail,
      "lowest trunk revision 1.1 has a predecessor in SCCS file s.test"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Mapping, ReaderFailure, testing::ValuesIn(MAPPING_FAULTS));
+INSTANTIATE_TEST_SUITE_P(Mapping, ReaderFailure, testing::ValuesIn(kMappingFaults));
 
-const std::string HEAD_AND_ONE = delta("1.2", 2, 1) + delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n";
+const std::string kHeadAndOne = delta("1.2", 2, 1) + delta("1.1", 1, 0) + "^Au\n^AU\n^At\n^AT\n";
 
-const failure_case BODY_FAULTS[] = {
-    {"text outside any block", HEAD_AND_ONE + "x\n",
+const failure_case kBodyFaults[] = {
+    {"text outside any block", kHeadAndOne + "x\n", "unable to write text for revision 1.2 in file rcs/test"},
+    {"unknown control line", kHeadAndOne + "^AI 1\n^AZ 1\n^AE 1\n",
      "unable to write text for revision 1.2 in file rcs/test"},
-    {"unknown control line", HEAD_AND_ONE + "^AI 1\n^AZ 1\n^AE 1\n",
+    {"end of a block never opened", kHeadAndOne + "^AI 1\nx\n^AE 2\n",
      "unable to write text for revision 1.2 in file rcs/test"},
-    {"end of a block never opened", HEAD_AND_ONE + "^AI 1\nx\n^AE 2\n",
+    {"end without a serial", kHeadAndOne + "^AI 1\nx\n^AE\n",
      "unable to write text for revision 1.2 in file rcs/test"},
-    {"end without a serial", HEAD_AND_ONE + "^AI 1\nx\n^AE\n",
-     "unable to write text for revision 1.2 in file rcs/test"},
-    {"block of an unknown serial", HEAD_AND_ONE + "^AI 1\n^AI 7\nx\n^AE 7\n^AE 1\n",
+    {"block of an unknown serial", kHeadAndOne + "^AI 1\n^AI 7\nx\n^AE 7\n^AE 1\n",
      "unable to write text for revision 1.2 in file rcs/test"},
     {"block inside a block of the same delta",
-     HEAD_AND_ONE + "^AI 1\n^AI 2\nx\n^AD 2\ny\n^AE 2\n^AE 2\n^AE 1\n",
+     kHeadAndOne + "^AI 1\n^AI 2\nx\n^AD 2\ny\n^AE 2\n^AE 2\n^AE 1\n",
      "unable to write text for revision 1.2 in file rcs/test"},
-    {"end with nothing open", HEAD_AND_ONE + "^AE 1\n",
+    {"end with nothing open", kHeadAndOne + "^AE 1\n",
      "unable to write text for revision 1.2 in file rcs/test"},
     // The head is fine; the reverse delta's look-ahead meets the fault.
-    {"fault inside the target's block", HEAD_AND_ONE + "^AI 1\n^AI 2\nx\n^AQ\n^AE 2\n^AE 1\n",
+    {"fault inside the target's block", kHeadAndOne + "^AI 1\n^AI 2\nx\n^AQ\n^AE 2\n^AE 1\n",
      "unable to write text for revision 1.2 in file rcs/test"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Body, ReaderFailure, testing::ValuesIn(BODY_FAULTS));
+INSTANTIATE_TEST_SUITE_P(Body, ReaderFailure, testing::ValuesIn(kBodyFaults));
 
 TEST(Reader, HeaderFieldsAsTheArchiveShowsThem)
 {
@@ -274,7 +274,7 @@ TEST(Reader, VerboseMappingLines)
               "SCCS revision 1.2.1.1 becomes RCS revision 1.2.2.1\n"
               "SCCS revision 1.2 becomes RCS revision 1.2\n"
               "SCCS revision 1.1 becomes RCS revision 1.1\n");
-    memory_result trunk = convert_memory(sccs_text(HEAD_AND_ONE + "^AI 1\nx\n^AE 1\n"), "", false, true);
+    memory_result trunk = convert_memory(sccs_text(kHeadAndOne + "^AI 1\nx\n^AE 1\n"), "", false, true);
     EXPECT_EQ(trunk.err, "SCCS revision numbers preserved in RCS file\n");
 }
 
@@ -326,7 +326,7 @@ TEST(Reader, ForkingTrunkBecomesBranches)
          "SCCS revision 1.2 becomes RCS revision 1.2\nSCCS revision 1.1 becomes RCS revision 1.1\n"},
     };
     for (const auto &c : cases) {
-        memory_result r = convert_memory(sccs_text(c.table + TAIL), "", false, true);
+        memory_result r = convert_memory(sccs_text(c.table + kTail), "", false, true);
         EXPECT_TRUE(r.ok) << c.label;
         EXPECT_EQ(r.err, c.err) << c.label;
     }
@@ -341,12 +341,12 @@ TEST(Reader, RepeatedEntrySkipped)
     const std::string warning =
         "tolmach warning: repeated entry of SCCS revision 1.2 skipped at line 6 of SCCS file s.test\n";
     const std::string body = "^AI 1\nx\n^AE 1\n^AI 2\ny\n^AE 2\n";
-    memory_result plain = convert_memory(sccs_text(first + delta("1.1", 1, 0) + TAIL + body));
+    memory_result plain = convert_memory(sccs_text(first + delta("1.1", 1, 0) + kTail + body));
     ASSERT_TRUE(plain.ok) << plain.err;
     for (const char *user : {"joe", "", "root"}) {
         std::string repeat = "^As 1/0/0\n^Ad D 1.2 93/01/01 10:34:19 " + std::string(user) +
             " 2 1\n^Ai 1\n^Am mr\n^Ac lost\n^Ae\n";
-        memory_result r = convert_memory(sccs_text(first + repeat + delta("1.1", 1, 0) + TAIL + body));
+        memory_result r = convert_memory(sccs_text(first + repeat + delta("1.1", 1, 0) + kTail + body));
         EXPECT_TRUE(r.ok) << user;
         EXPECT_EQ(r.err, warning) << user;
         EXPECT_EQ(r.archive, plain.archive) << user;
@@ -366,7 +366,7 @@ TEST(Reader, DamagedStatisticsWarn)
     };
     for (const auto &c : cases) {
         std::string sccs = "^As " + std::string(c.stats) + "\n^Ad D 1.2 93/01/01 00:00:00 joe 2 1\n^Ae\n" +
-            delta("1.1", 1, 0) + TAIL;
+            delta("1.1", 1, 0) + kTail;
         memory_result r = convert_memory(sccs_text(sccs));
         EXPECT_TRUE(r.ok) << c.stats;
         EXPECT_EQ(r.err,
@@ -421,11 +421,11 @@ TEST(Revision, ClassifyCompareAndIncrease)
     struct {
         const char *rev;
         rev_class cls;
-    } classes[] = {{"1.2", REV_TRUNK},          {"10.0", REV_TRUNK},         {"1.2.3.4", REV_BRANCH},
-                   {"1.2..", REV_BRANCH},       {"1.2.3.4.5.6", REV_BRANCH}, {"1.2.3", REV_MALFORMED},
-                   {"", REV_MALFORMED},         {"1", REV_MALFORMED},        {".1", REV_MALFORMED},
-                   {"1.", REV_MALFORMED},       {"1.2a", REV_MALFORMED},     {"a.1", REV_MALFORMED},
-                   {"1.2.3.4\n", REV_MALFORMED}};
+    } classes[] = {{"1.2", kRevTrunk},          {"10.0", kRevTrunk},         {"1.2.3.4", kRevBranch},
+                   {"1.2..", kRevBranch},       {"1.2.3.4.5.6", kRevBranch}, {"1.2.3", kRevMalformed},
+                   {"", kRevMalformed},         {"1", kRevMalformed},        {".1", kRevMalformed},
+                   {"1.", kRevMalformed},       {"1.2a", kRevMalformed},     {"a.1", kRevMalformed},
+                   {"1.2.3.4\n", kRevMalformed}};
     for (const auto &c : classes)
         EXPECT_EQ(classify_revision(c.rev), c.cls) << c.rev;
     EXPECT_LT(compare_revisions("1.9", "1.10"), 0);

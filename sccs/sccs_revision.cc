@@ -52,24 +52,24 @@ rev_class classify_revision(std::string_view rev)
     std::size_t pos = 0;
     std::size_t n = digit_run(rev, pos);
     if (n == 0)
-        return REV_MALFORMED;
+        return kRevMalformed;
     pos += n;
     if (pos >= rev.size() || rev[pos] != '.')
-        return REV_MALFORMED;
+        return kRevMalformed;
     n = digit_run(rev, ++pos);
     if (n == 0)
-        return REV_MALFORMED;
+        return kRevMalformed;
     pos += n;
     if (pos == rev.size())
-        return REV_TRUNK;
+        return kRevTrunk;
     std::size_t extra = 0;
     while (pos < rev.size()) {
         if (rev[pos] != '.')
-            return REV_MALFORMED;
+            return kRevMalformed;
         pos += 1 + digit_run(rev, pos + 1);
         ++extra;
     }
-    return extra % 2 == 0 ? REV_BRANCH : REV_MALFORMED;
+    return extra % 2 == 0 ? kRevBranch : kRevMalformed;
 }
 
 int compare_revisions(std::string_view a, std::string_view b)
@@ -123,7 +123,7 @@ bool fields_fit(std::string_view rev)
         unsigned long value = 0;
         for (char c : f) {
             value = value * 10 + static_cast<unsigned long>(c - '0');
-            if (value > REV_FIELD_MAX)
+            if (value > kRevFieldMax)
                 return false;
         }
     }

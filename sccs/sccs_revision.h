@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-enum rev_class { REV_MALFORMED, REV_TRUNK, REV_BRANCH };
+enum rev_class { kRevMalformed, kRevTrunk, kRevBranch };
 
 // Trunk: digits, a dot, digits.  Branch: a trunk number followed by one or
 // more pairs of fields, each a dot and a (possibly empty) run of digits.
@@ -24,9 +24,9 @@ bool same_field_count(std::string_view a, std::string_view b);
 std::string increase_last_field(std::string_view rev);
 
 // Largest value of one field of an archive revision number.
-constexpr unsigned long REV_FIELD_MAX = 65535;
+constexpr unsigned long kRevFieldMax = 65535;
 
-// True when every field is a non-empty run of digits not above REV_FIELD_MAX.
+// True when every field is a non-empty run of digits not above kRevFieldMax.
 bool fields_fit(std::string_view rev);
 
 #endif

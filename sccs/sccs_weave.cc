@@ -59,7 +59,7 @@ bool build_weave(const body_index &body, const std::vector<char> &known, sccs_we
     open_blocks blocks;
     blocks.open.assign(known.size(), 0);
     std::vector<serial_run> inserted, deleted;
-    const std::size_t delete_limit = DELETE_RUNS_ALLOWANCE + DELETE_RUNS_PER_ITEM * body.items.size();
+    const std::size_t delete_limit = kDeleteRunsAllowance + kDeleteRunsPerItem * body.items.size();
     for (const body_item &item : body.items) {
         switch (item.kind()) {
         case BODY_TEXT: {

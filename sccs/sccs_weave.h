@@ -36,8 +36,8 @@ struct sccs_weave {
 
 // Entries of the delete lists allowed for every item of the body, beyond
 // a fixed allowance: the lists stay within a few times the body index.
-constexpr std::size_t DELETE_RUNS_PER_ITEM = 4;
-constexpr std::size_t DELETE_RUNS_ALLOWANCE = std::size_t(1) << 20;
+constexpr std::size_t kDeleteRunsPerItem = 4;
+constexpr std::size_t kDeleteRunsAllowance = std::size_t(1) << 20;
 
 // Works out the weave from the body index.  known tells, by serial, the
 // deltas whose blocks the body may hold.  False when the body is damaged:

@@ -21,10 +21,10 @@ namespace {
 
 using namespace rcs_testing;
 
-const char USAGE[] = "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...\n";
+const char kUsage[] = "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...\n";
 
 // A small history with two revisions.
-const std::string GOOD =
+const std::string kGood =
     with_checksum(sccs_text("^Ah0\n^As 1/0/0\n^Ad D 1.2 93/01/02 00:00:00 joe 2 1\n^Ac two\n^Ae\n"
                             "^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac one\n^Ae\n"
                             "^Au\n^AU\n^At\n^AT\n^AI 1\na\n^AD 2\nb\n^AE 2\n^AE 1\n^AI 2\nc\n^AE 2\n"));
@@ -41,7 +41,7 @@ run_options with_root(const scratch_dir &dir)
 TEST(TolmachCli, GroupedFlagsConvertVerboselyWithoutLocalConfiguration)
 {
     scratch_dir dir;
-    write_file(dir / "s.a.c", GOOD);
+    write_file(dir / "s.a.c", kGood);
     write_file(dir / "rcs.rc", "tolmach = -x\n"); // would be an unknown option
     run_result r = run_tolmach(dir.path(), split_words("-vO s.a.c"));
     EXPECT_EQ(r.status, 0) << r.err;
@@ -55,7 +55,7 @@ TEST(TolmachCli, GroupedFlagsConvertVerboselyWithoutLocalConfiguration)
 TEST(TolmachCli, DefaultOptionsFromTheConfiguration)
 {
     scratch_dir dir;
-    write_file(dir / "s.a.c", GOOD);
+    write_file(dir / "s.a.c", kGood);
     write_file(dir / "rcs.rc", "tolmach = -v\n");
     run_result r = run_tolmach(dir.path(), split_words("s.a.c"));
     EXPECT_EQ(r.status, 0) << r.err;
@@ -68,19 +68,19 @@ TEST(TolmachCli, UsageErrors)
         const char *args;
         std::string err;
     } cases[] = {
-        {"-F", std::string("tolmach: No filename present for -F option.\n") + USAGE},
-        {"-vF", std::string("tolmach: No filename present for -F option.\n") + USAGE},
-        {"-x s.a.c", std::string("tolmach: Unknown option \"-x\"\n") + USAGE},
-        {"-vq", std::string("tolmach: Unknown option \"-q\"\n") + USAGE},
-        {"", std::string("tolmach: No input file.\n") + USAGE},
+        {"-F", std::string("tolmach: No filename present for -F option.\n") + kUsage},
+        {"-vF", std::string("tolmach: No filename present for -F option.\n") + kUsage},
+        {"-x s.a.c", std::string("tolmach: Unknown option \"-x\"\n") + kUsage},
+        {"-vq", std::string("tolmach: Unknown option \"-q\"\n") + kUsage},
+        {"", std::string("tolmach: No input file.\n") + kUsage},
         {"-Fmissing",
          std::string("tolmach warning: File does not exist; ignoring input file missing\n"
                      "tolmach: No input file.\n") +
-             USAGE},
+             kUsage},
     };
     for (const auto &c : cases) {
         scratch_dir dir;
-        write_file(dir / "s.a.c", GOOD);
+        write_file(dir / "s.a.c", kGood);
         run_result r = run_tolmach(dir.path(), split_words(c.args));
         EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_EQ(r.err, c.err) << c.args;
@@ -112,7 +112,7 @@ TEST(TolmachCli, OptionsAnsweredOrRefused)
     };
     for (const auto &c : cases) {
         scratch_dir dir;
-        write_file(dir / "s.a.c", GOOD);
+        write_file(dir / "s.a.c", kGood);
         ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
         if (c.rc)
             write_file(dir / "rcs.rc", c.rc);
@@ -127,11 +127,11 @@ TEST(TolmachCli, OptionsAnsweredOrRefused)
 TEST(TolmachCli, NamesAfterDoubleDashAndLoneDash)
 {
     scratch_dir dir;
-    write_file(dir / "-s.a", GOOD);
+    write_file(dir / "-s.a", kGood);
     run_result r = run_tolmach(dir.path(), split_words("-- -s.a"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(file_exists(dir / "rcs/-s.a"));
-    write_file(dir / "-", GOOD);
+    write_file(dir / "-", kGood);
     r = run_tolmach(dir.path(), split_words("-v -"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(file_exists(dir / "rcs/-"));
@@ -141,11 +141,11 @@ TEST(TolmachCli, NamesKeepTheirCaseAndListFilesToo)
 {
     scratch_dir dir;
     ASSERT_TRUE(rcs_testing::make_dirs(dir / "SCCS"));
-    write_file(dir / "SCCS/s.Makefile", GOOD);
-    write_file(dir / "s.foo.c", GOOD);
-    write_file(dir / "s.Foo.c", GOOD);
-    write_file(dir / "S.BAR.C", GOOD);
-    write_file(dir / "s.Electron.c", GOOD);
+    write_file(dir / "SCCS/s.Makefile", kGood);
+    write_file(dir / "s.foo.c", kGood);
+    write_file(dir / "s.Foo.c", kGood);
+    write_file(dir / "S.BAR.C", kGood);
+    write_file(dir / "s.Electron.c", kGood);
     write_file(dir / "list", "\r\n   s.Electron.c  \r\n\n\x1a\n");
     run_result r = run_tolmach(dir.path(), split_words("-Flist SCCS/s.Makefile s.foo.c s.Foo.c S.BAR.C"));
     EXPECT_EQ(r.status, 0) << r.err;
@@ -161,8 +161,8 @@ TEST(TolmachCli, ArchivesWhereGnuRcsLooks)
 {
     scratch_dir dir;
     ASSERT_TRUE(rcs_testing::make_dirs(dir / "SCCS"));
-    write_file(dir / "SCCS/s.Makefile", GOOD);
-    write_file(dir / "SCCS/s.Main.c", GOOD);
+    write_file(dir / "SCCS/s.Makefile", kGood);
+    write_file(dir / "SCCS/s.Main.c", kGood);
     write_file(dir / "rcs.rc", "rcspath = %d/RCS/%f,v\nrcscompat\n");
     run_result r = run_tolmach(dir.path(), split_words("SCCS/s.Makefile s.Main.c"));
     EXPECT_EQ(r.status, 0) << r.err;
@@ -182,8 +182,8 @@ TEST(TolmachCli, ArchivesWhereGnuRcsLooks)
 TEST(TolmachCli, LongListLineIsOneName)
 {
     scratch_dir dir;
-    write_file(dir / "s.notes", GOOD);
-    write_file(dir / "s.a.c", GOOD);
+    write_file(dir / "s.notes", kGood);
+    write_file(dir / "s.a.c", kGood);
     std::string long_name = std::string(77, 'x') + "s.notes";
     write_file(dir / "list", long_name + "\ns.a.c\n");
     run_result r = run_tolmach(dir.path(), split_words("-Flist"));
@@ -199,8 +199,8 @@ TEST(TolmachCli, HistoryInReadOnlyDirectory)
 {
     scratch_dir dir;
     ASSERT_TRUE(rcs_testing::make_dirs(dir / "hist") && rcs_testing::make_dirs(dir / "work"));
-    write_file(dir / "hist/s.a", GOOD);
-    write_file(dir / "hist/s.b", GOOD);
+    write_file(dir / "hist/s.a", kGood);
+    write_file(dir / "hist/s.b", kGood);
     // Read-only by its mode, or for the superuser by the immutable flag.
     struct unlock {
         std::string path;
@@ -233,9 +233,9 @@ TEST(TolmachCli, LongWorkingNameFailsOnlyItsFile)
     const std::string longest(255, 'w'); // a history not named s.*
     const std::string deep = std::string(256, 'd') + "/s.c";
     write_file(dir / "rcs.rc", "rcspath = %d/RCS/%f,v\n");
-    write_file(dir / longest, GOOD);
-    write_file(dir / "s.a", GOOD);
-    write_file(dir / "s.b", GOOD);
+    write_file(dir / longest, kGood);
+    write_file(dir / "s.a", kGood);
+    write_file(dir / "s.b", kGood);
     run_result r = run_tolmach(dir.path(), {"s.a", longest, deep, "s.b"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
@@ -275,7 +275,7 @@ TEST(TolmachCli, DeepTreesAndLongNamesConvert)
     const std::string history = tree + "/SCCS/s." + work;
     ASSERT_EQ(history.size(), 800u);
     ASSERT_EQ(mkdir((dir / tree + "/SCCS").c_str(), 0755), 0);
-    write_file(dir / history, GOOD);
+    write_file(dir / history, kGood);
 
     run_result r = run_tolmach(dir.path(), {history});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -313,9 +313,9 @@ TEST(TolmachCli, SccsDirectoryFallback)
     scratch_dir dir;
     for (const char *sub : {"SCCS", "src/SCCS", "src/sccs"})
         ASSERT_TRUE(rcs_testing::make_dirs(dir / sub)) << sub;
-    write_file(dir / "SCCS/s.a", GOOD);
-    write_file(dir / "src/SCCS/s.b", GOOD);
-    write_file(dir / "src/sccs/SCCS/s.c", GOOD);
+    write_file(dir / "SCCS/s.a", kGood);
+    write_file(dir / "src/SCCS/s.b", kGood);
+    write_file(dir / "src/sccs/SCCS/s.c", kGood);
     run_result r = run_tolmach(dir.path(), split_words("-v s.a src/s.b src/sccs/s.c nodir/s.d s.e"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("input file is SCCS/s.a\n"), std::string::npos) << r.err;
@@ -339,13 +339,13 @@ TEST(TolmachCli, DirectoryNamesItsHistories)
     scratch_dir dir;
     for (const char *sub : {"src/SCCS", "src/sub", "empty"})
         ASSERT_TRUE(rcs_testing::make_dirs(dir / sub)) << sub;
-    write_file(dir / "src/s.One.c", GOOD);
-    write_file(dir / "src/s.two", GOOD);
+    write_file(dir / "src/s.One.c", kGood);
+    write_file(dir / "src/s.two", kGood);
     write_file(dir / "src/s.notes", "plain text\n");
-    write_file(dir / "src/other", GOOD);
-    write_file(dir / "src/SCCS/s.below", GOOD);
-    write_file(dir / "src/sub/s.deeper", GOOD);
-    write_file(dir / "src/s.shut", GOOD);
+    write_file(dir / "src/other", kGood);
+    write_file(dir / "src/SCCS/s.below", kGood);
+    write_file(dir / "src/sub/s.deeper", kGood);
+    write_file(dir / "src/s.shut", kGood);
     ::chmod((dir / "src/s.shut").c_str(), 0);
     bool shut_readable = ::access((dir / "src/s.shut").c_str(), R_OK) == 0; // root reads it all the same
     run_result r = run_tolmach(dir.path(), {"-v", "src", "empty/"});
@@ -370,7 +370,7 @@ TEST(TolmachCli, DirectoryNamesItsHistories)
 TEST(TolmachCli, SecondConversionFindsTheArchiveAndProtectionIsSet)
 {
     scratch_dir dir;
-    write_file(dir / "s.a.c", GOOD);
+    write_file(dir / "s.a.c", kGood);
     ASSERT_EQ(run_tolmach(dir.path(), split_words("s.a.c")).status, 0);
     struct stat st;
     ASSERT_EQ(stat((dir / "rcs/a.c").c_str(), &st), 0);
@@ -383,7 +383,7 @@ TEST(TolmachCli, SecondConversionFindsTheArchiveAndProtectionIsSet)
 TEST(TolmachCli, NoDirectoryCanTakeTheArchive)
 {
     scratch_dir dir;
-    write_file(dir / "s.a.c", GOOD);
+    write_file(dir / "s.a.c", kGood);
     write_file(dir / "file", "");
     run_options o = with_root(dir);
     o.env->push_back("RCSPATH=file/sub/%f");
@@ -410,20 +410,20 @@ TEST(TolmachCli, DamagedBodyLeavesNoArchiveAndARetryConverts)
     };
     for (const auto &c : cases) {
         scratch_dir dir;
-        std::string text = GOOD, from = sccs_text(c.from);
+        std::string text = kGood, from = sccs_text(c.from);
         std::size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << c.label;
         text.replace(at, from.size(), sccs_text(c.to));
         write_file(dir / "s.bad", text);
-        write_file(dir / "s.a.c", GOOD);
-        write_file(dir / "s.ref", GOOD);
+        write_file(dir / "s.a.c", kGood);
+        write_file(dir / "s.ref", kGood);
         run_result r = run_tolmach(dir.path(), split_words("-v s.a.c s.bad s.ref"));
         EXPECT_EQ(r.status, 1) << c.label;
         EXPECT_NE(r.err.find("output file is ./rcs/bad\n"), std::string::npos) << c.label << ": " << r.err;
         EXPECT_FALSE(file_exists(dir / "rcs/bad")) << c.label;
         EXPECT_TRUE(file_exists(dir / "rcs/a.c")) << c.label;
         EXPECT_TRUE(file_exists(dir / "rcs/ref")) << c.label;
-        write_file(dir / "s.bad", GOOD);
+        write_file(dir / "s.bad", kGood);
         r = run_tolmach(dir.path(), split_words("s.bad"));
         EXPECT_EQ(r.status, 0) << c.label << ": " << r.err;
         EXPECT_EQ(read_file(dir / "rcs/bad"), read_file(dir / "rcs/ref")) << c.label;
@@ -503,8 +503,8 @@ TEST(TolmachCli, BadInputNeverStopsTheRun)
         add(noise);
     }
     // Every cut of a good history.
-    for (std::size_t cut = 0; cut < GOOD.size(); cut += 3)
-        add(GOOD.substr(0, cut));
+    for (std::size_t cut = 0; cut < kGood.size(); cut += 3)
+        add(kGood.substr(0, cut));
     // Mangled control lines and absurd numbers.
     const char *mangles[][2] = {
         {"^AI 1\n", "^AI 99999999999999999999\n"},
@@ -521,14 +521,14 @@ TEST(TolmachCli, BadInputNeverStopsTheRun)
         {"^AD 2\n", "^AX 2\n"},
     };
     for (const auto &m : mangles) {
-        std::string text = GOOD;
+        std::string text = kGood;
         std::string from = sccs_text(m[0]);
         std::size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << m[0];
         text.replace(at, from.size(), sccs_text(m[1]));
         add(text);
     }
-    write_file(dir / "s.good", GOOD);
+    write_file(dir / "s.good", kGood);
     std::vector<std::string> args = {TOLMACH_PATH, "-O"};
     args.insert(args.end(), names.begin(), names.end());
     // A named pipe nobody writes to is no history; a directory stands for

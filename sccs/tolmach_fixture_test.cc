@@ -17,7 +17,7 @@ struct fixture_case {
     const char *working; // working-file name, also the expected file's stem
 };
 
-const fixture_case FIXTURES[] = {
+const fixture_case kFixtures[] = {
     {"s.oo.c", "oo.c"}, // blocks closed out of order, trunk and branch deletes across them
     {"s.at.c", "at.c"}, // at signs in text, MR and comment lines and the description
     {"s.nolog", "nolog"}, // no checksum line, no comment lines, no user list, no flags
@@ -48,7 +48,7 @@ TEST_P(TolmachFixture, ArchiveByteForByteAndRevisionsAsSccsGivesThem)
     expect_same_revisions(dir, f.sfile, archive, t.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, TolmachFixture, testing::ValuesIn(FIXTURES),
+INSTANTIATE_TEST_SUITE_P(Edges, TolmachFixture, testing::ValuesIn(kFixtures),
                          [](const testing::TestParamInfo<fixture_case> &info) {
                              std::string name = info.param.working;
                              for (char &c : name)

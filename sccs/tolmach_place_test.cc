@@ -35,7 +35,7 @@ std::string long_history(int n)
     return with_checksum(sccs_text(text));
 }
 
-const std::string GOOD =
+const std::string kGood =
     with_checksum(sccs_text("^Ah0\n^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac one\n^Ae\n"
                             "^Au\n^AU\n^At\n^AT\n^AI 1\na\n^AE 1\n"));
 
@@ -93,7 +93,7 @@ TEST(TolmachPlace, TemporaryFileLeftBehind)
     };
     for (const auto &c : cases) {
         scratch_dir dir;
-        write_file(dir / "s.a.c", GOOD);
+        write_file(dir / "s.a.c", kGood);
         ASSERT_TRUE(make_dirs(dir / "rcs"));
         write_file(dir / "rcs/a.c.partial", "partial");
         ASSERT_TRUE(set_mode(dir / "rcs/a.c.partial", c.mode));
@@ -120,7 +120,7 @@ TEST(TolmachPlace, ArchiveNoMoreReadableThanItsHistory)
     } cases[] = {{0644, 0444}, {0600, 0400}, {0640, 0440}, {0604, 0404}, {0400, 0400}};
     for (const auto &c : cases) {
         scratch_dir dir;
-        write_file(dir / "s.a.c", GOOD);
+        write_file(dir / "s.a.c", kGood);
         ASSERT_TRUE(set_mode(dir / "s.a.c", c.history));
         run_result r = run_tolmach(dir.path(), {"s.a.c"});
         EXPECT_EQ(r.status, 0) << r.err;

@@ -20,7 +20,7 @@ using namespace rcs_testing;
 constexpr uid_t kOther = 65534; // nobody
 const std::string kRefused = ": symbolic link owned by another user than its target; not followed\n";
 
-const std::string GOOD =
+const std::string kGood =
     with_checksum(sccs_text("^Ah0\n^As 1/0/0\n^Ad D 1.1 93/01/01 00:00:00 joe 1 0\n^Ac one\n^Ae\n"
                             "^Au\n^AU\n^At\n^AT\n^AI 1\na\n^AE 1\n"));
 
@@ -77,8 +77,8 @@ TEST(TolmachSafety, ArchiveDirectoryLinks)
         own(dir / "RCS", c.target_owner);
         own(dir / "rcs", c.link_owner);
         ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
-        write_file(dir / "s.a.c", GOOD);
-        write_file(dir / "sub/s.b.c", GOOD);
+        write_file(dir / "s.a.c", kGood);
+        write_file(dir / "sub/s.b.c", kGood);
         run_result r = run_limited(dir.path(), "-O s.a.c sub/s.b.c");
         EXPECT_EQ(exists(dir / "RCS/a.c"), c.followed) << c.what;
         EXPECT_EQ(exists(dir / "RCS/b.c"), c.followed) << c.what;
@@ -96,7 +96,7 @@ TEST(TolmachSafety, ArchiveDirectoryLinks)
 TEST(TolmachSafety, PlantedInputLinksAreRefusedPipesServe)
 {
     scratch_dir dir;
-    write_file(dir / "s.a.c", GOOD);
+    write_file(dir / "s.a.c", kGood);
     run_options o = limited_in(dir.path());
     o.input = "s.a.c\n";
     run_result piped = run_program({TOLMACH_PATH, "-O", "-F/dev/stdin"}, o);
@@ -105,7 +105,7 @@ TEST(TolmachSafety, PlantedInputLinksAreRefusedPipesServe)
     if (geteuid() != 0)
         GTEST_SKIP() << "making a link of another user needs root";
 
-    write_file(dir / "s.secret", GOOD);
+    write_file(dir / "s.secret", kGood);
     write_file(dir / "names", "s.secret\n");
     ASSERT_EQ(symlink("s.secret", (dir / "s.planted").c_str()), 0);
     ASSERT_EQ(symlink("names", (dir / "list").c_str()), 0);
@@ -126,7 +126,7 @@ TEST(TolmachSafety, UnprivilegedUserKeepsOwnLinksAndConfiguration)
     if (geteuid() != 0)
         GTEST_SKIP() << "acting as a second user needs root";
     scratch_dir dir;
-    write_file(dir / "s.a.c", GOOD);
+    write_file(dir / "s.a.c", kGood);
     write_file(dir / "rcs.rc", "nowriteprotect\n");
     ASSERT_EQ(mkdir((dir / "RCS").c_str(), 0755), 0);
     ASSERT_EQ(symlink("RCS", (dir / "rcs").c_str()), 0);
@@ -151,7 +151,7 @@ TEST(TolmachSafety, UnprivilegedUserKeepsOwnLinksAndConfiguration)
 TEST(TolmachSafety, UntrustedConfigurationIsNotRead)
 {
     scratch_dir dir;
-    write_file(dir / "s.a.c", GOOD);
+    write_file(dir / "s.a.c", kGood);
     ASSERT_EQ(mkdir((dir / "rcs").c_str(), 0755), 0);
     ASSERT_EQ(mkfifo((dir / "rcs.rc").c_str(), 0644), 0);
     run_result r = run_limited(dir.path(), "-Y/dev/zero s.a.c");
@@ -200,8 +200,8 @@ TEST(TolmachSafety, ListFilesAreTrustedAsConfigurationFiles)
             continue;
         }
         scratch_dir dir;
-        write_file(dir / "s.a.c", GOOD);
-        write_file(dir / "s.b.c", GOOD);
+        write_file(dir / "s.a.c", kGood);
+        write_file(dir / "s.b.c", kGood);
         ASSERT_EQ(mkdir((dir / "rcs").c_str(), 0755), 0);
         write_file(dir / "names", "s.a.c\n");
         ASSERT_EQ(chmod((dir / "names").c_str(), c.mode), 0);
@@ -223,7 +223,7 @@ TEST(TolmachSafety, UnwritableDirectoryGivesTheReason)
     if (geteuid() != 0)
         GTEST_SKIP() << "running as a second user needs root";
     scratch_dir dir;
-    write_file(dir / "s.a.c", GOOD);
+    write_file(dir / "s.a.c", kGood);
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     const char *expected = "tolmach: Can't find RCS directory for a.c: Permission denied\n"
                            "tolmach: unable to open output file a.c: Permission denied\n";
@@ -253,10 +253,10 @@ TEST(TolmachSafety, LinksOutOfARootOwnedTreeAreNotFollowed)
     if (geteuid() != 0)
         GTEST_SKIP() << "a tree owned by root needs root";
     scratch_dir dir, private_dir, elsewhere;
-    write_file(private_dir / "s.secret.c", GOOD);
+    write_file(private_dir / "s.secret.c", kGood);
     ASSERT_TRUE(set_mode(private_dir.path(), 0700));
     ASSERT_TRUE(make_link(private_dir.path(), dir / "SCCS"));
-    write_file(dir / "s.a.c", GOOD);
+    write_file(dir / "s.a.c", kGood);
     ASSERT_TRUE(make_link(elsewhere.path(), dir / "rcs"));
     run_result r = run_limited(dir.path(), "SCCS/s.secret.c s.a.c");
     EXPECT_EQ(r.status, 1);
@@ -292,8 +292,8 @@ TEST(TolmachSafety, BackslashNamesAreTakenLiterallyFirst)
         ASSERT_EQ(mkdir((dir / "tree").c_str(), 0755), 0);
         ASSERT_EQ(mkdir((dir / "tree/SCCS").c_str(), 0755), 0);
         ASSERT_EQ(mkdir((dir / "tree/SCCS/s.x").c_str(), 0755), 0);
-        write_file(dir / ("tree/SCCS/" + planted), GOOD);
-        write_file(dir / "tree/SCCS/s.b", GOOD);
+        write_file(dir / ("tree/SCCS/" + planted), kGood);
+        write_file(dir / "tree/SCCS/s.b", kGood);
         std::vector<std::string> args = {"-O"};
         if (std::string(named) == "literal")
             args.insert(args.end(), {"SCCS/" + planted, "SCCS\\s.b"});
@@ -316,8 +316,8 @@ TEST(TolmachSafety, BackslashNamesAreTakenLiterallyFirst)
 TEST(TolmachSafety, NewlineNamesStayWhole)
 {
     scratch_dir dir;
-    write_file(dir / "s.a\ntolmach: forged", GOOD);
-    write_file(dir / "s.a", GOOD);
+    write_file(dir / "s.a\ntolmach: forged", kGood);
+    write_file(dir / "s.a", kGood);
     write_file(dir / "names", std::string("s.a\ntolmach: forged\0", 20));
     ASSERT_EQ(mkdir((dir / "rcs").c_str(), 0755), 0);
     run_result r = run_limited(dir.path(), "-O -v -Fnames");
@@ -338,7 +338,7 @@ TEST(TolmachSafety, NoRegularFileInTheArchivesPlaceIsRefusedUnopened)
 {
     scratch_dir dir;
     for (const char *name : {"s.a.c", "s.b.c", "s.c.c"})
-        write_file(dir / name, GOOD);
+        write_file(dir / name, kGood);
     ASSERT_TRUE(make_dirs(dir / "rcs"));
     ASSERT_EQ(mkfifo((dir / "rcs/a.c").c_str(), 0644), 0);
     std::string inputs = "s.a.c s.c.c";
