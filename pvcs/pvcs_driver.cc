@@ -18,29 +18,29 @@
 
 namespace {
 
-const char USAGE[] = "Usage: birrow [-v] [-Ffile] [-O] [-Yconfigfile] [-Rdiffexec] file ...\n";
-const char HELP[] = "Usage: birrow [-v] [-Ffile] [-O] [-Yconfigfile] [-Rdiffexec] file ...\n"
-                    "Converts PVCS archives into archives named after their working files\n"
-                    "(DIR/rcs/NAME beside the PVCS archive by default).\n"
-                    "\n"
-                    "  -v            show progress\n"
-                    "  -Ffile        read more input names from file, one per line\n"
-                    "  -O            do not read the local rcs.rc (nor the -Y file)\n"
-                    "  -Yconfigfile  read configfile instead of the local rcs.rc\n"
-                    "  -Rdiffexec    run diffexec as the text difference program; -R alone: diff\n"
-                    "  -h            pass -nh instead of -nH to the text difference program\n"
-                    "  --help        show this help and exit\n"
-                    "  --version     show the version and exit\n";
+const char kUsage[] = "Usage: birrow [-v] [-Ffile] [-O] [-Yconfigfile] [-Rdiffexec] file ...\n";
+const char kHelp[] = "Usage: birrow [-v] [-Ffile] [-O] [-Yconfigfile] [-Rdiffexec] file ...\n"
+                     "Converts PVCS archives into archives named after their working files\n"
+                     "(DIR/rcs/NAME beside the PVCS archive by default).\n"
+                     "\n"
+                     "  -v            show progress\n"
+                     "  -Ffile        read more input names from file, one per line\n"
+                     "  -O            do not read the local rcs.rc (nor the -Y file)\n"
+                     "  -Yconfigfile  read configfile instead of the local rcs.rc\n"
+                     "  -Rdiffexec    run diffexec as the text difference program; -R alone: diff\n"
+                     "  -h            pass -nh instead of -nH to the text difference program\n"
+                     "  --help        show this help and exit\n"
+                     "  --version     show the version and exit\n";
 
-constexpr option_letter LETTERS[] = {
+constexpr option_letter kLetters[] = {
     {'v', option_kind::flag}, {'h', option_kind::flag}, {'R', option_kind::value}};
 
-const converter_face FACE = {
+const converter_face kFace = {
     "birrow",
     PROG_BIRROW,
-    HELP,
-    USAGE,
-    LETTERS,
+    kHelp,
+    kUsage,
+    kLetters,
     "unknown option \"%s\"",
     "unknown option \"%s\" in %s",
     true,
@@ -48,7 +48,7 @@ const converter_face FACE = {
     "input file \"%s\"",
 };
 
-const archive_messages SAY = {
+const archive_messages kSay = {
     "%s: file exists already",
     "%s: in use by another program",
     "cannot open output file \"%s\"",
@@ -90,7 +90,7 @@ std::FILE *open_output(const pvcs_archive &archive, const std::string &input_nam
         return nullptr;
     // Made under its temporary name in the directory found, opened once:
     // nothing that appears meanwhile is overwritten or followed.
-    std::FILE *out = files.output.place(archive_lock::none, work_path, files.input_mode, SAY);
+    std::FILE *out = files.output.place(archive_lock::none, work_path, files.input_mode, kSay);
     if (!out)
         return nullptr;
     *output_name = files.output.path();
@@ -127,7 +127,7 @@ bool convert(const pvcs_settings &settings, const std::string &input_name, open_
     files.input = nullptr;
     // A write that failed (a full disk) fails this file only; the partial
     // archive goes.
-    return files.output.put_in_place(archive.read_only, SAY);
+    return files.output.put_in_place(archive.read_only, kSay);
 }
 
 // birrow's steps.
@@ -170,7 +170,7 @@ private:
 std::vector<std::string> birrow_options(pvcs_settings &settings, int argc, char **argv)
 {
     birrow program(settings);
-    return front_end_options(FACE, program, argc, argv);
+    return front_end_options(kFace, program, argc, argv);
 }
 
 bool pvcs_working_path(const pvcs_archive &archive, const std::string &input_name, std::string &work_path)
@@ -208,5 +208,5 @@ int birrow_main(int argc, char **argv)
 {
     pvcs_settings settings;
     birrow program(settings);
-    return front_end_main(FACE, program, argc, argv);
+    return front_end_main(kFace, program, argc, argv);
 }
