@@ -199,8 +199,8 @@ int config_parse_line(vc_instance &inst, std::string_view line, unsigned extra_f
     if (found_in) {
         std::string key = lower(name);
         if (const char *why = host_found_setting_refusal(key, value)) {
-            vc_report(0, HOST_SETTING_IGNORED, key.c_str(), found_in, why,
-                      host_setting_has_variable(key) ? HOST_ALLOW_SYSTEM : HOST_ALLOW_SYSTEM_FILE);
+            vc_report(0, kHostSettingIgnored, key.c_str(), found_in, why,
+                      host_setting_has_variable(key) ? kHostAllowSystem : kHostAllowSystemFile);
             return VC_SUCCESS;
         }
     }
@@ -216,7 +216,7 @@ int config_read_file(vc_instance &inst, const char *file, unsigned extra_flags, 
     if (!in) {
         int err = errno;
         if (!why.empty())
-            vc_report(0, HOST_CONFIG_NOT_READ, file, why.c_str());
+            vc_report(0, kHostConfigNotRead, file, why.c_str());
         return vc_set_status(&inst, VC_CANNOT_OPEN_CONFIG, err);
     }
 

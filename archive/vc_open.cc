@@ -47,7 +47,7 @@ opened_file fail(int status, int system_error = 0)
 int open_shared(const char *path, int mode, int *fd_out)
 {
     int flags = O_RDONLY | (creating_mode(mode) ? O_CREAT : 0);
-    host_share share = mode == VC_OPEN_READ ? HOST_DENY_WRITE : HOST_DENY_ALL;
+    host_share share = mode == VC_OPEN_READ ? kHostDenyWrite : kHostDenyAll;
     struct stat st;
     int fd = host_open_regular(path, flags, share, &st);
     if (fd < 0)

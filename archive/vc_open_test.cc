@@ -239,23 +239,23 @@ TEST_F(VcOpen, ExclusiveSharingKeepsOtherOpensOut)
     int first = handle;
     EXPECT_EQ(open("rcs/a.c", VC_OPEN_READ), VC_CANNOT_OPEN_ARCHIVE);
     EXPECT_EQ(system_error(), EBUSY);
-    int fd = host_open("rcs/a.c", O_RDONLY, HOST_DENY_NONE);
+    int fd = host_open("rcs/a.c", O_RDONLY, kHostDenyNone);
     EXPECT_LT(fd, 0);
     vc_close_archive(first);
 
     // Read mode lets others read but not write.
     ASSERT_EQ(open("rcs/a.c", VC_OPEN_READ), 0);
-    fd = host_open("rcs/a.c", O_RDONLY, HOST_DENY_NONE);
+    fd = host_open("rcs/a.c", O_RDONLY, kHostDenyNone);
     EXPECT_GE(fd, 0);
     close(fd);
-    EXPECT_LT(host_open("rcs/a.c", O_RDWR, HOST_DENY_NONE), 0);
+    EXPECT_LT(host_open("rcs/a.c", O_RDWR, kHostDenyNone), 0);
     vc_close_archive(handle);
 }
 
 TEST_F(VcOpen, ALockedFirstByteIsReported)
 {
     rcs_testing::write_file("rcs/a.c", rcs_testing::rcs_archive("a\n"));
-    int fd = host_open("rcs/a.c", O_RDONLY, HOST_DENY_NONE);
+    int fd = host_open("rcs/a.c", O_RDONLY, kHostDenyNone);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(host_lock(fd, 0, 1), 0);
     EXPECT_EQ(open("rcs/a.c", VC_OPEN_READ), VC_CANNOT_LOCK);

@@ -63,7 +63,7 @@ host_dir writable_dir(const char *dir)
 {
     bool refused = false;
     host_dir opened = host_walk_dir(dir, &refused);
-    if (opened.valid() && host_access_dir(opened.fd(), HOST_WRITE_OK) != 0)
+    if (opened.valid() && host_access_dir(opened.fd(), kHostWriteOk) != 0)
         return host_dir();
     return opened;
 }
@@ -78,7 +78,7 @@ host_dir make_dir(const char *dir)
     if (!parent.valid() || (host_mkdir_at(parent.fd(), base.c_str()) != 0 && errno != EEXIST))
         return host_dir();
     host_dir made = host_walk_dir_in(parent, base, &refused);
-    if (made.valid() && host_access_dir(made.fd(), HOST_WRITE_OK) != 0)
+    if (made.valid() && host_access_dir(made.fd(), kHostWriteOk) != 0)
         return host_dir();
     if (made.valid())
         diag_note(0, "Creating directory \"%s\"", dir);
@@ -111,7 +111,7 @@ existing_archive open_existing(const char *path, bool lock, archive_stream *exis
     // Only a regular file is opened: a directory is refused as DOS refuses
     // to open one (EISDIR), a device, FIFO or socket is never opened.
     struct stat st;
-    int fd = host_open_regular(path, O_RDONLY, lock ? HOST_DENY_ALL : HOST_DENY_WRITE, &st);
+    int fd = host_open_regular(path, O_RDONLY, lock ? kHostDenyAll : kHostDenyWrite, &st);
     if (fd < 0 && errno == EBUSY)
         return existing_archive::in_use;
     if (fd < 0 && errno == EINVAL)

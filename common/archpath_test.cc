@@ -281,9 +281,9 @@ TEST_F(FindArchiveTest, LockedArchiveCannotBeOpened)
     ASSERT_EQ(find(archive_lock::hold, "foo.c", &err), archive_search::exists);
     EXPECT_EQ(err, "");
     // Another open cannot share the locked archive.
-    EXPECT_LT(host_open("rcs/foo.c", O_RDONLY, HOST_DENY_NONE), 0);
+    EXPECT_LT(host_open("rcs/foo.c", O_RDONLY, kHostDenyNone), 0);
     held_.reset();
-    int other = host_open("rcs/foo.c", O_RDONLY, HOST_DENY_NONE);
+    int other = host_open("rcs/foo.c", O_RDONLY, kHostDenyNone);
     ASSERT_GE(other, 0) << "closing the archive drops the lock";
 
     // While another program has it open, the locking search refuses it,
@@ -307,7 +307,7 @@ TEST_F(FindArchiveTest, ArchiveNotAskedForIsClosedAtOnce)
     rcs_testing::captured_stream capture(diag_set_stream);
     ASSERT_EQ(find_archive(archive_lock::hold, "foo.c", &path), archive_search::exists);
     EXPECT_EQ(path, "./rcs/foo.c");
-    int other = host_open("rcs/foo.c", O_RDONLY, HOST_DENY_NONE);
+    int other = host_open("rcs/foo.c", O_RDONLY, kHostDenyNone);
     EXPECT_GE(other, 0);
     if (other >= 0)
         close(other);

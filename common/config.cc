@@ -20,19 +20,19 @@ const config_record *rcs_config = nullptr;
 namespace {
 
 config_record record;
-int running_program = PROG_NONE;
+int running_program = kProgNone;
 
 struct option_name {
     const char *name;
     int default_value;
 };
-constexpr option_name kOptions[OPT_COUNT] = {
+constexpr option_name kOptions[kOptCount] = {
     {"writeprotect", 1}, {"strictlocks", 0}, {"compress", 0}, {"keywordexpand", 1},
     {"addcr", 1},        {"rcscompat", 0},   {"encrypt", 0},  {"century", 1},
 };
 
 // Keys of the program table; the converters read only their own.
-constexpr const char *kProgramKeys[PROG_COUNT] = {
+constexpr const char *kProgramKeys[kProgCount] = {
     "checkin", "checkout", "logreport", "admin", "clean", "diff", "merge", "tolmach", "birrow", nullptr,
 };
 
@@ -61,7 +61,7 @@ void reset_record()
 {
     record = config_record();
     record.archive_path_pattern = kDefaultPattern;
-    for (int i = 0; i < OPT_COUNT; ++i)
+    for (int i = 0; i < kOptCount; ++i)
         record.option_value[i] = kOptions[i].default_value;
     set_archive_path_list({});
 }
@@ -145,7 +145,7 @@ bool parse_byte_count(const std::string &text, int64_t *count)
 
 int program_key_index(const std::string &key)
 {
-    for (int i = 0; i < PROG_COUNT; ++i)
+    for (int i = 0; i < kProgCount; ++i)
         if (kProgramKeys[i] && key == kProgramKeys[i])
             return i;
     return -1;
@@ -153,8 +153,8 @@ int program_key_index(const std::string &key)
 
 void warn_ignored(const std::string &setting, const char *file, const char *why)
 {
-    diag_config_warning(HOST_SETTING_IGNORED, setting.c_str(), file, why,
-                        host_setting_has_variable(setting) ? HOST_ALLOW_NAMED : HOST_ALLOW_FILE);
+    diag_config_warning(kHostSettingIgnored, setting.c_str(), file, why,
+                        host_setting_has_variable(setting) ? kHostAllowNamed : kHostAllowFile);
 }
 
 // The options configured for a program, less those that a file found in
@@ -164,8 +164,8 @@ option_list found_options(const std::string &key, option_list options, const cha
 {
     option_list kept;
     for (config_option &opt : options) {
-        const char *why = opt.letter == 'R' ? HOST_SETTING_RUNS
-            : opt.letter == 'F'             ? HOST_SETTING_LISTS
+        const char *why = opt.letter == 'R' ? kHostSettingRuns
+            : opt.letter == 'F'             ? kHostSettingLists
                                             : nullptr;
         if (why)
             warn_ignored(key + " = -" + opt.letter, file, why);
@@ -185,7 +185,7 @@ void apply_keyword(const rc_line &line, const char *file, config_local source)
         }
         // The tree's own file may not let its archives rebuild more.
         if (key == "pvcstextlimit") {
-            diag_config_warning(HOST_SETTING_IGNORED, key.c_str(), file, HOST_SETTING_BOUND, HOST_ALLOW_FILE);
+            diag_config_warning(kHostSettingIgnored, key.c_str(), file, kHostSettingBound, kHostAllowFile);
             return;
         }
     }
@@ -242,15 +242,15 @@ void apply_option_line(const std::string &key, const char *file)
         rest.erase(0, 2);
     }
     int index = -1;
-    for (int i = 0; i < OPT_COUNT; ++i)
+    for (int i = 0; i < kOptCount; ++i)
         if (rest == kOptions[i].name)
             index = i;
     if (index < 0) {
         diag_config_warning("Bad option \"%s\" ignored in file \"%s\"", rest.c_str(), file);
         return;
     }
-    if (index == OPT_COMPRESS || index == OPT_ENCRYPT)
-        value = running_program == PROG_CHECKIN ? (value ? 1 : -1) : 0;
+    if (index == kOptCompress || index == kOptEncrypt)
+        value = running_program == kProgCheckin ? (value ? 1 : -1) : 0;
     if (record.option_enforced[index])
         return;
     record.option_value[index] = value;
@@ -264,7 +264,7 @@ void read_file(const char *path, host_config_kind kind, config_local source)
     std::FILE *in = host_open_config(path, kind, &why);
     if (!in) {
         if (!why.empty())
-            diag_config_warning(HOST_CONFIG_NOT_READ, path, why.c_str());
+            diag_config_warning(kHostConfigNotRead, path, why.c_str());
         else if (errno != ENOENT)
             diag_system("cannot open file \"%s\"", path);
         return;
@@ -352,14 +352,14 @@ void root_path_reset()
 
 int config_value(config_option_index index)
 {
-    if (index < 0 || index >= OPT_COUNT)
+    if (index < 0 || index >= kOptCount)
         return 0;
     return rcs_config ? record.option_value[index] : kOptions[index].default_value;
 }
 
 const char *config_program_key(int program)
 {
-    return program >= 0 && program < PROG_COUNT ? kProgramKeys[program] : nullptr;
+    return program >= 0 && program < kProgCount ? kProgramKeys[program] : nullptr;
 }
 
 void config_load(const char *system_file, const char *local_file, config_local local, int program)
@@ -378,7 +378,7 @@ void config_load(const char *system_file, const char *local_file, config_local l
 
 const char *config_options_file(int program)
 {
-    if (program < 0 || program >= PROG_COUNT || !record.program_options[program])
+    if (program < 0 || program >= kProgCount || !record.program_options[program])
         return nullptr;
     return record.program_options_file[program].c_str();
 }
@@ -396,7 +396,7 @@ const option_list *config_startup(int program, config_local local, const char *n
     diag_set_abort_hook(cleanup_on_abort);
     std::string system_file = root_path(kSystemFile);
     config_load(system_file.c_str(), local == config_local::named ? named : kLocalFile, local, program);
-    if (local == config_local::none || program < 0 || program >= PROG_COUNT ||
+    if (local == config_local::none || program < 0 || program >= kProgCount ||
         !record.program_options[program])
         return nullptr;
     return &*record.program_options[program];

@@ -20,30 +20,30 @@
 
 // Options of the option table, indexes into config_record::option_value.
 enum config_option_index {
-    OPT_WRITEPROTECT = 0,
-    OPT_STRICTLOCKS = 1,
-    OPT_COMPRESS = 2,
-    OPT_KEYWORDEXPAND = 3,
-    OPT_ADDCR = 4,
-    OPT_RCSCOMPAT = 5,
-    OPT_ENCRYPT = 6,
-    OPT_CENTURY = 7,
-    OPT_COUNT = 8,
+    kOptWriteprotect = 0,
+    kOptStrictlocks = 1,
+    kOptCompress = 2,
+    kOptKeywordexpand = 3,
+    kOptAddcr = 4,
+    kOptRcscompat = 5,
+    kOptEncrypt = 6,
+    kOptCentury = 7,
+    kOptCount = 8,
 };
 
 // Programs of the program table; each has its key for default options.
 enum config_program_index {
-    PROG_CHECKIN = 0,
-    PROG_CHECKOUT = 1,
-    PROG_LOGREPORT = 2,
-    PROG_ADMIN = 3,
-    PROG_CLEAN = 4,
-    PROG_DIFF = 5,
-    PROG_MERGE = 6,
-    PROG_TOLMACH = 7,
-    PROG_BIRROW = 8,
-    PROG_NONE = 9,
-    PROG_COUNT = 10,
+    kProgCheckin = 0,
+    kProgCheckout = 1,
+    kProgLogreport = 2,
+    kProgAdmin = 3,
+    kProgClean = 4,
+    kProgDiff = 5,
+    kProgMerge = 6,
+    kProgTolmach = 7,
+    kProgBirrow = 8,
+    kProgNone = 9,
+    kProgCount = 10,
 };
 
 // One default option: a letter and an optional value.
@@ -74,10 +74,10 @@ struct config_record {
     std::string log_format;
     int64_t pvcs_text_limit = 0; // birrow's bound of one archive's rebuilt texts; 0: the default
     std::vector<worktoarch_entry> worktoarch;
-    int option_value[OPT_COUNT] = {};
-    bool option_enforced[OPT_COUNT] = {};
-    std::optional<option_list> program_options[PROG_COUNT];
-    std::string program_options_file[PROG_COUNT]; // the file that configured them
+    int option_value[kOptCount] = {};
+    bool option_enforced[kOptCount] = {};
+    std::optional<option_list> program_options[kProgCount];
+    std::string program_options_file[kProgCount]; // the file that configured them
 };
 
 // The record of the run; null before config_startup.

@@ -34,7 +34,7 @@ protected:
 
     // Loads the given system and local file contents (no local file when
     // local is null); returns what went to standard error.
-    std::string load(const std::string &system, const char *local = nullptr, int program = PROG_TOLMACH,
+    std::string load(const std::string &system, const char *local = nullptr, int program = kProgTolmach,
                      config_local source = config_local::named)
     {
         std::string sys = dir_.write("system.rc", system);
@@ -56,12 +56,12 @@ TEST_F(ConfigTest, Defaults)
     const config_record &c = *rcs_config;
     EXPECT_EQ(c.user_name, "unknown");
     EXPECT_EQ(c.archive_path_pattern, "%v%d/rcs/%f");
-    int defaults[OPT_COUNT] = {1, 0, 0, 1, 1, 0, 0, 1};
-    for (int i = 0; i < OPT_COUNT; ++i) {
+    int defaults[kOptCount] = {1, 0, 0, 1, 1, 0, 0, 1};
+    for (int i = 0; i < kOptCount; ++i) {
         EXPECT_EQ(c.option_value[i], defaults[i]) << i;
         EXPECT_FALSE(c.option_enforced[i]);
     }
-    EXPECT_EQ(config_value(OPT_RCSCOMPAT), 0);
+    EXPECT_EQ(config_value(kOptRcscompat), 0);
     ASSERT_EQ(archive_path_list().size(), 1u);
     const path_entry &e = archive_path_list()[0];
     EXPECT_TRUE(e.dir_prefix.empty());
@@ -80,23 +80,23 @@ TEST_F(ConfigTest, OptionLines)
         int value;
         bool enforced;
     } cases[] = {
-        {"nowriteprotect\n", OPT_WRITEPROTECT, 0, false},
-        {"strictlocks\n", OPT_STRICTLOCKS, 1, false},
-        {"StrictLocks\n", OPT_STRICTLOCKS, 1, false},
-        {"STRICTLOCKS\n", OPT_STRICTLOCKS, 1, false},
-        {"  nocentury  \n", OPT_CENTURY, 0, false},
-        {"rcscompat\n", OPT_RCSCOMPAT, 1, false},
-        {"enforcenokeywordexpand\n", OPT_KEYWORDEXPAND, 0, true},
-        {"enforceaddcr\n", OPT_ADDCR, 1, true},
-        {"strictlocks=\n", OPT_STRICTLOCKS, 1, false},
-        {"strictlocks=   \n", OPT_STRICTLOCKS, 1, false},
-        {"strictlocks # on\n", OPT_STRICTLOCKS, 1, false},
-        {"nowriteprotect\nwriteprotect\n", OPT_WRITEPROTECT, 1, false},
-        {"enforcenowriteprotect\nwriteprotect\nenforcewriteprotect\n", OPT_WRITEPROTECT, 0, true},
+        {"nowriteprotect\n", kOptWriteprotect, 0, false},
+        {"strictlocks\n", kOptStrictlocks, 1, false},
+        {"StrictLocks\n", kOptStrictlocks, 1, false},
+        {"STRICTLOCKS\n", kOptStrictlocks, 1, false},
+        {"  nocentury  \n", kOptCentury, 0, false},
+        {"rcscompat\n", kOptRcscompat, 1, false},
+        {"enforcenokeywordexpand\n", kOptKeywordexpand, 0, true},
+        {"enforceaddcr\n", kOptAddcr, 1, true},
+        {"strictlocks=\n", kOptStrictlocks, 1, false},
+        {"strictlocks=   \n", kOptStrictlocks, 1, false},
+        {"strictlocks # on\n", kOptStrictlocks, 1, false},
+        {"nowriteprotect\nwriteprotect\n", kOptWriteprotect, 1, false},
+        {"enforcenowriteprotect\nwriteprotect\nenforcewriteprotect\n", kOptWriteprotect, 0, true},
         // Not the converters' business: compression and encryption stay off.
-        {"compress\n", OPT_COMPRESS, 0, false},
-        {"encrypt\n", OPT_ENCRYPT, 0, false},
-        {"enforcenocompress\n", OPT_COMPRESS, 0, true},
+        {"compress\n", kOptCompress, 0, false},
+        {"encrypt\n", kOptEncrypt, 0, false},
+        {"enforcenocompress\n", kOptCompress, 0, true},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(load(c.file), "") << c.file;
@@ -107,12 +107,12 @@ TEST_F(ConfigTest, OptionLines)
 
 TEST_F(ConfigTest, CompressAndEncryptForTheCheckInProgram)
 {
-    load("compress\nnoencrypt\n", nullptr, PROG_CHECKIN);
-    EXPECT_EQ(rcs_config->option_value[OPT_COMPRESS], 1);
-    EXPECT_EQ(rcs_config->option_value[OPT_ENCRYPT], -1);
-    load("compress\nnoencrypt\n", nullptr, PROG_BIRROW);
-    EXPECT_EQ(rcs_config->option_value[OPT_COMPRESS], 0);
-    EXPECT_EQ(rcs_config->option_value[OPT_ENCRYPT], 0);
+    load("compress\nnoencrypt\n", nullptr, kProgCheckin);
+    EXPECT_EQ(rcs_config->option_value[kOptCompress], 1);
+    EXPECT_EQ(rcs_config->option_value[kOptEncrypt], -1);
+    load("compress\nnoencrypt\n", nullptr, kProgBirrow);
+    EXPECT_EQ(rcs_config->option_value[kOptCompress], 0);
+    EXPECT_EQ(rcs_config->option_value[kOptEncrypt], 0);
 }
 
 TEST_F(ConfigTest, Warnings)
@@ -136,7 +136,7 @@ TEST_F(ConfigTest, Warnings)
     }
     EXPECT_EQ(diag_error_count(), errors);
     EXPECT_EQ(diag_warning_count(), warnings) << "configuration warnings are not counted";
-    EXPECT_EQ(rcs_config->option_value[OPT_WRITEPROTECT], 1);
+    EXPECT_EQ(rcs_config->option_value[kOptWriteprotect], 1);
 }
 
 TEST_F(ConfigTest, SilentLines)
@@ -168,12 +168,12 @@ TEST_F(ConfigTest, LongLinesAreAppliedWhole)
         ASSERT_EQ(archive_path_list().size(), 1u) << length;
         EXPECT_EQ(archive_path_list()[0].dir_prefix, dir + "/") << length;
         EXPECT_EQ(archive_path_list()[0].file_suffix, ",v") << length;
-        EXPECT_EQ(rcs_config->option_value[OPT_WRITEPROTECT], 0) << length;
+        EXPECT_EQ(rcs_config->option_value[kOptWriteprotect], 0) << length;
     }
     EXPECT_EQ(load(std::string(5000, 'q') + "\nstrictlocks\n"),
               "tolmach warning: Bad option \"" + std::string(5000, 'q') + "\" ignored in file \"" +
                   sys_name() + "\"\n");
-    EXPECT_EQ(rcs_config->option_value[OPT_STRICTLOCKS], 1);
+    EXPECT_EQ(rcs_config->option_value[kOptStrictlocks], 1);
 }
 
 TEST_F(ConfigTest, JunkFilesNeverStopTheRun)
@@ -300,8 +300,8 @@ TEST_F(ConfigTest, UserNamePrecedence)
 TEST_F(ConfigTest, LocalFileOverSystemFileAndEnforcement)
 {
     load("strictlocks\nenforcenowriteprotect\nlogfile=a\n", "nostrictlocks\nwriteprotect\nlogfile=b\n");
-    EXPECT_EQ(rcs_config->option_value[OPT_STRICTLOCKS], 0);
-    EXPECT_EQ(rcs_config->option_value[OPT_WRITEPROTECT], 0);
+    EXPECT_EQ(rcs_config->option_value[kOptStrictlocks], 0);
+    EXPECT_EQ(rcs_config->option_value[kOptWriteprotect], 0);
     EXPECT_EQ(rcs_config->log_file, "b");
 }
 
@@ -355,26 +355,26 @@ TEST_F(ConfigTest, UnreadableFileIsReportedAndSkipped)
     // cannot be opened for another reason than a missing file.
     std::string bad = dir_.write("plain", "") + "/rcs.rc";
     rcs_testing::captured_stream capture(diag_set_stream);
-    config_load(bad.c_str(), (dir_ / "none.rc").c_str(), config_local::named, PROG_TOLMACH);
+    config_load(bad.c_str(), (dir_ / "none.rc").c_str(), config_local::named, kProgTolmach);
     EXPECT_EQ(capture.take(), "tolmach: cannot open file \"" + bad + "\": Not a directory\n");
     EXPECT_EQ(rcs_config->user_name, "unknown");
 
     capture.take();
-    config_load((dir_ / "none.rc").c_str(), sub.c_str(), config_local::named, PROG_TOLMACH);
+    config_load((dir_ / "none.rc").c_str(), sub.c_str(), config_local::named, kProgTolmach);
     EXPECT_EQ(capture.take(), "tolmach: cannot open file \"" + sub + "\": Is a directory\n");
 }
 
 TEST_F(ConfigTest, ProgramOptionLists)
 {
     load("tolmach=-v -Flist\nbirrow=-R/bin/diff\n", "tolmach=-v\n");
-    ASSERT_TRUE(rcs_config->program_options[PROG_TOLMACH]);
-    EXPECT_EQ(rcs_config->program_options[PROG_TOLMACH]->size(), 1u);
-    ASSERT_TRUE(rcs_config->program_options[PROG_BIRROW]);
-    EXPECT_EQ(rcs_config->program_options[PROG_BIRROW]->at(0).value, "/bin/diff");
-    EXPECT_FALSE(rcs_config->program_options[PROG_CHECKIN]);
-    EXPECT_STREQ(config_program_key(PROG_TOLMACH), "tolmach");
-    EXPECT_STREQ(config_program_key(PROG_BIRROW), "birrow");
-    EXPECT_EQ(config_program_key(PROG_NONE), nullptr);
+    ASSERT_TRUE(rcs_config->program_options[kProgTolmach]);
+    EXPECT_EQ(rcs_config->program_options[kProgTolmach]->size(), 1u);
+    ASSERT_TRUE(rcs_config->program_options[kProgBirrow]);
+    EXPECT_EQ(rcs_config->program_options[kProgBirrow]->at(0).value, "/bin/diff");
+    EXPECT_FALSE(rcs_config->program_options[kProgCheckin]);
+    EXPECT_STREQ(config_program_key(kProgTolmach), "tolmach");
+    EXPECT_STREQ(config_program_key(kProgBirrow), "birrow");
+    EXPECT_EQ(config_program_key(kProgNone), nullptr);
 }
 
 // A local file found in the current directory came with the tree: what
@@ -418,7 +418,7 @@ TEST_F(ConfigTest, FoundFileRunsNothingAndStaysInTheTree)
     // What the settings of the table change, in one text.
     auto settings = [] {
         const config_record &c = *rcs_config;
-        const auto &birrow = c.program_options[PROG_BIRROW];
+        const auto &birrow = c.program_options[kProgBirrow];
         return c.diff_path + "|" + c.diffb_path + "|" + c.work_pattern + "|" + c.log_file + "|" +
             std::to_string(c.worktoarch.size()) + "|" + c.archive_path_pattern + "|" +
             std::to_string(archive_path_list().size()) + "|" + std::to_string(birrow ? birrow->size() : 0) +
@@ -427,21 +427,21 @@ TEST_F(ConfigTest, FoundFileRunsNothingAndStaysInTheTree)
     load("", "");
     const std::string untouched = settings();
     for (const auto &c : cases) {
-        EXPECT_EQ(load("", c.line, PROG_BIRROW, config_local::found), c.warned) << c.line;
+        EXPECT_EQ(load("", c.line, kProgBirrow, config_local::found), c.warned) << c.line;
         std::string found = settings();
-        EXPECT_EQ(load("", c.line, PROG_BIRROW), "") << c.line;
+        EXPECT_EQ(load("", c.line, kProgBirrow), "") << c.line;
         EXPECT_NE(settings(), untouched) << c.line;
         EXPECT_EQ(found == settings(), c.warned.empty()) << c.line;
     }
     // The options that remain of a configured list keep their order.
-    load("", "birrow = -v -R./evil.sh -h\n", PROG_BIRROW, config_local::found);
-    ASSERT_TRUE(rcs_config->program_options[PROG_BIRROW]);
-    ASSERT_EQ(rcs_config->program_options[PROG_BIRROW]->size(), 2u);
-    EXPECT_EQ(rcs_config->program_options[PROG_BIRROW]->at(0).letter, 'h');
-    EXPECT_EQ(rcs_config->program_options[PROG_BIRROW]->at(1).letter, 'v');
+    load("", "birrow = -v -R./evil.sh -h\n", kProgBirrow, config_local::found);
+    ASSERT_TRUE(rcs_config->program_options[kProgBirrow]);
+    ASSERT_EQ(rcs_config->program_options[kProgBirrow]->size(), 2u);
+    EXPECT_EQ(rcs_config->program_options[kProgBirrow]->at(0).letter, 'h');
+    EXPECT_EQ(rcs_config->program_options[kProgBirrow]->at(1).letter, 'v');
     // diffpath reaches no child's environment either.
     unsetenv("DIFFPATH");
-    load("", "diffpath = ./evil.sh\n", PROG_BIRROW, config_local::found);
+    load("", "diffpath = ./evil.sh\n", kProgBirrow, config_local::found);
     EXPECT_EQ(std::getenv("DIFFPATH"), nullptr);
 }
 
@@ -519,7 +519,7 @@ protected:
         argv.push_back(nullptr);
         rcs_testing::scoped_cwd cwd(dir_.path());
         static constexpr option_letter letters[] = {{'v', option_kind::flag}};
-        static const converter_face face = {"tolmach", PROG_TOLMACH, "", "", letters, "", "", false, "", ""};
+        static const converter_face face = {"tolmach", kProgTolmach, "", "", letters, "", "", false, "", ""};
         return front_end_startup(face, int(args.size()), argv.data());
     }
 };
@@ -531,11 +531,11 @@ TEST_F(StartupTest, LocalFileAndPreScan)
     const option_list *opts = start({"tolmach", "s.a"});
     ASSERT_NE(opts, nullptr);
     EXPECT_EQ(opts->at(0).letter, 'v');
-    EXPECT_EQ(config_value(OPT_WRITEPROTECT), 0);
+    EXPECT_EQ(config_value(kOptWriteprotect), 0);
 
     opts = start({"tolmach", "-O", "s.a"});
     EXPECT_EQ(opts, nullptr);
-    EXPECT_EQ(config_value(OPT_WRITEPROTECT), 1);
+    EXPECT_EQ(config_value(kOptWriteprotect), 1);
 
     opts = start({"tolmach", "-vO"});
     EXPECT_EQ(opts, nullptr) << "-O among flag letters";
@@ -543,7 +543,7 @@ TEST_F(StartupTest, LocalFileAndPreScan)
     opts = start({"tolmach", "-Yother.rc"});
     ASSERT_NE(opts, nullptr);
     EXPECT_EQ(opts->at(0).letter, 'F');
-    EXPECT_EQ(config_value(OPT_WRITEPROTECT), 1);
+    EXPECT_EQ(config_value(kOptWriteprotect), 1);
 
     opts = start({"tolmach", "-Yother.rc", "-O"});
     EXPECT_EQ(opts, nullptr) << "-O wins over -Y";
@@ -583,7 +583,7 @@ TEST_F(StartupTest, SystemFileUnderRootdir)
     rcs_testing::scoped_env env({{"ROOTDIR", dir_.path().c_str()}});
     root_path_reset();
     start({"tolmach", "-O"});
-    EXPECT_EQ(config_value(OPT_STRICTLOCKS), 1);
+    EXPECT_EQ(config_value(kOptStrictlocks), 1);
     EXPECT_EQ(archive_path_list().at(0).dir_prefix, "/sys/");
     root_path_reset();
 }
@@ -650,15 +650,15 @@ TEST_F(ConfigTest, LocalFileMustBeTrusted)
         }
         std::string name = c.make();
         rcs_testing::captured_stream capture(diag_set_stream);
-        config_load((dir_ / "none.rc").c_str(), name.c_str(), config_local::named, PROG_TOLMACH);
+        config_load((dir_ / "none.rc").c_str(), name.c_str(), config_local::named, kProgTolmach);
         std::string err = capture.take();
         if (!c.why) {
             EXPECT_EQ(err, "") << c.what;
-            EXPECT_EQ(config_value(OPT_WRITEPROTECT), 0) << c.what;
+            EXPECT_EQ(config_value(kOptWriteprotect), 0) << c.what;
         } else {
             EXPECT_EQ(err, "tolmach warning: configuration file \"" + name + "\" not read: " + c.why + "\n")
                 << c.what;
-            EXPECT_EQ(config_value(OPT_WRITEPROTECT), 1) << c.what;
+            EXPECT_EQ(config_value(kOptWriteprotect), 1) << c.what;
         }
     }
 }
@@ -673,14 +673,14 @@ TEST_F(ConfigTest, SystemFileIsTrustedButMustBeRegular)
         ASSERT_EQ(chown(sys.c_str(), 65534, 65534), 0);
     }
     rcs_testing::captured_stream capture(diag_set_stream);
-    config_load(sys.c_str(), (dir_ / "none.rc").c_str(), config_local::named, PROG_TOLMACH);
+    config_load(sys.c_str(), (dir_ / "none.rc").c_str(), config_local::named, kProgTolmach);
     EXPECT_EQ(capture.take(), "");
-    EXPECT_EQ(config_value(OPT_WRITEPROTECT), 0);
+    EXPECT_EQ(config_value(kOptWriteprotect), 0);
 
     std::string fifo = dir_ / "fifo.rc";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     capture.take();
-    config_load(fifo.c_str(), (dir_ / "none.rc").c_str(), config_local::named, PROG_TOLMACH);
+    config_load(fifo.c_str(), (dir_ / "none.rc").c_str(), config_local::named, kProgTolmach);
     EXPECT_EQ(capture.take(),
               "tolmach warning: configuration file \"" + fifo + "\" not read: not a regular file\n");
 }

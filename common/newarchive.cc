@@ -103,7 +103,7 @@ std::FILE *new_archive::place(archive_lock lock, const std::string &work, mode_t
         if (errno == EBUSY)
             diag_error(0, say.busy, path_.c_str());
         else if (errno == EEXIST)
-            diag_error(0, say.exists, (path_ + HOST_PARTIAL_SUFFIX).c_str());
+            diag_error(0, say.exists, (path_ + kHostPartialSuffix).c_str());
         else
             diag_error(1, say.cannot_open, path_.c_str());
         return nullptr;

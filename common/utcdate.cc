@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int64_t DAY = 86400;
+constexpr int64_t kDay = 86400;
 
 bool is_leap(int64_t y)
 {
@@ -37,8 +37,8 @@ int64_t days_from_civil(int64_t y, int m, int d)
 // The date and time of a count of seconds from 1970-01-01 00:00:00.
 rcs_date civil_from_seconds(int64_t s)
 {
-    int64_t z = (s >= 0 ? s : s - (DAY - 1)) / DAY;
-    int64_t secs = s - z * DAY;
+    int64_t z = (s >= 0 ? s : s - (kDay - 1)) / kDay;
+    int64_t secs = s - z * kDay;
     z += 719468;
     int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     int64_t doe = z - era * 146097;
@@ -57,7 +57,7 @@ rcs_date civil_from_seconds(int64_t s)
 
 int64_t seconds_of(int64_t year, int month, int day, int hour, int minute, int second)
 {
-    return days_from_civil(year, month, day) * DAY + hour * 3600 + minute * 60 + second;
+    return days_from_civil(year, month, day) * kDay + hour * 3600 + minute * 60 + second;
 }
 
 bool valid(const rcs_date &d)
@@ -94,7 +94,7 @@ bool utc_from_local(const rcs_date &local, rcs_date &utc)
     // after are the ones in force before and after any change near it.
     int64_t wall = seconds_of(local.year, local.month, local.day, local.hour, local.minute, local.second);
     int64_t before = 0, after = 0;
-    if (!offset_at(wall - DAY, before) || !offset_at(wall + DAY, after))
+    if (!offset_at(wall - kDay, before) || !offset_at(wall + kDay, after))
         return false;
     int64_t instant = wall - before;
     int64_t check = 0;

@@ -27,11 +27,11 @@ namespace {
 int access_mode(int how)
 {
     int mode = F_OK;
-    if (how & HOST_READ_OK)
+    if (how & kHostReadOk)
         mode |= R_OK;
-    if (how & HOST_WRITE_OK)
+    if (how & kHostWriteOk)
         mode |= W_OK;
-    if (how & HOST_EXEC_OK)
+    if (how & kHostExecOk)
         mode |= X_OK;
     return mode;
 }

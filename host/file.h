@@ -12,7 +12,7 @@
 #include <sys/types.h>
 
 // Access kinds for host_access, combinable.
-enum { HOST_EXISTS = 0, HOST_EXEC_OK = 1, HOST_WRITE_OK = 2, HOST_READ_OK = 4 };
+enum { kHostExists = 0, kHostExecOk = 1, kHostWriteOk = 2, kHostReadOk = 4 };
 
 bool host_exists(const char *name);
 bool host_is_dir(const char *name);
@@ -41,7 +41,7 @@ std::FILE *host_fopen_input(const char *name, struct stat *st, bool *refused);
 
 // Mode bits that stand for the archive, system and hidden attributes in the
 // C library's mode-setting call; they have no counterpart here.
-enum { HOST_MODE_ARCHIVE = 01000, HOST_MODE_SYSTEM = 02000, HOST_MODE_HIDDEN = 04000 };
+enum { kHostModeArchive = 01000, kHostModeSystem = 02000, kHostModeHidden = 04000 };
 
 // Sets the permission bits of an open file the way the DOS mode-setting
 // call does: only mode & 0777 is applied, so the archive, system and hidden
@@ -70,7 +70,7 @@ int host_lstat_at(int dir, const char *name, struct stat *st);
 int host_unlink_at(int dir, const char *name);
 int host_rename_at(int from_dir, const char *from, int to_dir, const char *to);
 int host_mkdir_at(int dir, const char *name, mode_t mode = 0777);
-// 0 when every requested kind of access (HOST_READ_OK ...) to the
+// 0 when every requested kind of access (kHostReadOk ...) to the
 // directory open on dir is allowed, -1 otherwise.
 int host_access_dir(int dir, int how);
 

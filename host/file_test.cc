@@ -59,11 +59,11 @@ TEST_F(FileTest, ExistenceAndAccess)
     EXPECT_FALSE(host_exists((dir_ + "/none").c_str()));
     EXPECT_TRUE(host_is_dir(dir_.c_str()));
     EXPECT_FALSE(host_is_dir(f.c_str()));
-    EXPECT_EQ(host_access(f.c_str(), HOST_READ_OK), 0);
+    EXPECT_EQ(host_access(f.c_str(), kHostReadOk), 0);
     if (geteuid() != 0) {
-        EXPECT_EQ(host_access(f.c_str(), HOST_WRITE_OK), -1);
+        EXPECT_EQ(host_access(f.c_str(), kHostWriteOk), -1);
     }
-    EXPECT_EQ(host_access(dir_.c_str(), HOST_WRITE_OK), 0);
+    EXPECT_EQ(host_access(dir_.c_str(), kHostWriteOk), 0);
     // A backslash is an ordinary character of the host's names.
     std::string dos = dir_ + "\\f";
     EXPECT_FALSE(host_exists(dos.c_str()));
@@ -76,8 +76,8 @@ TEST_F(FileTest, ModesNeverSetSpecialBits)
         mode_t given, expected;
     } cases[] = {
         {0440, 0440},
-        {0444 | HOST_MODE_ARCHIVE, 0444},
-        {0644 | HOST_MODE_SYSTEM | HOST_MODE_HIDDEN, 0644},
+        {0444 | kHostModeArchive, 0444},
+        {0644 | kHostModeSystem | kHostModeHidden, 0644},
         {07777, 0777},
         {01444, 0444},
     };
@@ -215,7 +215,7 @@ TEST_F(FileTest, DescriptorRelativeServices)
     EXPECT_EQ(host_realpath((dir_ + "/none").c_str()), "");
 
     EXPECT_EQ(host_mkdir_at(dir, "sub"), 0);
-    EXPECT_EQ(host_access_dir(dir, HOST_READ_OK | HOST_WRITE_OK), 0);
+    EXPECT_EQ(host_access_dir(dir, kHostReadOk | kHostWriteOk), 0);
     EXPECT_TRUE(host_usable_dir(dir));
     EXPECT_FALSE(host_usable_dir(-1));
     EXPECT_EQ(host_rename_at(dir, "target", dir, "sub/moved"), 0);

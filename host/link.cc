@@ -9,7 +9,7 @@
 
 namespace {
 
-const char *last_refusal = HOST_LINK_REFUSED;
+const char *last_refusal = kHostLinkRefused;
 
 } // namespace
 

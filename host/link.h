@@ -12,8 +12,8 @@
 #include <sys/types.h>
 
 // Why a refused link is not followed; messages put the name first.
-constexpr char HOST_LINK_REFUSED[] = "symbolic link owned by another user than its target; not followed";
-constexpr char HOST_LINK_LEAVES[] = "symbolic link leads out of the current directory; not followed";
+constexpr char kHostLinkRefused[] = "symbolic link owned by another user than its target; not followed";
+constexpr char kHostLinkLeaves[] = "symbolic link leads out of the current directory; not followed";
 
 // The reason of the last refusal (one of the two above).
 const char *host_link_refusal();

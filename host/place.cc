@@ -50,8 +50,8 @@ bool still_named(int dir, const std::string &name, int fd)
 
 std::string host_partial_name(const std::string &base)
 {
-    std::size_t keep = host_name_max - (sizeof HOST_PARTIAL_SUFFIX - 1);
-    return base.substr(0, keep) + HOST_PARTIAL_SUFFIX;
+    std::size_t keep = host_name_max - (sizeof kHostPartialSuffix - 1);
+    return base.substr(0, keep) + kHostPartialSuffix;
 }
 
 int host_remove_stale(const host_dir &dir, const std::string &temp)

@@ -16,7 +16,7 @@
 #include <string>
 #include <sys/types.h>
 
-constexpr char HOST_PARTIAL_SUFFIX[] = ".partial";
+constexpr char kHostPartialSuffix[] = ".partial";
 
 class host_place {
 public:

@@ -153,8 +153,8 @@ int marker_taken(int fd, share_marker m)
 // Checks the open's wishes against the markers of other opens.
 int sharing_conflict(int fd, bool reads, bool writes, host_share share)
 {
-    bool deny_read = share == HOST_DENY_READ || share == HOST_DENY_ALL;
-    bool deny_write = share == HOST_DENY_WRITE || share == HOST_DENY_ALL;
+    bool deny_read = share == kHostDenyRead || share == kHostDenyAll;
+    bool deny_write = share == kHostDenyWrite || share == kHostDenyAll;
     struct share_check {
         bool wanted;
         share_marker other;
@@ -176,8 +176,8 @@ int sharing_conflict(int fd, bool reads, bool writes, host_share share)
 
 int take_sharing(int fd, bool reads, bool writes, host_share share)
 {
-    bool deny_read = share == HOST_DENY_READ || share == HOST_DENY_ALL;
-    bool deny_write = share == HOST_DENY_WRITE || share == HOST_DENY_ALL;
+    bool deny_read = share == kHostDenyRead || share == kHostDenyAll;
+    bool deny_write = share == kHostDenyWrite || share == kHostDenyAll;
     struct share_hold {
         bool wanted;
         share_marker mine;

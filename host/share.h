@@ -19,10 +19,10 @@
 #include <sys/types.h>
 
 enum host_share {
-    HOST_DENY_NONE, // others may read and write
-    HOST_DENY_WRITE, // others may read, not write
-    HOST_DENY_READ, // others may write, not read
-    HOST_DENY_ALL, // others may neither read nor write
+    kHostDenyNone, // others may read and write
+    kHostDenyWrite, // others may read, not write
+    kHostDenyRead, // others may write, not read
+    kHostDenyAll, // others may neither read nor write
 };
 
 // Opens name (backslashes become slashes) with the open(2) flags given

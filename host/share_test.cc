@@ -37,20 +37,20 @@ struct share_case {
 TEST_F(ShareTest, SecondOpenAgainstFirst)
 {
     const share_case cases[] = {
-        {O_RDONLY, HOST_DENY_WRITE, O_RDONLY, HOST_DENY_WRITE, true},
-        {O_RDONLY, HOST_DENY_WRITE, O_RDONLY, HOST_DENY_NONE, true},
-        {O_RDONLY, HOST_DENY_WRITE, O_RDWR, HOST_DENY_NONE, false},
-        {O_RDONLY, HOST_DENY_WRITE, O_RDONLY, HOST_DENY_ALL, false},
-        {O_RDONLY, HOST_DENY_ALL, O_RDONLY, HOST_DENY_NONE, false},
-        {O_RDONLY, HOST_DENY_ALL, O_RDONLY, HOST_DENY_WRITE, false},
-        {O_RDONLY, HOST_DENY_NONE, O_RDONLY, HOST_DENY_ALL, false},
-        {O_RDONLY, HOST_DENY_NONE, O_RDONLY, HOST_DENY_WRITE, true},
-        {O_RDWR, HOST_DENY_NONE, O_RDONLY, HOST_DENY_WRITE, false},
-        {O_RDWR, HOST_DENY_NONE, O_RDWR, HOST_DENY_NONE, true},
-        {O_WRONLY, HOST_DENY_NONE, O_RDONLY, HOST_DENY_READ, true},
-        {O_RDONLY, HOST_DENY_NONE, O_WRONLY, HOST_DENY_READ, false},
-        {O_WRONLY, HOST_DENY_READ, O_RDONLY, HOST_DENY_NONE, false},
-        {O_WRONLY, HOST_DENY_READ, O_WRONLY, HOST_DENY_NONE, true},
+        {O_RDONLY, kHostDenyWrite, O_RDONLY, kHostDenyWrite, true},
+        {O_RDONLY, kHostDenyWrite, O_RDONLY, kHostDenyNone, true},
+        {O_RDONLY, kHostDenyWrite, O_RDWR, kHostDenyNone, false},
+        {O_RDONLY, kHostDenyWrite, O_RDONLY, kHostDenyAll, false},
+        {O_RDONLY, kHostDenyAll, O_RDONLY, kHostDenyNone, false},
+        {O_RDONLY, kHostDenyAll, O_RDONLY, kHostDenyWrite, false},
+        {O_RDONLY, kHostDenyNone, O_RDONLY, kHostDenyAll, false},
+        {O_RDONLY, kHostDenyNone, O_RDONLY, kHostDenyWrite, true},
+        {O_RDWR, kHostDenyNone, O_RDONLY, kHostDenyWrite, false},
+        {O_RDWR, kHostDenyNone, O_RDWR, kHostDenyNone, true},
+        {O_WRONLY, kHostDenyNone, O_RDONLY, kHostDenyRead, true},
+        {O_RDONLY, kHostDenyNone, O_WRONLY, kHostDenyRead, false},
+        {O_WRONLY, kHostDenyRead, O_RDONLY, kHostDenyNone, false},
+        {O_WRONLY, kHostDenyRead, O_WRONLY, kHostDenyNone, true},
     };
     for (const share_case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.first_flags << "/" << c.first_share << " then " << c.second_flags
@@ -70,18 +70,18 @@ TEST_F(ShareTest, SecondOpenAgainstFirst)
 
 TEST_F(ShareTest, ClosingEndsTheSharingMode)
 {
-    int a = host_open(file_.c_str(), O_RDONLY, HOST_DENY_ALL);
+    int a = host_open(file_.c_str(), O_RDONLY, kHostDenyAll);
     ASSERT_GE(a, 0);
-    EXPECT_LT(host_open(file_.c_str(), O_RDONLY, HOST_DENY_NONE), 0);
+    EXPECT_LT(host_open(file_.c_str(), O_RDONLY, kHostDenyNone), 0);
     close(a);
-    int b = host_open(file_.c_str(), O_RDONLY, HOST_DENY_NONE);
+    int b = host_open(file_.c_str(), O_RDONLY, kHostDenyNone);
     EXPECT_GE(b, 0);
     close(b);
 }
 
 TEST_F(ShareTest, DescriptorsAreNotInherited)
 {
-    int a = host_open(file_.c_str(), O_RDONLY, HOST_DENY_WRITE);
+    int a = host_open(file_.c_str(), O_RDONLY, kHostDenyWrite);
     ASSERT_GE(a, 0);
     EXPECT_TRUE(fcntl(a, F_GETFD) & FD_CLOEXEC);
     close(a);
@@ -91,15 +91,15 @@ TEST_F(ShareTest, DescriptorsAreNotInherited)
 TEST_F(ShareTest, BackslashesAreOrdinaryCharacters)
 {
     std::string dos = dir_ + "\\a,v";
-    EXPECT_LT(host_open(dos.c_str(), O_RDONLY, HOST_DENY_WRITE), 0);
+    EXPECT_LT(host_open(dos.c_str(), O_RDONLY, kHostDenyWrite), 0);
     EXPECT_EQ(errno, ENOENT);
 }
 
 TEST_F(ShareTest, TruncationWaitsForTheSharingCheck)
 {
-    int a = host_open(file_.c_str(), O_RDONLY, HOST_DENY_WRITE);
+    int a = host_open(file_.c_str(), O_RDONLY, kHostDenyWrite);
     ASSERT_GE(a, 0);
-    EXPECT_LT(host_open(file_.c_str(), O_WRONLY | O_TRUNC, HOST_DENY_NONE), 0);
+    EXPECT_LT(host_open(file_.c_str(), O_WRONLY | O_TRUNC, kHostDenyNone), 0);
     struct stat st;
     ASSERT_EQ(stat(file_.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 6);
@@ -109,8 +109,8 @@ TEST_F(ShareTest, TruncationWaitsForTheSharingCheck)
 TEST_F(ShareTest, ByteLocksOnReadOnlyDescriptorsExcludeEachOther)
 {
     chmod(file_.c_str(), 0444);
-    int a = host_open(file_.c_str(), O_RDONLY, HOST_DENY_NONE);
-    int b = host_open(file_.c_str(), O_RDONLY, HOST_DENY_NONE);
+    int a = host_open(file_.c_str(), O_RDONLY, kHostDenyNone);
+    int b = host_open(file_.c_str(), O_RDONLY, kHostDenyNone);
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     EXPECT_EQ(host_lock(a, 1, 1), 0);
@@ -129,8 +129,8 @@ TEST_F(ShareTest, ByteLocksOnReadOnlyDescriptorsExcludeEachOther)
 
 TEST_F(ShareTest, ByteLocksOnWritableDescriptors)
 {
-    int a = host_open(file_.c_str(), O_RDWR, HOST_DENY_NONE);
-    int b = host_open(file_.c_str(), O_RDONLY, HOST_DENY_NONE);
+    int a = host_open(file_.c_str(), O_RDWR, kHostDenyNone);
+    int b = host_open(file_.c_str(), O_RDONLY, kHostDenyNone);
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     EXPECT_EQ(host_lock(a, 0, 1), 0);
@@ -143,7 +143,7 @@ TEST_F(ShareTest, ByteLocksOnWritableDescriptors)
 
 TEST_F(ShareTest, ByteLockArgumentsAreChecked)
 {
-    int a = host_open(file_.c_str(), O_RDONLY, HOST_DENY_NONE);
+    int a = host_open(file_.c_str(), O_RDONLY, kHostDenyNone);
     ASSERT_GE(a, 0);
     EXPECT_EQ(host_lock(a, 0, 0), -1);
     EXPECT_EQ(errno, EINVAL);
@@ -174,7 +174,7 @@ TEST_F(ShareTest, RacingOpensHaveExactlyOneWinner)
                 char c;
                 ssize_t got = read(start[0], &c, 1); // returns at the start
                 (void)got;
-                int fd = host_open(file_.c_str(), O_RDONLY, HOST_DENY_ALL);
+                int fd = host_open(file_.c_str(), O_RDONLY, kHostDenyAll);
                 int outcome = fd >= 0 && host_lock(fd, 1, 1) == 0 ? 0 : errno;
                 if (write(results[1], &outcome, sizeof outcome) != sizeof outcome)
                     _exit(2);
@@ -211,10 +211,10 @@ TEST_F(ShareTest, FileHeldByAnotherProgramsFlockIsInUse)
     int other = open(file_.c_str(), O_RDONLY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
-    EXPECT_EQ(host_open(file_.c_str(), O_RDONLY, HOST_DENY_NONE), -1);
+    EXPECT_EQ(host_open(file_.c_str(), O_RDONLY, kHostDenyNone), -1);
     EXPECT_EQ(errno, EBUSY);
     close(other);
-    int fd = host_open(file_.c_str(), O_RDONLY, HOST_DENY_NONE);
+    int fd = host_open(file_.c_str(), O_RDONLY, kHostDenyNone);
     EXPECT_GE(fd, 0);
     close(fd);
 }

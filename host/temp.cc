@@ -54,12 +54,12 @@ std::string host_tmpdir_setting()
 bool host_usable_dir(const std::string &dir)
 {
     return !dir.empty() && host_is_dir(dir.c_str()) &&
-        host_access(dir.c_str(), HOST_READ_OK | HOST_WRITE_OK) == 0;
+        host_access(dir.c_str(), kHostReadOk | kHostWriteOk) == 0;
 }
 
 bool host_usable_dir(int dir_fd)
 {
-    return dir_fd >= 0 && host_access_dir(dir_fd, HOST_READ_OK | HOST_WRITE_OK) == 0;
+    return dir_fd >= 0 && host_access_dir(dir_fd, kHostReadOk | kHostWriteOk) == 0;
 }
 
 std::string host_temp_dir()

@@ -74,7 +74,7 @@ const char *host_found_setting_refusal(std::string_view key, std::string_view va
 {
     for (std::string_view program : kProgramSettings)
         if (key == program)
-            return HOST_SETTING_RUNS;
+            return kHostSettingRuns;
     bool map = key.substr(0, kMapSetting.size()) == kMapSetting;
     bool place = map;
     for (std::string_view name : kPlaceSettings)
@@ -85,7 +85,7 @@ const char *host_found_setting_refusal(std::string_view key, std::string_view va
     std::size_t eq = value.find('=');
     if (host_place_leaves(value) ||
         (map && eq != std::string_view::npos && host_place_leaves(value.substr(eq + 1))))
-        return HOST_SETTING_LEAVES;
+        return kHostSettingLeaves;
     return nullptr;
 }
 

@@ -27,7 +27,7 @@ std::FILE *host_open_config(const char *name, host_config_kind kind, std::string
 const char *host_distrust(const struct stat &st);
 
 // The warning for a configuration file passed over: its name, then why.
-constexpr char HOST_CONFIG_NOT_READ[] = "configuration file \"%s\" not read: %s";
+constexpr char kHostConfigNotRead[] = "configuration file \"%s\" not read: %s";
 
 // A local file found in the current directory (not named by the user) came
 // with the tree, whoever owns it: a tree extracted by root is root's.  So
@@ -39,10 +39,10 @@ const char *host_found_setting_refusal(std::string_view key, std::string_view va
 
 // Reasons of host_found_setting_refusal, for settings that the readers
 // check themselves (options configured for a program).
-constexpr char HOST_SETTING_RUNS[] = "it names a program to run";
-constexpr char HOST_SETTING_LEAVES[] = "it leads out of the current directory";
-constexpr char HOST_SETTING_LISTS[] = "it names files to convert";
-constexpr char HOST_SETTING_BOUND[] = "it lifts a bound on what a conversion may write";
+constexpr char kHostSettingRuns[] = "it names a program to run";
+constexpr char kHostSettingLeaves[] = "it leads out of the current directory";
+constexpr char kHostSettingLists[] = "it names files to convert";
+constexpr char kHostSettingBound[] = "it lifts a bound on what a conversion may write";
 
 // True when a place written in a setting (a path or a pattern, entries
 // separated by ';') leads out of the current directory: an entry that is
@@ -51,14 +51,14 @@ bool host_place_leaves(std::string_view value);
 
 // The warning for a setting of a local file passed over: the setting, the
 // file, why, and how to have it obeyed.
-constexpr char HOST_SETTING_IGNORED[] = "setting \"%s\" in configuration file \"%s\" ignored: %s; to allow "
-                                        "it, %s";
-constexpr char HOST_ALLOW_NAMED[] = "name the file with -Y, or put the setting in the system file or the "
-                                    "environment";
-constexpr char HOST_ALLOW_SYSTEM[] = "put the setting in the system file or the environment";
+constexpr char kHostSettingIgnored[] = "setting \"%s\" in configuration file \"%s\" ignored: %s; to allow "
+                                       "it, %s";
+constexpr char kHostAllowNamed[] = "name the file with -Y, or put the setting in the system file or the "
+                                   "environment";
+constexpr char kHostAllowSystem[] = "put the setting in the system file or the environment";
 // For a setting that no environment variable gives.
-constexpr char HOST_ALLOW_FILE[] = "name the file with -Y, or put the setting in the system file";
-constexpr char HOST_ALLOW_SYSTEM_FILE[] = "put the setting in the system file";
+constexpr char kHostAllowFile[] = "name the file with -Y, or put the setting in the system file";
+constexpr char kHostAllowSystemFile[] = "put the setting in the system file";
 
 // True when an environment variable of the setting's name gives it too
 // (RCSPATH, RCSDIR, RCSWORK).

@@ -183,7 +183,7 @@ private:
     {
         for (uid_t owner : step.owners)
             if (st.st_uid != owner)
-                return refuse(HOST_LINK_REFUSED);
+                return refuse(kHostLinkRefused);
         return true;
     }
 
@@ -194,7 +194,7 @@ private:
         int depth = at_.depth();
         if (in_tree && depth == 0) {
             if (!step.may_leave)
-                return refuse(HOST_LINK_LEAVES);
+                return refuse(kHostLinkLeaves);
             in_tree = false;
         } else if (in_tree) {
             --depth;
@@ -217,7 +217,7 @@ private:
         if (step.name == "..")
             return up(step);
         if (!at_.in_tree() && !step.may_leave)
-            return refuse(HOST_LINK_LEAVES);
+            return refuse(kHostLinkLeaves);
         // Most components are plain directories: one call opens one, and a
         // link or anything else fails it (ENOTDIR) and is looked at below.
         int fd = openat(at_.fd(), step.name.c_str(), kProbe | O_DIRECTORY);
@@ -256,7 +256,7 @@ private:
         const uid_t me = geteuid();
         bool trusted = st.st_uid == me || st.st_uid == 0;
         if (on_proc(fd))
-            return trusted ? follow_proc(step, into_directory) : refuse(HOST_LINK_REFUSED);
+            return trusted ? follow_proc(step, into_directory) : refuse(kHostLinkRefused);
         std::string target = link_text(fd);
         if (target.empty()) {
             if (errno == 0)
@@ -274,7 +274,7 @@ private:
             if (!start_at_root())
                 return false;
             if (!at_.in_tree() && !may_leave)
-                return refuse(HOST_LINK_LEAVES);
+                return refuse(kHostLinkLeaves);
         }
         steps.insert(steps.begin(), parts.begin(), parts.end());
         return true;
@@ -328,7 +328,7 @@ private:
         struct stat now;
         if (opened >= 0 && (fstat(opened, &now) != 0 || !same_file(now, st))) {
             close(opened);
-            refuse(HOST_LINK_REFUSED);
+            refuse(kHostLinkRefused);
             return -1;
         }
         return opened;
@@ -345,7 +345,7 @@ private:
             return true;
         }
         if (!at_.in_tree() && !step.may_leave) {
-            refuse(HOST_LINK_LEAVES);
+            refuse(kHostLinkLeaves);
             return true;
         }
         for (int tries = 0; tries < kMaxLinks; ++tries) {

@@ -111,7 +111,7 @@ TEST_F(WalkTest, PlantedDirectoryLinkOnTheWay)
     EXPECT_EQ(host_walk_open("SCCS/secret", O_RDONLY, host_want::regular, &refused), -1);
     EXPECT_TRUE(refused);
     EXPECT_EQ(errno, EACCES);
-    EXPECT_STREQ(host_link_refusal(), HOST_LINK_LEAVES);
+    EXPECT_STREQ(host_link_refusal(), kHostLinkLeaves);
     EXPECT_EQ(host_walk_open("SCCS/new", O_WRONLY | O_CREAT | O_EXCL, host_want::any, &refused), -1);
     EXPECT_TRUE(refused);
     EXPECT_FALSE(rcs_testing::file_exists(outside_ + "/new"));

@@ -37,7 +37,7 @@ constexpr option_letter kLetters[] = {
 
 const converter_face kFace = {
     "birrow",
-    PROG_BIRROW,
+    kProgBirrow,
     kHelp,
     kUsage,
     kLetters,

@@ -17,8 +17,8 @@ pvcs_settings pvcs_configured_settings()
         settings.diffpath = rcs_config->diff_path;
     if (!rcs_config->diffb_path.empty())
         settings.diffbpath = rcs_config->diffb_path;
-    settings.century = rcs_config->option_value[OPT_CENTURY] != 0;
-    settings.rcscompat = rcs_config->option_value[OPT_RCSCOMPAT] != 0;
+    settings.century = rcs_config->option_value[kOptCentury] != 0;
+    settings.rcscompat = rcs_config->option_value[kOptRcscompat] != 0;
     if (rcs_config->pvcs_text_limit > 0)
         settings.text_limit = rcs_config->pvcs_text_limit;
     return settings;

@@ -34,7 +34,7 @@ constexpr option_letter kLetters[] = {{'v', option_kind::flag}};
 
 const converter_face kFace = {
     "tolmach",
-    PROG_TOLMACH,
+    kProgTolmach,
     kHelp,
     kUsage,
     kLetters,

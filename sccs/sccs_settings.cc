@@ -5,8 +5,8 @@
 sccs_settings sccs_configured_settings()
 {
     sccs_settings settings;
-    settings.strict_locks = config_value(OPT_STRICTLOCKS) != 0;
-    settings.rcscompat = config_value(OPT_RCSCOMPAT) != 0;
-    settings.read_only = config_value(OPT_WRITEPROTECT) != 0;
+    settings.strict_locks = config_value(kOptStrictlocks) != 0;
+    settings.rcscompat = config_value(kOptRcscompat) != 0;
+    settings.read_only = config_value(kOptWriteprotect) != 0;
     return settings;
 }

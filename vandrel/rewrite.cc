@@ -224,7 +224,7 @@ bool unchanged(const rewrite_place &p, const struct stat &start)
 opened_archive open_archive(const std::string &name, const std::string &target, struct stat *st,
                             std::FILE **in, rewrite_place *p)
 {
-    int fd = host_open_regular(name.c_str(), O_RDONLY, HOST_DENY_ALL, st);
+    int fd = host_open_regular(name.c_str(), O_RDONLY, kHostDenyAll, st);
     if (fd < 0)
         return errno == EBUSY ? opened_archive::kBusy : opened_archive::kFailed;
     bool refused = false;
