@@ -21,14 +21,14 @@ int syntax_fault(archive_scanner &s)
         return s.status;
     const archive_token &t = scan_peek(s);
     bool cut = t.kind == archive_token_kind::end || (t.kind == archive_token_kind::word && t.at_end);
-    return scan_fault(s, cut ? VC_UNEXPECTED_EOF : VC_PARSE_ERROR);
+    return scan_fault(s, cut ? kVcUnexpectedEof : kVcParseError);
 }
 
 // A fault at the revision number just taken; a number that ran to the end
 // of the text may be a cut one, so the fault is the end of the text.
 int number_fault(archive_scanner &s, int status)
 {
-    return scan_fault(s, s.token.at_end ? VC_UNEXPECTED_EOF : status);
+    return scan_fault(s, s.token.at_end ? kVcUnexpectedEof : status);
 }
 
 bool next_is(archive_scanner &s, archive_token_kind kind)
@@ -157,9 +157,9 @@ int delta_node(archive_scanner &s, archive_header &header)
     if (int st = must_number(s, delta.revision))
         return st;
     if (header.delta_index.count(delta.revision))
-        return number_fault(s, VC_HEADER_CORRUPTED);
+        return number_fault(s, kVcHeaderCorrupted);
     if (!header.named.count(delta.revision))
-        return number_fault(s, VC_REVISION_CORRUPTED);
+        return number_fault(s, kVcRevisionCorrupted);
     int st = must_keyword(s, rcs_keyword::date);
     if (!st)
         st = must_number(s, delta.date);
@@ -204,7 +204,7 @@ int deltatext(archive_scanner &s, archive_header &header, archive_delta_text &te
         return st;
     auto found = header.delta_index.find(text.revision);
     if (found == header.delta_index.end() || header.deltas[found->second].has_text) {
-        return number_fault(s, VC_DELTA_RECORD_CORRUPTED);
+        return number_fault(s, kVcDeltaRecordCorrupted);
     }
     header.deltas[found->second].has_text = true;
     if (maybe_keyword(s, rcs_keyword::ext)) {
@@ -313,7 +313,7 @@ int archive_read_deltatexts(archive_scanner &s, archive_header &header, archive_
     }
     for (const archive_delta &delta : header.deltas) {
         if (!delta.has_text)
-            return scan_fault(s, VC_DELTA_RECORD_CORRUPTED);
+            return scan_fault(s, kVcDeltaRecordCorrupted);
     }
     return 0;
 }

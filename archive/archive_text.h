@@ -36,7 +36,7 @@ using archive_text_read = long (*)(void *context, unsigned char *buffer, std::si
 struct archive_source {
     archive_text_read read = nullptr;
     void *context = nullptr;
-    int failure_status = VC_ARCHIVE_READ_ERROR; // reported when read fails
+    int failure_status = kVcArchiveReadError; // reported when read fails
 };
 
 enum class archive_token_kind { none, word, string, colon, semicolon, end };

@@ -33,8 +33,8 @@ long piece_read(void *context, unsigned char *buffer, size_t size)
 
 bool known_status(int status)
 {
-    return status == 0 || (status >= VC_PARSE_ERROR && status <= VC_REVISION_CORRUPTED) ||
-        status == VC_UNEXPECTED_EOF;
+    return status == 0 || (status >= kVcParseError && status <= kVcRevisionCorrupted) ||
+        status == kVcUnexpectedEof;
 }
 
 int read_all(const archive_source &source)

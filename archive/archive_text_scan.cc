@@ -53,7 +53,7 @@ void scan_string(archive_scanner &s)
     for (;;) {
         int c = next_byte(s);
         if (c < 0) {
-            scan_fault(s, VC_UNEXPECTED_EOF);
+            scan_fault(s, kVcUnexpectedEof);
             return;
         }
         if (c == '@') {
@@ -73,7 +73,7 @@ void scan_word(archive_scanner &s)
     s.token.kind = archive_token_kind::word;
     while (is_word_char(peek_byte(s))) {
         if (s.token.text.size() == rcs_max_word) {
-            scan_fault(s, VC_PARSE_ERROR);
+            scan_fault(s, kVcParseError);
             return;
         }
         s.token.text += static_cast<char>(s.buffer[s.pos++]);
@@ -104,7 +104,7 @@ void scan_token(archive_scanner &s)
     } else if (is_word_char(c)) {
         scan_word(s);
     } else {
-        scan_fault(s, VC_PARSE_ERROR);
+        scan_fault(s, kVcParseError);
     }
     if (s.status != 0)
         s.token.kind = archive_token_kind::none;

@@ -25,7 +25,7 @@ long raw_read(archive_text_stream &stream, unsigned char *buffer, std::size_t si
         return codec_read_file(stream.rec->stream, buffer, count);
     int got = lzw_expand_read(*stream.expander, buffer, count);
     if (got < 0)
-        vc_note_codec_error(VC_DECOMPRESS_ERROR, lzw_expand_error(*stream.expander));
+        vc_note_codec_error(kVcDecompressError, lzw_expand_error(*stream.expander));
     return got;
 }
 
@@ -47,12 +47,12 @@ int skip_marker(archive_text_stream &stream)
     while (got < kEncryptMarkerLength) {
         long n = raw_read(stream, marker + got, kEncryptMarkerLength - got);
         if (n < 0)
-            return stream.expander ? VC_DECOMPRESS_ERROR : VC_ARCHIVE_READ_ERROR;
+            return stream.expander ? kVcDecompressError : kVcArchiveReadError;
         if (n == 0)
-            return VC_UNEXPECTED_EOF;
+            return kVcUnexpectedEof;
         got += static_cast<std::size_t>(n);
     }
-    return VC_SUCCESS;
+    return kVcSuccess;
 }
 
 } // namespace
@@ -64,18 +64,18 @@ int archive_text_open(vc_archive &rec, int handle, archive_text_stream &stream)
     if (rec.encrypted) {
         key = crypt_key_find(handle);
         if (!key)
-            return VC_INCORRECT_PASSWORD;
+            return kVcIncorrectPassword;
     }
     if (!rec.stream || std::fseek(rec.stream, 0, SEEK_SET) != 0)
-        return VC_ARCHIVE_SEEK_ERROR;
+        return kVcArchiveSeekError;
     stream.rec = &rec;
     stream.open = true;
     if (rec.compression != 0) {
         auto expander = std::make_unique<lzw_expander>();
         if (lzw_expand_open(*expander, codec_read_file, rec.stream) != 1) {
-            vc_note_codec_error(VC_DECOMPRESS_ERROR, lzw_expand_error(*expander));
+            vc_note_codec_error(kVcDecompressError, lzw_expand_error(*expander));
             stream = archive_text_stream();
-            return VC_DECOMPRESS_ERROR;
+            return kVcDecompressError;
         }
         stream.expander = std::move(expander);
     }
@@ -87,7 +87,7 @@ int archive_text_open(vc_archive &rec, int handle, archive_text_stream &stream)
         crypt_key_restart(*key);
         stream.key = key;
     }
-    return VC_SUCCESS;
+    return kVcSuccess;
 }
 
 archive_source archive_text_source(archive_text_stream &stream)
@@ -95,7 +95,7 @@ archive_source archive_text_source(archive_text_stream &stream)
     archive_source source;
     source.read = text_read;
     source.context = &stream;
-    source.failure_status = stream.expander ? VC_DECOMPRESS_ERROR : VC_ARCHIVE_READ_ERROR;
+    source.failure_status = stream.expander ? kVcDecompressError : kVcArchiveReadError;
     return source;
 }
 

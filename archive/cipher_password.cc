@@ -8,8 +8,8 @@
 #include "archive/vc_record.h"
 #include "archive/vc_status.h"
 
-static_assert(VC_PARSE_ERROR == VC_PARSE_ERROR && VC_UNEXPECTED_EOF == VC_UNEXPECTED_EOF &&
-                  VC_ARCHIVE_READ_ERROR == VC_ARCHIVE_READ_ERROR,
+static_assert(kVcParseError == kVcParseError && kVcUnexpectedEof == kVcUnexpectedEof &&
+                  kVcArchiveReadError == kVcArchiveReadError,
               "the reader's statuses are the library's");
 
 namespace {
@@ -28,9 +28,9 @@ int check_admin(vc_archive &rec, int handle)
 {
     archive_header header;
     int status = archive_text_read_header(rec, handle, header, false);
-    if (status == VC_PARSE_ERROR || status == VC_UNEXPECTED_EOF)
-        return VC_INCORRECT_PASSWORD;
-    if (status == VC_SUCCESS) {
+    if (status == kVcParseError || status == kVcUnexpectedEof)
+        return kVcIncorrectPassword;
+    if (status == kVcSuccess) {
         rec.header_read = true;
         rec.strict = header.strict;
     }
@@ -43,7 +43,7 @@ int vc_attach_password(int handle, char *password)
 {
     if (!password) {
         vc_instance *caller = vc_find_caller();
-        return caller ? vc_set_status(caller, VC_INVALID_ARGUMENT) : VC_INVALID_CALLER;
+        return caller ? vc_set_status(caller, kVcInvalidArgument) : kVcInvalidCaller;
     }
     vc_instance *inst = nullptr;
     int status = 0;
@@ -54,13 +54,13 @@ int vc_attach_password(int handle, char *password)
     }
     forget_key(*rec, handle);
     status = crypt_key_make(handle, password);
-    if (status != VC_SUCCESS)
+    if (status != kVcSuccess)
         return vc_set_status(inst, status);
     rec->key_present = true;
     if (!rec->encrypted)
-        return vc_set_status(inst, VC_SUCCESS);
+        return vc_set_status(inst, kVcSuccess);
     status = check_admin(*rec, handle);
-    if (status != VC_SUCCESS)
+    if (status != kVcSuccess)
         forget_key(*rec, handle);
     return vc_set_status(inst, status);
 }
@@ -73,5 +73,5 @@ int vc_detach_password(int handle)
     if (!rec)
         return status;
     forget_key(*rec, handle);
-    return vc_set_status(inst, VC_SUCCESS);
+    return vc_set_status(inst, kVcSuccess);
 }

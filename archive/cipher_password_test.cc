@@ -41,10 +41,10 @@ TEST_F(CipherArchive, PasswordIsClearedAndEmptyOneRefused)
         int status;
     };
     const test_case cases[] = {
-        {handle, "", VC_INVALID_ARGUMENT},
-        {0, kPassword, VC_INVALID_HANDLE},
-        {handle + 1, kPassword, VC_INVALID_HANDLE},
-        {handle, "wrong pw", VC_INCORRECT_PASSWORD},
+        {handle, "", kVcInvalidArgument},
+        {0, kPassword, kVcInvalidHandle},
+        {handle + 1, kPassword, kVcInvalidHandle},
+        {handle, "wrong pw", kVcIncorrectPassword},
         {handle, kPassword, 0},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -55,8 +55,8 @@ TEST_F(CipherArchive, PasswordIsClearedAndEmptyOneRefused)
         for (char ch : buffer)
             EXPECT_EQ(ch, '\0');
     }
-    EXPECT_EQ(vc_attach_password(handle, nullptr), VC_INVALID_ARGUMENT);
-    EXPECT_EQ(vc_detach_password(0), VC_INVALID_HANDLE);
+    EXPECT_EQ(vc_attach_password(handle, nullptr), kVcInvalidArgument);
+    EXPECT_EQ(vc_detach_password(0), kVcInvalidHandle);
 }
 
 TEST_F(CipherArchive, KeyRecordIsFreedWithTheHandle)
@@ -98,7 +98,7 @@ TEST_F(CipherArchive, TextStreamsOpenAtOnce)
     archive_header headers[2];
     std::vector<std::string> texts[2];
     for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(open(put("form" + std::to_string(i), forms[i]), &handles[i]), VC_ENCRYPTED_FILE) << i;
+        ASSERT_EQ(open(put("form" + std::to_string(i), forms[i]), &handles[i]), kVcEncryptedFile) << i;
         ASSERT_EQ(attach(handles[i], kPassword), 0) << i;
         vc_archive *rec = vc_record(*vc_find_caller(), handles[i]);
         ASSERT_NE(rec, nullptr);
@@ -151,21 +151,21 @@ TEST_F(CipherArchive, BadInputGivesStatuses)
         SCOPED_TRACE(label);
         int handle = 0;
         int opened = open(put("bad.txt", bytes), &handle);
-        if (opened != VC_ENCRYPTED_FILE) {
+        if (opened != kVcEncryptedFile) {
             EXPECT_EQ(handle, 0);
             continue;
         }
         int attached = attach(handle, kPassword);
-        EXPECT_TRUE(attached == 0 || attached == VC_INCORRECT_PASSWORD || attached == VC_DECOMPRESS_ERROR)
+        EXPECT_TRUE(attached == 0 || attached == kVcIncorrectPassword || attached == kVcDecompressError)
             << attached;
         int read = attached == 0 ? read_text(handle).status : attached;
         if (attached == 0) {
             EXPECT_NE(read, 0);
         }
         // The expander's failure is reported with its own text.
-        if (read == VC_DECOMPRESS_ERROR) {
+        if (read == kVcDecompressError) {
             char text[100];
-            ASSERT_EQ(vc_status_text(VC_DECOMPRESS_ERROR, text, sizeof text), 0);
+            ASSERT_EQ(vc_status_text(kVcDecompressError, text, sizeof text), 0);
             EXPECT_STRNE(text, "");
         }
         EXPECT_NE(attach(handle, "wrong pw"), 0);

@@ -33,17 +33,17 @@ int crypt_key_make(int handle, char *password)
 {
     if (!valid_handle(handle) || password[0] == '\0') {
         cipher_wipe(password, std::strlen(password));
-        return VC_INVALID_ARGUMENT;
+        return kVcInvalidArgument;
     }
     std::unique_ptr<crypt_key, clearing_delete> key(new (std::nothrow) crypt_key);
     if (!key) {
         cipher_wipe(password, std::strlen(password));
-        return VC_NO_MEMORY;
+        return kVcNoMemory;
     }
     make_rotor(key->key, password);
     crypt_key_restart(*key);
     keys[handle - 1] = std::move(key);
-    return VC_SUCCESS;
+    return kVcSuccess;
 }
 
 crypt_key *crypt_key_find(int handle)

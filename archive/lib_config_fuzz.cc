@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     vc_instance inst;
     inst.in_use = true;
     config_set_defaults(inst);
-    if (!known_status(config_read_file(inst, path.c_str(), VC_OPT_SYSTEM)))
+    if (!known_status(config_read_file(inst, path.c_str(), kVcOptSystem)))
         __builtin_trap();
     if (!known_status(config_read_file(inst, path.c_str(), 0)))
         __builtin_trap();

@@ -11,13 +11,13 @@
 // held with exclusive sharing), 4, 6 and 7 update and create the archive
 // when it is missing.  Any other value gives status 56.
 enum : int {
-    VC_OPEN_READ = 1,
-    VC_OPEN_UPDATE = 2,
+    kVcOpenRead = 1,
+    kVcOpenUpdate = 2,
 };
 
 // Information requests of vc_archive_info.
 enum : int {
-    VC_INFO_FILE_MODE = 64, // the file mode, 2 bytes
+    kVcInfoFileMode = 64, // the file mode, 2 bytes
 };
 
 // Registers the calling program in a free instance slot, sets the built-in

@@ -49,19 +49,19 @@ int vc_classify(const unsigned char b[32])
 {
     constexpr std::string_view head = rcs_keyword_name(rcs_keyword::head);
     if (std::memcmp(b, head.data(), head.size()) == 0 && is_head_end(b[head.size()]))
-        return VC_SUCCESS;
+        return kVcSuccess;
     if (b[0] == kGzipMagic0 && b[1] == kGzipMagic1 && b[2] == kGzipDeflate)
-        return VC_GZIPPED_ARCHIVE;
+        return kVcGzippedArchive;
     if (compress_header(b) && compressed_head(b))
-        return VC_COMPRESSED_ARCHIVE;
+        return kVcCompressedArchive;
     if (compress_header(b) && compressed_marker(b))
-        return VC_COMPRESSED_ENCRYPTED;
+        return kVcCompressedEncrypted;
     if (std::memcmp(b, kEncryptMarker, kEncryptMarkerLength) == 0)
-        return VC_ENCRYPTED_FILE;
+        return kVcEncryptedFile;
     if (std::memcmp(b, kPvcsMagic, 25) == 0)
-        return VC_PVCS_ARCHIVE;
+        return kVcPvcsArchive;
     if (b[0] == 0x01 && b[1] == 'h' && is_digit(b[2]) && is_digit(b[3]) && is_digit(b[4]) && is_digit(b[5]) &&
         is_digit(b[6]))
-        return VC_SCCS_ARCHIVE;
-    return VC_NOT_VC_FILE;
+        return kVcSccsArchive;
+    return kVcNotVcFile;
 }

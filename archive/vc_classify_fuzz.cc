@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char archive_name[2048], working_name[2048];
     int handle = -1;
     int status = vc_open_archive(path.c_str(), 0, nullptr, archive_name, sizeof archive_name, working_name,
-                                 sizeof working_name, &handle, VC_OPEN_READ);
+                                 sizeof working_name, &handle, kVcOpenRead);
     if (!status_fits(cls, status))
         __builtin_trap();
     if ((status == 0 || status == 19) != (handle != 0))
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (handle == 0)
         return 0;
     unsigned char mode[2];
-    int info = vc_archive_info(handle, VC_INFO_FILE_MODE, mode, sizeof mode);
+    int info = vc_archive_info(handle, kVcInfoFileMode, mode, sizeof mode);
     if (status == 19) {
         if (info != 21)
             __builtin_trap(); // no password yet
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (password[0] != '\0')
             __builtin_trap(); // the password is wiped
         if (attached == 0)
-            vc_archive_info(handle, VC_INFO_FILE_MODE, mode, sizeof mode);
+            vc_archive_info(handle, kVcInfoFileMode, mode, sizeof mode);
     }
     if (vc_close_archive(handle) != 0)
         __builtin_trap();

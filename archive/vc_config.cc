@@ -60,11 +60,11 @@ unsigned strip_prefixes(std::string_view &name)
 {
     unsigned flags = 0;
     if (starts_with_ci(name, kEnforcePrefix)) {
-        flags |= VC_OPT_ENFORCED;
+        flags |= kVcOptEnforced;
         name.remove_prefix(kEnforcePrefix.size());
     }
     if (starts_with_ci(name, kNoPrefix)) {
-        flags |= VC_OPT_NEGATED;
+        flags |= kVcOptNegated;
         name.remove_prefix(kNoPrefix.size());
     }
     return flags;
@@ -94,7 +94,7 @@ int set_mapping(vc_instance &inst, std::string_view rest, const char *value)
     if (key.empty()) {
         std::size_t eq = pattern.find('=');
         if (eq == std::string_view::npos)
-            return VC_BAD_CONFIG_OPTION_LINE;
+            return kVcBadConfigOptionLine;
         key = pattern.substr(0, eq);
         pattern = skip_blanks(pattern.substr(eq + 1));
     }
@@ -106,11 +106,11 @@ int set_mapping(vc_instance &inst, std::string_view rest, const char *value)
         if (vc_same_name(m.key, k)) {
             m.key = k;
             m.pattern = p;
-            return VC_SUCCESS;
+            return kVcSuccess;
         }
     }
     inst.mappings.insert(inst.mappings.begin(), vc_mapping {k, p});
-    return VC_SUCCESS;
+    return kVcSuccess;
 }
 
 // One line without its line feed, however long; false at the end of the
@@ -134,8 +134,8 @@ bool blank_line(std::string_view line)
 void config_set_defaults(vc_instance &inst)
 {
     for (const char *name : {"addcr", "century", "keywordexpand", "writeprotect"})
-        config_set(inst, name, nullptr, VC_OPT_SYSTEM);
-    config_set(inst, "logformat", "%C %u %r %f %D %l", VC_OPT_SYSTEM);
+        config_set(inst, name, nullptr, kVcOptSystem);
+    config_set(inst, "logformat", "%C %u %r %f %D %l", kVcOptSystem);
 }
 
 int config_set(vc_instance &inst, std::string_view name, const char *value, unsigned flags)
@@ -145,12 +145,12 @@ int config_set(vc_instance &inst, std::string_view name, const char *value, unsi
 
     std::string key = lower(name);
     if (vc_option *opt = find_option(inst.options, key)) {
-        if (opt->flags & VC_OPT_ENFORCED)
-            return VC_CONFIG_ENFORCED;
+        if (opt->flags & kVcOptEnforced)
+            return kVcConfigEnforced;
         opt->flags = flags;
         if (value && (!opt->value || *opt->value != value))
             opt->value = value;
-        return VC_SUCCESS;
+        return kVcSuccess;
     }
     vc_option opt;
     opt.name = key;
@@ -158,7 +158,7 @@ int config_set(vc_instance &inst, std::string_view name, const char *value, unsi
         opt.value = value;
     opt.flags = flags;
     inst.options.insert(inst.options.begin(), std::move(opt));
-    return VC_SUCCESS;
+    return kVcSuccess;
 }
 
 const char *config_get(const vc_instance &inst, std::string_view name, const char *dflt)
@@ -175,15 +175,15 @@ bool config_test(const vc_instance &inst, std::string_view name)
     unsigned asked = strip_prefixes(name);
     const vc_option *opt = find_option(inst.options, lower(name));
     if (opt)
-        return !(opt->flags & VC_OPT_NEGATED);
-    return !(asked & VC_OPT_NEGATED);
+        return !(opt->flags & kVcOptNegated);
+    return !(asked & kVcOptNegated);
 }
 
 int config_parse_line(vc_instance &inst, std::string_view line, unsigned extra_flags, const char *found_in)
 {
     unsigned flags = strip_prefixes(line) | extra_flags;
     if (line.empty() || !std::isalpha((unsigned char)line.front()))
-        return VC_BAD_CONFIG_OPTION_LINE;
+        return kVcBadConfigOptionLine;
     line = line.substr(0, line.find('#'));
 
     std::string_view name = line;
@@ -201,38 +201,38 @@ int config_parse_line(vc_instance &inst, std::string_view line, unsigned extra_f
         if (const char *why = host_found_setting_refusal(key, value)) {
             vc_report(0, kHostSettingIgnored, key.c_str(), found_in, why,
                       host_setting_has_variable(key) ? kHostAllowSystem : kHostAllowSystemFile);
-            return VC_SUCCESS;
+            return kVcSuccess;
         }
     }
     int status = config_set(inst, name, has_value ? value.c_str() : nullptr, flags);
-    return status == VC_CONFIG_ENFORCED ? VC_SUCCESS : status;
+    return status == kVcConfigEnforced ? kVcSuccess : status;
 }
 
 int config_read_file(vc_instance &inst, const char *file, unsigned extra_flags, bool found)
 {
     std::string why;
     std::FILE *in = host_open_config(
-        file, (extra_flags & VC_OPT_SYSTEM) ? host_config_kind::system : host_config_kind::local, &why);
+        file, (extra_flags & kVcOptSystem) ? host_config_kind::system : host_config_kind::local, &why);
     if (!in) {
         int err = errno;
         if (!why.empty())
             vc_report(0, kHostConfigNotRead, file, why.c_str());
-        return vc_set_status(&inst, VC_CANNOT_OPEN_CONFIG, err);
+        return vc_set_status(&inst, kVcCannotOpenConfig, err);
     }
 
     std::string line;
     int line_number = 0;
-    int status = VC_SUCCESS;
-    while (status == VC_SUCCESS && read_line(in, &line)) {
+    int status = kVcSuccess;
+    while (status == kVcSuccess && read_line(in, &line)) {
         ++line_number;
         if ((!line.empty() && line.front() == '#') || blank_line(line))
             continue;
         status = config_parse_line(inst, line, extra_flags, found ? file : nullptr);
     }
     std::fclose(in);
-    if (status != VC_SUCCESS)
-        return vc_set_status(&inst, status, status == VC_BAD_CONFIG_OPTION_LINE ? line_number : 0);
-    return vc_set_status(&inst, VC_SUCCESS);
+    if (status != kVcSuccess)
+        return vc_set_status(&inst, status, status == kVcBadConfigOptionLine ? line_number : 0);
+    return vc_set_status(&inst, kVcSuccess);
 }
 
 std::string config_system_file()
@@ -244,7 +244,7 @@ int vc_read_config(const char *file)
 {
     vc_instance *inst = vc_find_caller();
     if (!inst)
-        return VC_INVALID_CALLER;
+        return kVcInvalidCaller;
     return config_read_file(*inst, file, 0);
 }
 
@@ -252,7 +252,7 @@ int vc_read_found_config(const char *file)
 {
     vc_instance *inst = vc_find_caller();
     if (!inst)
-        return VC_INVALID_CALLER;
+        return kVcInvalidCaller;
     return config_read_file(*inst, file, 0, true);
 }
 
@@ -260,11 +260,11 @@ int vc_set_option(const char *name, const char *value)
 {
     vc_instance *inst = vc_find_caller();
     if (!inst)
-        return VC_INVALID_CALLER;
+        return kVcInvalidCaller;
     std::string_view n = name ? name : "";
     unsigned flags = strip_prefixes(n);
     if (n.empty())
-        return vc_set_status(inst, VC_INVALID_ARGUMENT);
+        return vc_set_status(inst, kVcInvalidArgument);
     return vc_set_status(inst, config_set(*inst, n, value, flags));
 }
 

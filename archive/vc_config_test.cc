@@ -40,7 +40,7 @@ TEST_F(VcConfig, BuiltInDefaults)
 {
     for (const char *name : {"addcr", "century", "keywordexpand", "writeprotect"}) {
         ASSERT_NE(find(name), nullptr) << name;
-        EXPECT_EQ(find(name)->flags, VC_OPT_SYSTEM) << name;
+        EXPECT_EQ(find(name)->flags, kVcOptSystem) << name;
         EXPECT_TRUE(config_test(inst, name)) << name;
     }
     EXPECT_STREQ(config_get(inst, "logformat", "x"), "%C %u %r %f %D %l");
@@ -62,13 +62,13 @@ TEST_F(VcConfig, LineForms)
     EXPECT_STREQ(config_get(inst, "rcspath", "d"), "/arch/%d/%f");
     EXPECT_STREQ(config_get(inst, "RCSPATH", "d"), "/arch/%d/%f");
     ASSERT_NE(find("compress"), nullptr);
-    EXPECT_EQ(find("compress")->flags, VC_OPT_NEGATED);
+    EXPECT_EQ(find("compress")->flags, kVcOptNegated);
     // The prefix of the asked name only chooses the answer for an option
     // that is not configured.
     EXPECT_FALSE(config_test(inst, "nocompress"));
     EXPECT_FALSE(config_test(inst, "compress"));
     ASSERT_NE(find("strictlocks"), nullptr);
-    EXPECT_EQ(find("strictlocks")->flags, VC_OPT_NEGATED | VC_OPT_ENFORCED);
+    EXPECT_EQ(find("strictlocks")->flags, kVcOptNegated | kVcOptEnforced);
     EXPECT_STREQ(config_get(inst, "logname", "d"), "Somebody");
 }
 
@@ -86,7 +86,7 @@ TEST_F(VcConfig, BadLinesStopTheFileAndKeepTheLineNumber)
     for (const auto &c : cases) {
         vc_instance fresh;
         int status = config_read_file(fresh, file(c.content).c_str(), 0);
-        EXPECT_EQ(status, VC_BAD_CONFIG_OPTION_LINE) << c.content;
+        EXPECT_EQ(status, kVcBadConfigOptionLine) << c.content;
         EXPECT_EQ(fresh.system_error, c.line) << c.content;
         EXPECT_STREQ(config_get(fresh, "b", "none"), "none") << c.content;
     }
@@ -110,11 +110,11 @@ TEST_F(VcConfig, LongLinesAreReadWhole)
 
 TEST_F(VcConfig, EnforcedSystemOptionWins)
 {
-    ASSERT_EQ(read("enforcenowriteprotect\nenforcercspath=/sys/%f\n", VC_OPT_SYSTEM), 0);
+    ASSERT_EQ(read("enforcenowriteprotect\nenforcercspath=/sys/%f\n", kVcOptSystem), 0);
     ASSERT_EQ(read("writeprotect\nrcspath=/local/%f\n"), 0);
     EXPECT_FALSE(config_test(inst, "writeprotect"));
-    EXPECT_EQ(find("writeprotect")->flags, VC_OPT_NEGATED | VC_OPT_ENFORCED | VC_OPT_SYSTEM);
-    EXPECT_EQ(config_set(inst, "rcspath", "/env/%f", 0), VC_CONFIG_ENFORCED);
+    EXPECT_EQ(find("writeprotect")->flags, kVcOptNegated | kVcOptEnforced | kVcOptSystem);
+    EXPECT_EQ(config_set(inst, "rcspath", "/env/%f", 0), kVcConfigEnforced);
     EXPECT_STREQ(config_get(inst, "rcspath", ""), "/sys/%f");
 }
 
@@ -141,8 +141,8 @@ TEST_F(VcConfig, WorkToArchForms)
     EXPECT_EQ(inst.mappings[0].pattern, "/arch/b/%f");
     EXPECT_EQ(inst.mappings[1].key, "/Work/A");
     EXPECT_EQ(inst.mappings[1].pattern, "/arch/a2/%f");
-    EXPECT_EQ(config_set(inst, "worktoarch", "nothing", 0), VC_BAD_CONFIG_OPTION_LINE);
-    EXPECT_EQ(config_set(inst, "worktoarch", nullptr, 0), VC_BAD_CONFIG_OPTION_LINE);
+    EXPECT_EQ(config_set(inst, "worktoarch", "nothing", 0), kVcBadConfigOptionLine);
+    EXPECT_EQ(config_set(inst, "worktoarch", nullptr, 0), kVcBadConfigOptionLine);
 }
 
 // A file found in the current directory may not point the library out of
@@ -157,7 +157,7 @@ TEST_F(VcConfig, FoundFileStaysInTheCurrentDirectory)
                               "logname = joe\n";
     std::string found = file(lines);
     rcs_testing::captured_stream capture(vc_set_report_stream);
-    ASSERT_EQ(config_read_file(inst, found.c_str(), 0, true), VC_SUCCESS);
+    ASSERT_EQ(config_read_file(inst, found.c_str(), 0, true), kVcSuccess);
     std::string err = capture.take();
     EXPECT_EQ(config_get(inst, "rcspath", "default"), std::string("default"));
     EXPECT_EQ(config_get(inst, "rcswork", "default"), std::string("default"));
@@ -181,7 +181,7 @@ TEST_F(VcConfig, FoundFileStaysInTheCurrentDirectory)
             << w.setting << "\n"
             << err;
 
-    ASSERT_EQ(read(lines), VC_SUCCESS);
+    ASSERT_EQ(read(lines), kVcSuccess);
     EXPECT_EQ(config_get(inst, "rcspath", "default"), std::string("/etc/%f"));
     EXPECT_EQ(config_get(inst, "rcswork", "default"), std::string("../up"));
     EXPECT_EQ(inst.mappings.size(), 1u);
@@ -189,7 +189,7 @@ TEST_F(VcConfig, FoundFileStaysInTheCurrentDirectory)
 
 TEST_F(VcConfig, MissingFile)
 {
-    EXPECT_EQ(config_read_file(inst, "/nonexistent/dir/rcs.rc", 0), VC_CANNOT_OPEN_CONFIG);
+    EXPECT_EQ(config_read_file(inst, "/nonexistent/dir/rcs.rc", 0), kVcCannotOpenConfig);
     EXPECT_EQ(inst.system_error, ENOENT);
 }
 

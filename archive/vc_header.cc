@@ -10,10 +10,10 @@ namespace {
 // password is wrong, as when the password was attached.
 int header_status(const vc_archive &rec, int status)
 {
-    if (status == VC_ARCHIVE_SEEK_ERROR)
-        return VC_ARCHIVE_READ_ERROR;
-    if (rec.encrypted && (status == VC_PARSE_ERROR || status == VC_UNEXPECTED_EOF))
-        return VC_INCORRECT_PASSWORD;
+    if (status == kVcArchiveSeekError)
+        return kVcArchiveReadError;
+    if (rec.encrypted && (status == kVcParseError || status == kVcUnexpectedEof))
+        return kVcIncorrectPassword;
     return status;
 }
 
@@ -22,10 +22,10 @@ int header_status(const vc_archive &rec, int status)
 int vc_read_header(vc_archive &rec, int handle)
 {
     if (rec.header_read)
-        return VC_SUCCESS;
+        return kVcSuccess;
     archive_header header;
     int status = header_status(rec, archive_text_read_header(rec, handle, header, false));
-    if (status == VC_SUCCESS) {
+    if (status == kVcSuccess) {
         rec.header_read = true;
         rec.strict = header.strict;
     }

@@ -40,10 +40,10 @@ protected:
         char working_name[256];
         int handle = 0;
         int opened = vc_open_archive(path.c_str(), 0, nullptr, archive_name, sizeof archive_name,
-                                     working_name, sizeof working_name, &handle, VC_OPEN_READ);
-        if (opened != VC_SUCCESS && opened != VC_ENCRYPTED_FILE)
+                                     working_name, sizeof working_name, &handle, kVcOpenRead);
+        if (opened != kVcSuccess && opened != kVcEncryptedFile)
             return -opened;
-        int status = vc_archive_info(handle, VC_INFO_FILE_MODE, mode, sizeof *mode);
+        int status = vc_archive_info(handle, kVcInfoFileMode, mode, sizeof *mode);
         vc_close_archive(handle);
         return status;
     }
@@ -64,7 +64,7 @@ TEST_F(VcHeader, EveryCutOfTheAdminSectionIsAFault)
     constexpr std::size_t kClassifiedBytes = 32;
     for (std::size_t n = kClassifiedBytes; n <= admin_end; ++n) {
         int status = info(whole.substr(0, n), &mode);
-        EXPECT_EQ(status, VC_UNEXPECTED_EOF) << n << " bytes";
+        EXPECT_EQ(status, kVcUnexpectedEof) << n << " bytes";
     }
 }
 
@@ -82,9 +82,9 @@ TEST_F(VcHeader, CompressedFormsGiveTheSettings)
         {"lzw strict", rcs_testing::compress_bytes(strict, 16), 0, 0444},
         {"lzw loose", rcs_testing::compress_bytes(loose, 14), 0, 0644},
         {"gzip strict", rcs_testing::gzip_bytes(strict), 0, 0444},
-        {"lzw admin cut", rcs_testing::compress_bytes(strict.substr(0, 33), 16), VC_UNEXPECTED_EOF, 0},
-        {"gzip admin cut", rcs_testing::gzip_bytes(loose.substr(0, 41)), VC_UNEXPECTED_EOF, 0},
-        {"marked, no password", kEncryptMarker + rcs_testing::encipher(strict), VC_INCORRECT_PASSWORD, 0},
+        {"lzw admin cut", rcs_testing::compress_bytes(strict.substr(0, 33), 16), kVcUnexpectedEof, 0},
+        {"gzip admin cut", rcs_testing::gzip_bytes(loose.substr(0, 41)), kVcUnexpectedEof, 0},
+        {"marked, no password", kEncryptMarker + rcs_testing::encipher(strict), kVcIncorrectPassword, 0},
     };
     for (const auto &c : cases) {
         std::uint16_t mode = 0;

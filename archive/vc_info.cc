@@ -19,15 +19,15 @@ int vc_archive_info(int handle, int request, void *answer, std::size_t answer_si
     vc_archive *rec = vc_caller_record(handle, &inst, &status);
     if (!rec)
         return status;
-    if (request != VC_INFO_FILE_MODE)
-        return vc_set_status(inst, VC_INVALID_REQUEST);
+    if (request != kVcInfoFileMode)
+        return vc_set_status(inst, kVcInvalidRequest);
     if (!answer || answer_size < sizeof(std::uint16_t))
-        return vc_set_status(inst, VC_BUFFER_TOO_SMALL);
+        return vc_set_status(inst, kVcBufferTooSmall);
     if (int status = vc_read_header(*rec, handle))
         return vc_set_status(inst, status);
     std::uint16_t mode = std::uint16_t(rec->status.st_mode & 07777);
     if (rec->strict)
         mode &= std::uint16_t(~kWriteBits);
     std::memcpy(answer, &mode, sizeof mode);
-    return vc_set_status(inst, VC_SUCCESS);
+    return vc_set_status(inst, kVcSuccess);
 }

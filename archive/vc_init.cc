@@ -43,24 +43,24 @@ int vc_init()
     }
     vc_instance *inst = vc_take_slot();
     if (!inst)
-        return VC_SLOTS_IN_USE;
+        return kVcSlotsInUse;
     inst->cwd = host_getcwd();
     if (inst->cwd.empty()) {
         vc_release_slot(inst);
-        return VC_NO_CWD;
+        return kVcNoCwd;
     }
     config_set_defaults(*inst);
-    config_read_file(*inst, config_system_file().c_str(), VC_OPT_SYSTEM);
+    config_read_file(*inst, config_system_file().c_str(), kVcOptSystem);
     inst->user = login_name();
-    return vc_set_status(inst, VC_SUCCESS);
+    return vc_set_status(inst, kVcSuccess);
 }
 
 int vc_term()
 {
     vc_instance *inst = vc_find_caller();
     if (!inst)
-        return VC_INVALID_CALLER;
+        return kVcInvalidCaller;
     vc_free_records_of(*inst);
     vc_release_slot(inst);
-    return VC_SUCCESS;
+    return kVcSuccess;
 }

@@ -75,9 +75,9 @@ std::string *codec_error_of(vc_instance *inst, int code)
 {
     if (!inst)
         return nullptr;
-    if (code == VC_DECOMPRESS_ERROR)
+    if (code == kVcDecompressError)
         return &inst->decompress_error;
-    if (code == VC_COMPRESS_ERROR)
+    if (code == kVcCompressError)
         return &inst->compress_error;
     return nullptr;
 }

@@ -18,9 +18,9 @@ constexpr int kVcInstanceSlots = 10;
 
 // Option flags.
 enum : unsigned {
-    VC_OPT_NEGATED = 1u << 0,
-    VC_OPT_ENFORCED = 1u << 2,
-    VC_OPT_SYSTEM = 1u << 4,
+    kVcOptNegated = 1u << 0,
+    kVcOptEnforced = 1u << 2,
+    kVcOptSystem = 1u << 4,
 };
 
 struct vc_option {

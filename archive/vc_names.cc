@@ -338,19 +338,19 @@ int vc_reverse_map(const vc_instance &inst, std::string_view archive, std::strin
             continue;
         std::string w_absolute = vc_make_absolute(inst, w);
         if (vc_same_name(w_absolute, absolute))
-            return VC_NO_WORKING_NAME;
+            return kVcNoWorkingName;
         *working = w_absolute;
-        return VC_SUCCESS;
+        return kVcSuccess;
     }
     std::string root = host_dos_path(config_get(inst, "rcswork", kVcDefaultRcsWork));
     for (const std::string &element : rcspath_elements(inst)) {
         std::string w;
         if (vc_match_pattern(archive, element, root, &w) || vc_match_pattern(absolute, element, root, &w)) {
             *working = has_codes(element) ? w : vc_make_absolute(inst, w);
-            return VC_SUCCESS;
+            return kVcSuccess;
         }
     }
-    return VC_NO_WORKING_NAME;
+    return kVcNoWorkingName;
 }
 
 int vc_forward_candidates(const vc_instance &inst, std::string_view working,
@@ -358,7 +358,7 @@ int vc_forward_candidates(const vc_instance &inst, std::string_view working,
 {
     candidates->clear();
     if (working.empty() || is_sep(working.back()))
-        return VC_CANNOT_MAKE_ARCHIVE_NAME;
+        return kVcCannotMakeArchiveName;
     std::string absolute = vc_make_absolute(inst, working);
     for (const vc_mapping &m : inst.mappings)
         if (!m.pattern.empty() && root_applies(absolute, host_dos_path(m.key)))
@@ -367,5 +367,5 @@ int vc_forward_candidates(const vc_instance &inst, std::string_view working,
     std::string root = host_dos_path(config_get(inst, "rcswork", kVcDefaultRcsWork));
     for (const std::string &element : rcspath_elements(inst))
         candidates->push_back(vc_expand_pattern(element, absolute, root));
-    return VC_SUCCESS;
+    return kVcSuccess;
 }

@@ -70,9 +70,9 @@ TEST_F(VcNames, DefaultPatternBothWays)
     EXPECT_EQ(reverse("RCS\\foo.c"), "/home/u/src/foo.c");
     EXPECT_EQ(reverse("/rcs/foo.c"), "/foo.c");
     EXPECT_EQ(reverse("/a/rcs/b/rcs/foo.c"), "/a/rcs/b/foo.c");
-    reverse("foo.c", VC_NO_WORKING_NAME);
-    reverse("rcs/", VC_NO_WORKING_NAME);
-    reverse("/x/rcs/sub/foo.c", VC_NO_WORKING_NAME);
+    reverse("foo.c", kVcNoWorkingName);
+    reverse("rcs/", kVcNoWorkingName);
+    reverse("/x/rcs/sub/foo.c", kVcNoWorkingName);
 }
 
 TEST_F(VcNames, InsideAnArchiveDirectoryPlainNamesAreArchives)
@@ -84,8 +84,8 @@ TEST_F(VcNames, InsideAnArchiveDirectoryPlainNamesAreArchives)
 TEST_F(VcNames, NoFilePart)
 {
     std::vector<std::string> out;
-    EXPECT_EQ(vc_forward_candidates(inst, "dir/", &out), VC_CANNOT_MAKE_ARCHIVE_NAME);
-    EXPECT_EQ(vc_forward_candidates(inst, "", &out), VC_CANNOT_MAKE_ARCHIVE_NAME);
+    EXPECT_EQ(vc_forward_candidates(inst, "dir/", &out), kVcCannotMakeArchiveName);
+    EXPECT_EQ(vc_forward_candidates(inst, "", &out), kVcCannotMakeArchiveName);
 }
 
 TEST_F(VcNames, ExpandPattern)
@@ -182,7 +182,7 @@ TEST_F(VcNames, NamesBuiltKeepTheirCase)
 TEST_F(VcNames, WorkToArchGivingTheArchiveBackFails)
 {
     config_set(inst, "worktoarch /same", "/same/%d/%f", 0);
-    reverse("/same/x/a.c", VC_NO_WORKING_NAME);
+    reverse("/same/x/a.c", kVcNoWorkingName);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ bool valid_mode(int mode)
 
 // The outcome of opening one file: a status and, for 0 and 19, the record.
 struct opened_file {
-    int status = VC_SUCCESS;
+    int status = kVcSuccess;
     int system_error = 0;
     int handle = 0;
 };
@@ -47,7 +47,7 @@ opened_file fail(int status, int system_error = 0)
 int open_shared(const char *path, int mode, int *fd_out)
 {
     int flags = O_RDONLY | (creating_mode(mode) ? O_CREAT : 0);
-    host_share share = mode == VC_OPEN_READ ? kHostDenyWrite : kHostDenyAll;
+    host_share share = mode == kVcOpenRead ? kHostDenyWrite : kHostDenyAll;
     struct stat st;
     int fd = host_open_regular(path, flags, share, &st);
     if (fd < 0)
@@ -73,7 +73,7 @@ int region_lock_test(int fd)
 int look_inside_gzip(std::FILE *f, const unsigned char first[3])
 {
     if (std::fseek(f, 3, SEEK_SET) != 0)
-        return VC_GZIPPED_ARCHIVE;
+        return kVcGzippedArchive;
     unsigned char text[kClassifyBytes] = {};
     int have = 0;
     gz_reader reader;
@@ -87,9 +87,9 @@ int look_inside_gzip(std::FILE *f, const unsigned char first[3])
         gz_close(reader, 0);
     }
     if (have == 0)
-        return VC_GZIPPED_ARCHIVE;
+        return kVcGzippedArchive;
     int kind = vc_classify(text);
-    return kind == VC_SUCCESS || kind == VC_ENCRYPTED_FILE ? kind : VC_GZIPPED_ARCHIVE;
+    return kind == kVcSuccess || kind == kVcEncryptedFile ? kind : kVcGzippedArchive;
 }
 
 // Reads the first bytes and decides the status, filling in the record.
@@ -99,31 +99,31 @@ int classify_stream(std::FILE *f, int mode, vc_archive &rec, int *system_error)
     std::size_t n = std::fread(head, 1, sizeof head, f);
     if (std::ferror(f)) {
         *system_error = errno;
-        return VC_ARCHIVE_READ_ERROR;
+        return kVcArchiveReadError;
     }
     if (n == 0 && creating_mode(mode))
-        return VC_SUCCESS;
+        return kVcSuccess;
     if (n < sizeof head)
-        return VC_NOT_VC_FILE;
+        return kVcNotVcFile;
     switch (int kind = vc_classify(head)) {
-    case VC_SUCCESS:
-        return VC_SUCCESS;
-    case VC_COMPRESSED_ARCHIVE:
+    case kVcSuccess:
+        return kVcSuccess;
+    case kVcCompressedArchive:
         rec.compression = head[2] & kLzwBitsMask;
-        return VC_SUCCESS;
-    case VC_ENCRYPTED_FILE:
+        return kVcSuccess;
+    case kVcEncryptedFile:
         rec.encrypted = true;
-        return VC_ENCRYPTED_FILE;
-    case VC_COMPRESSED_ENCRYPTED:
+        return kVcEncryptedFile;
+    case kVcCompressedEncrypted:
         rec.compression = head[2] & kLzwBitsMask;
         rec.encrypted = true;
-        return VC_ENCRYPTED_FILE;
-    case VC_GZIPPED_ARCHIVE:
+        return kVcEncryptedFile;
+    case kVcGzippedArchive:
         kind = look_inside_gzip(f, head);
-        if (kind != VC_GZIPPED_ARCHIVE) {
+        if (kind != kVcGzippedArchive) {
             rec.compression = 15;
             rec.gzip = true;
-            rec.encrypted = kind == VC_ENCRYPTED_FILE;
+            rec.encrypted = kind == kVcEncryptedFile;
         }
         return kind;
     default:
@@ -135,34 +135,34 @@ opened_file open_and_classify(const vc_instance &inst, const std::string &path, 
 {
     int fd = -1;
     if (int err = open_shared(path.c_str(), mode, &fd))
-        return fail(VC_CANNOT_OPEN_ARCHIVE, err);
+        return fail(kVcCannotOpenArchive, err);
     if (int err = region_lock_test(fd)) {
         host_close(fd);
-        return err == EBUSY ? fail(VC_CANNOT_LOCK, err) : fail(VC_SHARE_NOT_LOADED);
+        return err == EBUSY ? fail(kVcCannotLock, err) : fail(kVcShareNotLoaded);
     }
     std::FILE *f = host_fdopen(fd, "rb");
     if (!f)
-        return fail(VC_NO_MEMORY, errno);
+        return fail(kVcNoMemory, errno);
     vc_archive rec;
     rec.owner = inst.owner;
     rec.name = path;
     rec.open_mode = mode;
     opened_file o;
     o.status = classify_stream(f, mode, rec, &o.system_error);
-    if (o.status != VC_SUCCESS && o.status != VC_ENCRYPTED_FILE) {
+    if (o.status != kVcSuccess && o.status != kVcEncryptedFile) {
         std::fclose(f);
         return o;
     }
     if (host_fstat(fileno(f), &rec.status) < 0) {
         int err = errno;
         std::fclose(f);
-        return fail(VC_CANNOT_OPEN_ARCHIVE, err);
+        return fail(kVcCannotOpenArchive, err);
     }
     rec.stream = f;
     o.handle = vc_store_record(std::move(rec));
     if (o.handle == 0) {
         std::fclose(f);
-        return fail(VC_TOO_MANY_OPEN);
+        return fail(kVcTooManyOpen);
     }
     return o;
 }
@@ -189,7 +189,7 @@ struct name_out {
 
 bool missing_file(const opened_file &o)
 {
-    return o.status == VC_CANNOT_OPEN_ARCHIVE && (o.system_error == ENOENT || o.system_error == ENOTDIR);
+    return o.status == kVcCannotOpenArchive && (o.system_error == ENOENT || o.system_error == ENOTDIR);
 }
 
 void drop_handle(opened_file &o)
@@ -208,15 +208,15 @@ opened_file open_candidates(const vc_instance &inst, const char *name, int mode,
         return fail(status);
     for (const std::string &candidate : candidates) {
         if (!archive_name.put(candidate))
-            return fail(VC_BUFFER_TOO_SMALL);
+            return fail(kVcBufferTooSmall);
         opened_file o = open_and_classify(inst, candidate, mode);
         if (!missing_file(o))
             return o;
     }
     archive_name.put("");
     if (!candidates.empty() && !archive_name.put(candidates.front()))
-        return fail(VC_BUFFER_TOO_SMALL);
-    return fail(VC_ARCHIVE_MISSING);
+        return fail(kVcBufferTooSmall);
+    return fail(kVcArchiveMissing);
 }
 
 // Two absolute names reach the same file: the same device and inode, or,
@@ -259,11 +259,11 @@ int open_archive(const char *name, int later_count, char *later[], const name_ou
         *handle = 0;
     vc_instance *inst = vc_find_caller();
     if (!inst)
-        return VC_INVALID_CALLER;
+        return kVcInvalidCaller;
     if (!name || !*name)
-        return vc_set_status(inst, VC_DONE_ALL_ITEMS);
+        return vc_set_status(inst, kVcDoneAllItems);
     if (!valid_mode(mode) || !handle || !archive_name.put("") || !working_name.put(""))
-        return vc_set_status(inst, VC_INVALID_ARGUMENT);
+        return vc_set_status(inst, kVcInvalidArgument);
 
     // The caller's name is taken as written when it exists, else in DOS
     // spelling; the names built from it are used as they come out, so a
@@ -272,16 +272,16 @@ int open_archive(const char *name, int later_count, char *later[], const name_ou
     std::string working;
     int mapped = vc_reverse_map(*inst, given, &working);
     opened_file o;
-    if (mapped == VC_SUCCESS) {
+    if (mapped == kVcSuccess) {
         if (!working_name.put(working) || !archive_name.put(given))
-            return vc_set_status(inst, VC_BUFFER_TOO_SMALL);
+            return vc_set_status(inst, kVcBufferTooSmall);
         o = open_and_classify(*inst, given, mode);
     } else {
         if (!working_name.put(given))
-            return vc_set_status(inst, VC_BUFFER_TOO_SMALL);
+            return vc_set_status(inst, kVcBufferTooSmall);
         o = open_candidates(*inst, given.c_str(), mode, archive_name);
     }
-    if (o.status == VC_SUCCESS || o.status == VC_ENCRYPTED_FILE) {
+    if (o.status == kVcSuccess || o.status == kVcEncryptedFile) {
         drop_later_mention(*inst, given.c_str(), later_count, later);
         *handle = o.handle;
     } else {
@@ -318,5 +318,5 @@ int vc_close_archive(int handle)
     if (!vc_caller_record(handle, &inst, &status))
         return status;
     vc_free_record(handle);
-    return vc_set_status(inst, VC_SUCCESS);
+    return vc_set_status(inst, kVcSuccess);
 }

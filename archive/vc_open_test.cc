@@ -84,7 +84,7 @@ protected:
         chdir(saved_cwd);
         free(saved_cwd);
     }
-    int open(const char *name, int mode = VC_OPEN_UPDATE, std::vector<char *> later = {})
+    int open(const char *name, int mode = kVcOpenUpdate, std::vector<char *> later = {})
     {
         handle = -1;
         int status = vc_open_archive(name, int(later.size()), later.data(), archive, sizeof archive, working,
@@ -146,14 +146,14 @@ TEST_F(VcOpen, WorkingNameFindsItsArchive)
     EXPECT_STREQ(working, "a.c");
     vc_close_archive(handle);
 
-    EXPECT_EQ(open("b.c"), VC_ARCHIVE_MISSING);
+    EXPECT_EQ(open("b.c"), kVcArchiveMissing);
     EXPECT_EQ(std::string(archive), dir.path() + "/rcs/b.c");
-    EXPECT_EQ(open("sub/"), VC_CANNOT_MAKE_ARCHIVE_NAME);
-    EXPECT_EQ(open("rcs/none.c"), VC_CANNOT_OPEN_ARCHIVE);
+    EXPECT_EQ(open("sub/"), kVcCannotMakeArchiveName);
+    EXPECT_EQ(open("rcs/none.c"), kVcCannotOpenArchive);
     EXPECT_EQ(system_error(), ENOENT);
     EXPECT_STREQ(archive, "rcs/none.c");
-    EXPECT_EQ(open(""), VC_DONE_ALL_ITEMS);
-    EXPECT_EQ(open("rcs"), VC_ARCHIVE_MISSING);
+    EXPECT_EQ(open(""), kVcDoneAllItems);
+    EXPECT_EQ(open("rcs"), kVcArchiveMissing);
 }
 
 TEST_F(VcOpen, LaterCandidatesAreTried)
@@ -166,7 +166,7 @@ TEST_F(VcOpen, LaterCandidatesAreTried)
     vc_close_archive(handle);
     // A candidate that exists but cannot be opened ends the search.
     mkdir("rcs/a.c", 0755);
-    EXPECT_EQ(open("a.c"), VC_CANNOT_OPEN_ARCHIVE);
+    EXPECT_EQ(open("a.c"), kVcCannotOpenArchive);
     EXPECT_EQ(system_error(), EISDIR);
 }
 
@@ -188,7 +188,7 @@ TEST_F(VcOpen, SameFileNamedAgainIsDroppedOnlyAfterSuccess)
     // counts, and a link or the absolute name reaches the file itself.
     std::string absolute = dir.path() + "/rcs/a.c";
     char n1[] = "rcs/b.c", n2[] = "./rcs/A.c", n3[] = "./RCS/a.c", n5[] = "rcs/a.c";
-    EXPECT_EQ(open("rcs/a.c", VC_OPEN_UPDATE, {n1, n2, n3, absolute.data(), n5}), 0);
+    EXPECT_EQ(open("rcs/a.c", kVcOpenUpdate, {n1, n2, n3, absolute.data(), n5}), 0);
     EXPECT_STREQ(n1, "rcs/b.c");
     EXPECT_STREQ(n2, "./rcs/A.c");
     EXPECT_STREQ(n3, "./RCS/a.c");
@@ -196,7 +196,7 @@ TEST_F(VcOpen, SameFileNamedAgainIsDroppedOnlyAfterSuccess)
     EXPECT_STREQ(n5, "rcs/a.c");
     vc_close_archive(handle);
     char l1[] = "link.c";
-    EXPECT_EQ(open("rcs/a.c", VC_OPEN_UPDATE, {l1}), 0);
+    EXPECT_EQ(open("rcs/a.c", kVcOpenUpdate, {l1}), 0);
     EXPECT_STREQ(l1, "");
     vc_close_archive(handle);
 
@@ -206,13 +206,13 @@ TEST_F(VcOpen, SameFileNamedAgainIsDroppedOnlyAfterSuccess)
     std::string w_absolute = std::string(cwd) + "/a.c";
     free(cwd);
     char w1[] = "A.c", w2[] = "a.c", w3[] = "a.c";
-    EXPECT_EQ(open("a.c", VC_OPEN_UPDATE, {w1, w2, w3}), 0);
+    EXPECT_EQ(open("a.c", kVcOpenUpdate, {w1, w2, w3}), 0);
     EXPECT_STREQ(w1, "A.c");
     EXPECT_STREQ(w2, "");
     EXPECT_STREQ(w3, "a.c");
     vc_close_archive(handle);
     char w4[] = "./a.c";
-    EXPECT_EQ(open(w_absolute.c_str(), VC_OPEN_UPDATE, {w4}), 0);
+    EXPECT_EQ(open(w_absolute.c_str(), kVcOpenUpdate, {w4}), 0);
     EXPECT_STREQ(w4, "");
     vc_close_archive(handle);
 
@@ -221,14 +221,14 @@ TEST_F(VcOpen, SameFileNamedAgainIsDroppedOnlyAfterSuccess)
     char n4[] = "rcs/a.c";
     std::vector<char *> later = {long_name.data(), n4};
     rcs_testing::captured_stream capture(vc_set_report_stream);
-    EXPECT_EQ(open("rcs/a.c", VC_OPEN_UPDATE, later), 0);
+    EXPECT_EQ(open("rcs/a.c", kVcOpenUpdate, later), 0);
     EXPECT_EQ(capture.take(), "");
     EXPECT_EQ(long_name, std::string(3000, 'x'));
     EXPECT_STREQ(n4, "");
     vc_close_archive(handle);
 
     char o1[] = "rcs/old.c";
-    EXPECT_EQ(open("rcs/old.c", VC_OPEN_UPDATE, {o1}), 15);
+    EXPECT_EQ(open("rcs/old.c", kVcOpenUpdate, {o1}), 15);
     EXPECT_STREQ(o1, "rcs/old.c");
 }
 
@@ -237,14 +237,14 @@ TEST_F(VcOpen, ExclusiveSharingKeepsOtherOpensOut)
     rcs_testing::write_file("rcs/a.c", rcs_testing::rcs_archive("a\n"));
     ASSERT_EQ(open("rcs/a.c"), 0);
     int first = handle;
-    EXPECT_EQ(open("rcs/a.c", VC_OPEN_READ), VC_CANNOT_OPEN_ARCHIVE);
+    EXPECT_EQ(open("rcs/a.c", kVcOpenRead), kVcCannotOpenArchive);
     EXPECT_EQ(system_error(), EBUSY);
     int fd = host_open("rcs/a.c", O_RDONLY, kHostDenyNone);
     EXPECT_LT(fd, 0);
     vc_close_archive(first);
 
     // Read mode lets others read but not write.
-    ASSERT_EQ(open("rcs/a.c", VC_OPEN_READ), 0);
+    ASSERT_EQ(open("rcs/a.c", kVcOpenRead), 0);
     fd = host_open("rcs/a.c", O_RDONLY, kHostDenyNone);
     EXPECT_GE(fd, 0);
     close(fd);
@@ -258,10 +258,10 @@ TEST_F(VcOpen, ALockedFirstByteIsReported)
     int fd = host_open("rcs/a.c", O_RDONLY, kHostDenyNone);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(host_lock(fd, 0, 1), 0);
-    EXPECT_EQ(open("rcs/a.c", VC_OPEN_READ), VC_CANNOT_LOCK);
+    EXPECT_EQ(open("rcs/a.c", kVcOpenRead), kVcCannotLock);
     host_unlock(fd, 0, 1);
     close(fd);
-    EXPECT_EQ(open("rcs/a.c", VC_OPEN_READ), 0);
+    EXPECT_EQ(open("rcs/a.c", kVcOpenRead), 0);
     vc_close_archive(handle);
 }
 
@@ -269,7 +269,7 @@ TEST_F(VcOpen, ModesAndArguments)
 {
     rcs_testing::write_file("rcs/a.c", rcs_testing::rcs_archive("a\n"));
     for (int mode : {0, 5, 8, -1})
-        EXPECT_EQ(open("rcs/a.c", mode), VC_INVALID_ARGUMENT) << mode;
+        EXPECT_EQ(open("rcs/a.c", mode), kVcInvalidArgument) << mode;
     for (int mode : {1, 2, 3, 4, 6, 7}) {
         EXPECT_EQ(open("rcs/a.c", mode), 0) << mode;
         vc_close_archive(handle);
@@ -280,7 +280,7 @@ TEST_F(VcOpen, ModesAndArguments)
     char small[4];
     EXPECT_EQ(
         vc_open_archive("rcs/a.c", 0, nullptr, small, sizeof small, working, sizeof working, &handle, 2),
-        VC_BUFFER_TOO_SMALL);
+        kVcBufferTooSmall);
     EXPECT_EQ(handle, 0);
 }
 
@@ -291,28 +291,28 @@ TEST_F(VcOpen, HandleTableLimitsAndInvalidHandles)
     for (int i = 0; i < 100; ++i) {
         std::string name = "rcs/f" + std::to_string(i);
         rcs_testing::write_file(name, "head;\n" + std::string(40, ' '));
-        ASSERT_EQ(open(name.c_str(), VC_OPEN_READ), 0) << i;
+        ASSERT_EQ(open(name.c_str(), kVcOpenRead), 0) << i;
         handles.push_back(handle);
     }
-    EXPECT_EQ(open("rcs/a.c"), VC_TOO_MANY_OPEN);
+    EXPECT_EQ(open("rcs/a.c"), kVcTooManyOpen);
     for (int h : handles)
         EXPECT_EQ(vc_close_archive(h), 0);
     for (int h : {0, -1, 101, 1})
-        EXPECT_EQ(vc_close_archive(h), VC_INVALID_HANDLE) << h;
+        EXPECT_EQ(vc_close_archive(h), kVcInvalidHandle) << h;
     std::uint16_t mode;
-    EXPECT_EQ(vc_archive_info(0, VC_INFO_FILE_MODE, &mode, sizeof mode), VC_INVALID_HANDLE);
+    EXPECT_EQ(vc_archive_info(0, kVcInfoFileMode, &mode, sizeof mode), kVcInvalidHandle);
 }
 
 TEST_F(VcOpen, HandlesBelongToTheirInstance)
 {
     rcs_testing::write_file("rcs/a.c", rcs_testing::rcs_archive("a\n"));
-    ASSERT_EQ(open("rcs/a.c", VC_OPEN_READ), 0);
+    ASSERT_EQ(open("rcs/a.c", kVcOpenRead), 0);
     vc_set_caller_identity(77);
-    EXPECT_EQ(vc_close_archive(handle), VC_INVALID_CALLER);
+    EXPECT_EQ(vc_close_archive(handle), kVcInvalidCaller);
     ASSERT_EQ(vc_init(), 0);
-    EXPECT_EQ(vc_close_archive(handle), VC_INVALID_HANDLE);
+    EXPECT_EQ(vc_close_archive(handle), kVcInvalidHandle);
     EXPECT_EQ(vc_term(), 0);
-    EXPECT_EQ(vc_term(), VC_INVALID_CALLER);
+    EXPECT_EQ(vc_term(), kVcInvalidCaller);
     vc_set_caller_identity(0);
     EXPECT_EQ(vc_close_archive(handle), 0);
 }
@@ -344,21 +344,21 @@ TEST_F(VcOpen, ArchiveInfoFileMode)
         {"rcs/loose.c", loose, 0, 0, 0644},
         {"rcs/zstrict.c", rcs_testing::compress_bytes(plain, 16), 0, 0, 0444},
         {"rcs/gzloose.c", rcs_testing::gzip_bytes(loose), 0, 0, 0644},
-        {"rcs/marked.c", kEncryptMarker + rcs_testing::encipher(plain), 19, VC_INCORRECT_PASSWORD, 0},
-        {"rcs/cut.c", loose.substr(0, 40), 0, VC_UNEXPECTED_EOF, 0},
-        {"rcs/bad.c", "head 1.1;\naccess ,;\n" + std::string(40, ' '), 0, VC_PARSE_ERROR, 0},
+        {"rcs/marked.c", kEncryptMarker + rcs_testing::encipher(plain), 19, kVcIncorrectPassword, 0},
+        {"rcs/cut.c", loose.substr(0, 40), 0, kVcUnexpectedEof, 0},
+        {"rcs/bad.c", "head 1.1;\naccess ,;\n" + std::string(40, ' '), 0, kVcParseError, 0},
     };
     for (const auto &c : cases) {
         rcs_testing::write_file(c.name, c.bytes);
         chmod(c.name, 0644);
         ASSERT_EQ(open(c.name), c.open_status) << c.name;
         std::uint16_t mode = 0;
-        EXPECT_EQ(vc_archive_info(handle, VC_INFO_FILE_MODE, &mode, sizeof mode), c.info_status) << c.name;
+        EXPECT_EQ(vc_archive_info(handle, kVcInfoFileMode, &mode, sizeof mode), c.info_status) << c.name;
         if (c.info_status == 0) {
             EXPECT_EQ(mode, c.mode) << c.name;
         }
-        EXPECT_EQ(vc_archive_info(handle, VC_INFO_FILE_MODE, &mode, 1), VC_BUFFER_TOO_SMALL);
-        EXPECT_EQ(vc_archive_info(handle, 65, &mode, sizeof mode), VC_INVALID_REQUEST);
+        EXPECT_EQ(vc_archive_info(handle, kVcInfoFileMode, &mode, 1), kVcBufferTooSmall);
+        EXPECT_EQ(vc_archive_info(handle, 65, &mode, sizeof mode), kVcInvalidRequest);
         vc_close_archive(handle);
     }
 }
@@ -370,8 +370,8 @@ TEST(VcInit, AllSlotsInUse)
         ASSERT_EQ(vc_init(), 0) << id;
     }
     vc_set_caller_identity(kVcInstanceSlots + 1);
-    EXPECT_EQ(vc_init(), VC_SLOTS_IN_USE);
-    EXPECT_EQ(vc_term(), VC_INVALID_CALLER);
+    EXPECT_EQ(vc_init(), kVcSlotsInUse);
+    EXPECT_EQ(vc_term(), kVcInvalidCaller);
     for (long id = 1; id <= kVcInstanceSlots; ++id) {
         vc_set_caller_identity(id);
         EXPECT_EQ(vc_term(), 0);
@@ -381,12 +381,12 @@ TEST(VcInit, AllSlotsInUse)
 
 TEST(VcInit, UnregisteredCaller)
 {
-    EXPECT_EQ(vc_open_archive("a", 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 2), VC_INVALID_CALLER);
-    EXPECT_EQ(vc_read_config("rcs.rc"), VC_INVALID_CALLER);
-    EXPECT_EQ(vc_set_option("a", "b"), VC_INVALID_CALLER);
+    EXPECT_EQ(vc_open_archive("a", 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 2), kVcInvalidCaller);
+    EXPECT_EQ(vc_read_config("rcs.rc"), kVcInvalidCaller);
+    EXPECT_EQ(vc_set_option("a", "b"), kVcInvalidCaller);
     ASSERT_EQ(vc_init(), 0);
-    EXPECT_EQ(vc_set_option(nullptr, "b"), VC_INVALID_ARGUMENT);
-    EXPECT_EQ(vc_set_option("Enforce", "b"), VC_INVALID_ARGUMENT);
+    EXPECT_EQ(vc_set_option(nullptr, "b"), kVcInvalidArgument);
+    EXPECT_EQ(vc_set_option("Enforce", "b"), kVcInvalidArgument);
     EXPECT_EQ(vc_term(), 0);
     EXPECT_STREQ(vc_get_option("rcspath", "dflt"), "dflt");
 }
@@ -400,7 +400,7 @@ TEST(VcInit, SystemFileUnderRootDir)
     ASSERT_EQ(vc_init(), 0);
     unsetenv("ROOTDIR");
     EXPECT_STREQ(vc_get_option("rcspath", ""), "/sys/%f");
-    EXPECT_EQ(vc_set_option("RCSPATH", "/env/%f"), VC_CONFIG_ENFORCED);
+    EXPECT_EQ(vc_set_option("RCSPATH", "/env/%f"), kVcConfigEnforced);
     EXPECT_STREQ(vc_get_option("rcspath", ""), "/sys/%f");
     EXPECT_FALSE(vc_test_option("century"));
     EXPECT_TRUE(vc_test_option("writeprotect"));

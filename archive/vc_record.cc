@@ -23,12 +23,12 @@ vc_archive *vc_caller_record(int handle, vc_instance **inst, int *status)
 {
     *inst = vc_find_caller();
     if (!*inst) {
-        *status = VC_INVALID_CALLER;
+        *status = kVcInvalidCaller;
         return nullptr;
     }
     vc_archive *rec = vc_record(**inst, handle);
     if (!rec)
-        *status = vc_set_status(*inst, VC_INVALID_HANDLE);
+        *status = vc_set_status(*inst, kVcInvalidHandle);
     return rec;
 }
 

@@ -32,7 +32,7 @@ vc_archive *vc_record(const vc_instance &inst, int handle);
 
 // How every operation on a handle begins: the calling program's record for
 // handle, with *inst set to its instance; or null with *status the status
-// to return (VC_INVALID_CALLER, or VC_INVALID_HANDLE already set in the
+// to return (kVcInvalidCaller, or kVcInvalidHandle already set in the
 // instance).
 vc_archive *vc_caller_record(int handle, vc_instance **inst, int *status);
 

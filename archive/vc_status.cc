@@ -131,7 +131,7 @@ constexpr status_text kTexts[] = {
 
 const char *text_of(int code)
 {
-    if (code == VC_DECOMPRESS_ERROR || code == VC_COMPRESS_ERROR)
+    if (code == kVcDecompressError || code == kVcCompressError)
         return vc_caller_codec_error(code);
     for (const status_text &entry : kTexts)
         if (entry.code == code)
@@ -144,14 +144,14 @@ const char *text_of(int code)
 int vc_status_text(int code, char *buf, std::size_t size)
 {
     if (!buf || size == 0)
-        return VC_INVALID_ARGUMENT;
+        return kVcInvalidArgument;
     const char *text = text_of(code);
     std::size_t length = std::strlen(text);
     if (length < size) {
         std::memcpy(buf, text, length + 1);
-        return VC_SUCCESS;
+        return kVcSuccess;
     }
     std::memcpy(buf, text, size - 1);
     buf[size - 1] = '\0';
-    return VC_BUFFER_TOO_SMALL;
+    return kVcBufferTooSmall;
 }

@@ -58,13 +58,13 @@ TEST(VcStatusText, UnlistedCodesAreCatastrophes)
 TEST(VcStatusText, BufferRule)
 {
     char buf[5];
-    EXPECT_EQ(vc_status_text(0, buf, sizeof buf), VC_BUFFER_TOO_SMALL);
+    EXPECT_EQ(vc_status_text(0, buf, sizeof buf), kVcBufferTooSmall);
     EXPECT_STREQ(buf, "Succ");
     char exact[8];
     EXPECT_EQ(vc_status_text(0, exact, sizeof exact), 0);
     EXPECT_STREQ(exact, "Success");
-    EXPECT_EQ(vc_status_text(0, nullptr, 10), VC_INVALID_ARGUMENT);
-    EXPECT_EQ(vc_status_text(0, buf, 0), VC_INVALID_ARGUMENT);
+    EXPECT_EQ(vc_status_text(0, nullptr, 10), kVcInvalidArgument);
+    EXPECT_EQ(vc_status_text(0, buf, 0), kVcInvalidArgument);
 }
 
 int discard_write(void * /*context*/, const void *, int count)
@@ -79,13 +79,13 @@ TEST(VcStatusText, CodecCodesCarryTheTextsOfTheStreamsThatFailed)
     ASSERT_NE(inst, nullptr);
     lzw_compressor failed, working;
     ASSERT_EQ(lzw_compress_open(failed, discard_write, nullptr, 17), -1);
-    vc_note_codec_error(VC_COMPRESS_ERROR, lzw_compress_error(failed));
+    vc_note_codec_error(kVcCompressError, lzw_compress_error(failed));
     ASSERT_EQ(lzw_compress_open(working, discard_write, nullptr, 12), 0);
-    EXPECT_EQ(text(VC_COMPRESS_ERROR), "bits must be from 9 to 16");
-    EXPECT_EQ(text(VC_DECOMPRESS_ERROR), "");
+    EXPECT_EQ(text(kVcCompressError), "bits must be from 9 to 16");
+    EXPECT_EQ(text(kVcDecompressError), "");
     lzw_compress_close(working, 0);
-    vc_note_codec_error(VC_COMPRESS_ERROR, lzw_compress_error(working));
-    EXPECT_EQ(text(VC_COMPRESS_ERROR), "");
+    vc_note_codec_error(kVcCompressError, lzw_compress_error(working));
+    EXPECT_EQ(text(kVcCompressError), "");
     vc_release_slot(inst);
     vc_set_caller_identity(0);
 }
@@ -143,7 +143,7 @@ TEST_F(VcReport, LongMessagesAreWhole)
 {
     std::string longname(4095, 'x');
     rcs_testing::captured_stream capture(vc_set_report_stream);
-    vc_report(VC_ARCHIVE_MISSING, "%s: Opening archive", longname.c_str());
+    vc_report(kVcArchiveMissing, "%s: Opening archive", longname.c_str());
     EXPECT_EQ(capture.take(), "vandrel: " + longname + ": Opening archive: Archive does not exist\n");
 }
 

@@ -55,8 +55,7 @@ constexpr auto kBusyPoll = std::chrono::milliseconds(20);
 // The archive is open in another run (denied to others, or locked).
 bool open_busy(int status)
 {
-    return status == VC_CANNOT_LOCK ||
-        (status == VC_CANNOT_OPEN_ARCHIVE && vc_caller_system_error() == EBUSY);
+    return status == kVcCannotLock || (status == kVcCannotOpenArchive && vc_caller_system_error() == EBUSY);
 }
 
 // The file mode to give the converted archive: the library's answer when
@@ -64,7 +63,7 @@ bool open_busy(int status)
 unsigned archive_mode(int handle)
 {
     std::uint16_t mode = 0;
-    if (vc_archive_info(handle, VC_INFO_FILE_MODE, &mode, sizeof mode) != VC_SUCCESS)
+    if (vc_archive_info(handle, kVcInfoFileMode, &mode, sizeof mode) != kVcSuccess)
         return kVandrelDefaultMode;
     return mode;
 }
@@ -76,19 +75,19 @@ int classify_and_convert(const char *name, int remaining_count, char *later[])
     std::string archive_name, working_name;
     int handle = 0;
     int status =
-        vc_open_archive(name, remaining_count, later, &archive_name, &working_name, &handle, VC_OPEN_UPDATE);
+        vc_open_archive(name, remaining_count, later, &archive_name, &working_name, &handle, kVcOpenUpdate);
     if (open_busy(status))
         return kRewriteBusy;
     switch (status) {
-    case VC_SUCCESS:
+    case kVcSuccess:
         vc_report(0, "%s: Archive is not encrypted.", archive_name.c_str());
         vc_close_archive(handle);
         return 0;
-    case VC_ENCRYPTED_FILE:
+    case kVcEncryptedFile:
         vc_report(0, "%s: Archive has new encryption format.", archive_name.c_str());
         vc_close_archive(handle);
         return 0;
-    case VC_NOT_VC_FILE: {
+    case kVcNotVcFile: {
         unsigned mode = archive_mode(handle);
         if (handle)
             vc_close_archive(handle);
@@ -99,7 +98,7 @@ int classify_and_convert(const char *name, int remaining_count, char *later[])
         if (!host_may_follow(name))
             return vc_report(0, "%s: %s", name, host_link_refusal());
         // A directory maps to no archive of its own.
-        if (status == VC_ARCHIVE_MISSING && host_is_dir(name))
+        if (status == kVcArchiveMissing && host_is_dir(name))
             return vc_report(0, "%s: Opening archive: Is a directory", name);
         return vc_report(status, "%s: Opening archive", name);
     }
@@ -119,7 +118,7 @@ int convert_archive(const char *name, int remaining_count, char *later[])
             return result;
         if (std::chrono::steady_clock::now() >= deadline) {
             vc_note_system_error(EBUSY);
-            return vc_report(VC_CANNOT_OPEN_ARCHIVE, "%s: Opening archive", name);
+            return vc_report(kVcCannotOpenArchive, "%s: Opening archive", name);
         }
         std::this_thread::sleep_for(kBusyPoll);
     }
@@ -135,7 +134,7 @@ int vandrel_main(int argc, char *argv[])
         return 1;
     if (argc <= first)
         return vc_report(0, "No files provided");
-    if (vc_init() != VC_SUCCESS)
+    if (vc_init() != kVcSuccess)
         return vc_report(0, "Bad init");
     vc_read_found_config(kLocalConfig);
     for (const char *variable : kEnvironmentOptions)

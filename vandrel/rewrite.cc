@@ -137,23 +137,23 @@ int setup_codecs(rewrite_job &r)
     std::size_t n = std::fread(head, 1, sizeof head, r.input);
     rewind_input(r);
     if (!compress_magic(head, n))
-        return VC_SUCCESS;
+        return kVcSuccess;
     int maxbits = head[2] & kLzwBitsMask;
     if (lzw_expand_open(r.expander, default_read, &r) != 1) {
-        vc_note_codec_error(VC_DECOMPRESS_ERROR, lzw_expand_error(r.expander));
-        return VC_DECOMPRESS_ERROR;
+        vc_note_codec_error(kVcDecompressError, lzw_expand_error(r.expander));
+        return kVcDecompressError;
     }
     if (lzw_compress_open(r.compressor, default_write, &r, maxbits) != 0) {
-        vc_note_codec_error(VC_COMPRESS_ERROR, lzw_compress_error(r.compressor));
+        vc_note_codec_error(kVcCompressError, lzw_compress_error(r.compressor));
         lzw_expand_close(r.expander, 0);
-        return VC_COMPRESS_ERROR;
+        return kVcCompressError;
     }
     r.read_bytes = expanded_read;
     r.write_bytes = compressed_write;
     r.codecs_started = true;
     output_thread_start(r.output_thread, stream_write, &r);
     r.output_threaded = true;
-    return VC_SUCCESS;
+    return kVcSuccess;
 }
 
 void finish_codecs(rewrite_job &r)
@@ -300,12 +300,12 @@ bool copy_archive(rewrite_job &r, const std::string &shown, const std::string &t
     bool result = true;
     if (std::ferror(r.input) || !copied) {
         vc_note_system_error(r.read_errno);
-        vc_report(VC_ARCHIVE_READ_ERROR, "%s: ", shown.c_str());
+        vc_report(kVcArchiveReadError, "%s: ", shown.c_str());
         result = false;
     }
     vc_note_system_error(0);
     if (!close_output(r)) {
-        vc_report(VC_TEMP_WRITE_ERROR, "%s: ", temp.c_str());
+        vc_report(kVcTempWriteError, "%s: ", temp.c_str());
         result = false;
     }
     return result;

@@ -24,7 +24,7 @@ TEST_F(CipherArchive, OldFormConvertedByVandrelOpensWithThePassword)
     fs::path lzw = put("oldz.txt", through(old_form, {"compress", "-f", "-c"}));
 
     int handle = 0;
-    ASSERT_EQ(open(plain, &handle), VC_NOT_VC_FILE);
+    ASSERT_EQ(open(plain, &handle), kVcNotVcFile);
     ASSERT_EQ(rcs_testing::run_program({VANDREL_PATH, plain, lzw}).status, 0);
     EXPECT_EQ(read_file(plain), concat(kMarkerBytes, old_form));
     expect_password_rules(plain);

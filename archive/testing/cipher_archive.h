@@ -129,7 +129,7 @@ protected:
         char archive_name[256];
         char working_name[256];
         return vc_open_archive(path.c_str(), 0, nullptr, archive_name, sizeof archive_name, working_name,
-                               sizeof working_name, handle, VC_OPEN_READ);
+                               sizeof working_name, handle, kVcOpenRead);
     }
 
     int attach(int handle, const char *password)
@@ -141,7 +141,7 @@ protected:
     int info(int handle)
     {
         std::uint16_t mode = 0;
-        return vc_archive_info(handle, VC_INFO_FILE_MODE, &mode, sizeof mode);
+        return vc_archive_info(handle, kVcInfoFileMode, &mode, sizeof mode);
     }
 
     // The whole text through the handle: header, deltatexts, structure.
@@ -150,7 +150,7 @@ protected:
         text_reading result;
         vc_archive *rec = vc_record(*vc_find_caller(), handle);
         if (!rec) {
-            result.status = VC_INVALID_HANDLE;
+            result.status = kVcInvalidHandle;
             return result;
         }
         archive_text_stream stream;
@@ -187,13 +187,13 @@ protected:
         ASSERT_EQ(plain.status, 0);
 
         int handle = 0;
-        ASSERT_EQ(open(path, &handle), VC_ENCRYPTED_FILE);
-        EXPECT_EQ(info(handle), VC_INCORRECT_PASSWORD);
-        EXPECT_EQ(read_text(handle).status, VC_INCORRECT_PASSWORD);
+        ASSERT_EQ(open(path, &handle), kVcEncryptedFile);
+        EXPECT_EQ(info(handle), kVcIncorrectPassword);
+        EXPECT_EQ(read_text(handle).status, kVcIncorrectPassword);
 
-        EXPECT_EQ(attach(handle, "wrong pw"), VC_INCORRECT_PASSWORD);
+        EXPECT_EQ(attach(handle, "wrong pw"), kVcIncorrectPassword);
         EXPECT_EQ(crypt_key_find(handle), nullptr);
-        EXPECT_EQ(info(handle), VC_INCORRECT_PASSWORD);
+        EXPECT_EQ(info(handle), kVcIncorrectPassword);
 
         ASSERT_EQ(attach(handle, kPassword), 0);
         EXPECT_EQ(info(handle), 0);
@@ -207,11 +207,11 @@ protected:
         // A second reading starts from counter 0 again.
         EXPECT_EQ(read_text(handle).texts, plain.texts);
 
-        EXPECT_EQ(attach(handle, "wrong pw"), VC_INCORRECT_PASSWORD);
-        EXPECT_EQ(read_text(handle).status, VC_INCORRECT_PASSWORD);
+        EXPECT_EQ(attach(handle, "wrong pw"), kVcIncorrectPassword);
+        EXPECT_EQ(read_text(handle).status, kVcIncorrectPassword);
         ASSERT_EQ(attach(handle, kPassword), 0);
         EXPECT_EQ(vc_detach_password(handle), 0);
-        EXPECT_EQ(info(handle), VC_INCORRECT_PASSWORD);
+        EXPECT_EQ(info(handle), kVcIncorrectPassword);
         EXPECT_EQ(vc_close_archive(handle), 0);
     }
 
