@@ -143,10 +143,10 @@ int entry_access(archive_scanner &s, std::vector<std::string> &out)
 int entry_format(archive_scanner &s, archive_header &header)
 {
     header.has_format = true;
-    if (maybe_word(s, rcs_format_binary)) {
+    if (maybe_word(s, kRcsFormatBinary)) {
         header.binary = true;
     } else {
-        maybe_word(s, rcs_format_text);
+        maybe_word(s, kRcsFormatText);
     }
     return must_semicolon(s);
 }

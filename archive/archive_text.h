@@ -4,7 +4,7 @@
 //
 // The parser stops at the first fault and returns its status; the scanner
 // keeps that status, so every later call returns it again:
-//   31  a word longer than rcs_max_word (2048 characters), a missing or
+//   31  a word longer than kRcsMaxWord (2048 characters), a missing or
 //       unexpected keyword, word, number or separator (the old `crypt` text
 //       included); the keywords are those of format/keywords.h
 //   32  a second delta node for the same revision

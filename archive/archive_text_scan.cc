@@ -72,7 +72,7 @@ void scan_word(archive_scanner &s)
 {
     s.token.kind = archive_token_kind::word;
     while (is_word_char(peek_byte(s))) {
-        if (s.token.text.size() == rcs_max_word) {
+        if (s.token.text.size() == kRcsMaxWord) {
             scan_fault(s, kVcParseError);
             return;
         }

@@ -127,7 +127,7 @@ TEST(ArchiveText, ReadsWhatTheWritersWrite)
     size_t size = 0;
     std::FILE *out = open_memstream(&buf, &size);
     rcs_admin admin;
-    admin.layout = rcs_tolmach_compat_layout;
+    admin.layout = kRcsTolmachCompatLayout;
     admin.head = "1.2";
     admin.branch = "1.1.1";
     admin.access = "alice bob";
@@ -166,7 +166,7 @@ TEST(ArchiveText, ReadsWhatTheWritersWrite)
     ASSERT_EQ(p.header.deltas.size(), 3u);
     EXPECT_EQ(p.header.deltas[1].date, "93.05.17.10.20.30");
     EXPECT_EQ(p.header.deltas[1].author, "bob");
-    EXPECT_EQ(p.header.deltas[1].state, rcs_state_exp);
+    EXPECT_EQ(p.header.deltas[1].state, kRcsStateExp);
     EXPECT_EQ(p.header.deltas[1].branches, (std::vector<std::string> {"1.1.1.1"}));
     EXPECT_EQ(p.header.deltas[0].next, "1.1");
     EXPECT_EQ(p.header.desc, "about @ it\n");
@@ -187,7 +187,7 @@ TEST(ArchiveText, ArchiveWithoutRevisions)
 
 TEST(ArchiveText, WordLengthLimit)
 {
-    std::string longest(rcs_max_word, 'u');
+    std::string longest(kRcsMaxWord, 'u');
     std::string base = "head;\naccess ";
     EXPECT_EQ(parse(base + longest + ";\nsymbols;\nlocks;\ndesc\n@@\n").status, 0);
     EXPECT_EQ(parse(base + longest + "u;\nsymbols;\nlocks;\ndesc\n@@\n").status, 31);

@@ -110,11 +110,11 @@ TEST(BuildArchivePath, OnlyTheHostLimitsTheLength)
 {
     diag_set_program("tolmach");
     path_list list = path_list_parse("t", "/arch/%f");
-    const std::string component(host_name_max, 'n');
+    const std::string component(kHostNameMax, 'n');
     std::string longest = "/arch/";
-    while (longest.size() + 1 + component.size() <= host_path_max)
+    while (longest.size() + 1 + component.size() <= kHostPathMax)
         longest += component + "/";
-    longest += std::string(host_path_max - longest.size(), 'n');
+    longest += std::string(kHostPathMax - longest.size(), 'n');
     struct {
         std::string work, expected;
     } fits[] = {
@@ -128,13 +128,13 @@ TEST(BuildArchivePath, OnlyTheHostLimitsTheLength)
     }
     path_list whole = path_list_parse("t", "%d/%f");
     ASSERT_EQ(build_archive_path(whole[0], longest.c_str(), &path, 0), 1);
-    EXPECT_EQ(path.size(), host_path_max);
+    EXPECT_EQ(path.size(), kHostPathMax);
 
     // Past either limit: an error with the host's reason that fails this
     // name only, and a directory that is not made.
     const std::string too_long = "tolmach: Path to RCS directory too long: File name too long\n";
     rcs_testing::scratch_dir dir;
-    const std::string long_dir = dir.path() + "/" + std::string(host_name_max + 1, 'd');
+    const std::string long_dir = dir.path() + "/" + std::string(kHostNameMax + 1, 'd');
     struct {
         path_list entry;
         std::string work;

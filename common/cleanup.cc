@@ -44,7 +44,7 @@ void restore_interrupts()
 
 void cleanup_register(const std::string &path)
 {
-    host_guard_add(host_cwd_fd, path);
+    host_guard_add(kHostCwdFd, path);
 }
 
 void cleanup_register_at(int dir, const std::string &name)
@@ -54,7 +54,7 @@ void cleanup_register_at(int dir, const std::string &name)
 
 void cleanup_forget(const std::string &path)
 {
-    host_guard_forget(host_cwd_fd, path);
+    host_guard_forget(kHostCwdFd, path);
 }
 
 void cleanup_forget_at(int dir, const std::string &name)

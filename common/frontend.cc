@@ -27,7 +27,7 @@ struct given_option {
 
 const option_letter *find_letter(const converter_face &face, char letter)
 {
-    for (const option_letter &l : front_end_letters)
+    for (const option_letter &l : kFrontEndLetters)
         if (l.letter == letter)
             return &l;
     for (const option_letter &l : face.letters)

@@ -36,7 +36,7 @@ struct option_letter {
 // The letters every converter has and the front end applies itself: -F
 // (a list file of input names), -O (no local rcs.rc) and -Y (a named
 // configuration file instead).
-inline constexpr option_letter front_end_letters[] = {
+inline constexpr option_letter kFrontEndLetters[] = {
     {'F', option_kind::value},
     {'O', option_kind::flag},
     {'Y', option_kind::value},
@@ -48,7 +48,7 @@ struct converter_face {
     int config_program; // its key in the program table of rcs.rc
     const char *help; // the answer to --help
     const char *usage; // the usage line
-    std::span<const option_letter> letters; // its own letters, beside front_end_letters
+    std::span<const option_letter> letters; // its own letters, beside kFrontEndLetters
     const char *unknown_option; // "%s": the option
     const char *unknown_option_in; // "%s": the option, then the file that configured it
     bool shows_whole_argument; // the unknown option as written, else the letter with its dash

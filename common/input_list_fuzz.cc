@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (names.empty() || names.back() != "S.Command/Line.C")
         std::abort();
     for (const std::string &name : names) {
-        if (name.size() > list_line_max)
+        if (name.size() > kListLineMax)
             std::abort();
         path_list_parse("fuzz", name.c_str());
     }

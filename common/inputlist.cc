@@ -21,7 +21,7 @@ bool blank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// A name of a list file, and whether it runs past list_line_max
+// A name of a list file, and whether it runs past kListLineMax
 // characters (of such a name only so much is held).
 struct list_name {
     std::string text;
@@ -30,7 +30,7 @@ struct list_name {
 
 void add_char(list_name *name, char c)
 {
-    if (name->text.size() < list_line_max)
+    if (name->text.size() < kListLineMax)
         name->text += c;
     else
         name->too_long = true;
@@ -66,7 +66,7 @@ public:
         ++number_;
         if (name.too_long)
             diag_error(0, "%s %lu of list file %s is longer than %lu characters", unit_, number_,
-                       list_.c_str(), static_cast<unsigned long>(list_line_max));
+                       list_.c_str(), static_cast<unsigned long>(kListLineMax));
         else if (!name.text.empty())
             names_->push_back(host_name_as_given(name.text));
     }

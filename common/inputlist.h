@@ -15,7 +15,7 @@ using list_files = std::vector<std::string>;
 // Longest list-file line kept as a name: the host opens no longer path.
 // A longer line is reported (an error) and gives no name; only so much of
 // it is held, however long it runs.
-inline constexpr std::size_t list_line_max = host_path_max;
+inline constexpr std::size_t kListLineMax = kHostPathMax;
 
 // Names from the list files first (one per line, as written, blanks
 // around them removed; in a list that holds a NUL byte, each name ends at

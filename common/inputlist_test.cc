@@ -45,7 +45,7 @@ TEST(InputList, ListFileLines)
 {
     rcs_testing::scratch_dir dir;
     std::string line100(100, 'n');
-    std::string longest(list_line_max, 'n');
+    std::string longest(kListLineMax, 'n');
     struct {
         const char *label;
         std::string content;
@@ -80,8 +80,8 @@ TEST(InputList, TooLongLineIsAnErrorAndNoName)
     diag_set_program("tolmach");
     rcs_testing::scratch_dir dir;
     std::string list = dir.write("list",
-                                 "s.a\n" + std::string(list_line_max, 'n') + " x\n" +
-                                     std::string(3 * list_line_max, 'n') + "\ns.b\n");
+                                 "s.a\n" + std::string(kListLineMax, 'n') + " x\n" +
+                                     std::string(3 * kListLineMax, 'n') + "\ns.b\n");
     int errors = diag_error_count();
     std::string err;
     EXPECT_EQ(build({list}, {}, &err), (name_list {"s.a", "s.b"}));
@@ -90,11 +90,11 @@ TEST(InputList, TooLongLineIsAnErrorAndNoName)
     EXPECT_EQ(diag_error_count(), errors + 2);
 
     // So in a list of NUL-ended names, counted by name.
-    std::string longest(list_line_max, 'n');
+    std::string longest(kListLineMax, 'n');
     list = dir.write("list0", longest + '\0' + longest + "x" + '\0' + "s.b");
     EXPECT_EQ(build({list}, {}, &err), (name_list {longest, "s.b"}));
     EXPECT_EQ(err,
-              "tolmach: name 2 of list file " + list + " is longer than " + std::to_string(list_line_max) +
+              "tolmach: name 2 of list file " + list + " is longer than " + std::to_string(kListLineMax) +
                   " characters\n");
 }
 

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr const char *eastern = tz_eastern;
-constexpr const char *sydney = tz_sydney;
+constexpr const char *kEastern = kTzEastern;
+constexpr const char *kSydney = kTzSydney;
 
 TEST(UtcDate, ConvertsLocalTimesOfAZone)
 {
@@ -17,27 +17,27 @@ TEST(UtcDate, ConvertsLocalTimesOfAZone)
         rcs_date local, utc;
         const char *what;
     } cases[] = {
-        {eastern, {1998, 1, 15, 10, 0, 0}, {1998, 1, 15, 15, 0, 0}, "winter"},
-        {eastern, {2024, 7, 4, 12, 0, 0}, {2024, 7, 4, 16, 0, 0}, "summer"},
-        {eastern, {1999, 12, 31, 22, 30, 0}, {2000, 1, 1, 3, 30, 0}, "into the next year"},
-        {eastern, {2024, 2, 28, 21, 0, 59}, {2024, 2, 29, 2, 0, 59}, "onto a leap day"},
-        {eastern, {1969, 12, 31, 20, 0, 0}, {1970, 1, 1, 1, 0, 0}, "before 1970"},
-        {eastern, {2068, 6, 1, 0, 0, 0}, {2068, 6, 1, 4, 0, 0}, "after 2038"},
+        {kEastern, {1998, 1, 15, 10, 0, 0}, {1998, 1, 15, 15, 0, 0}, "winter"},
+        {kEastern, {2024, 7, 4, 12, 0, 0}, {2024, 7, 4, 16, 0, 0}, "summer"},
+        {kEastern, {1999, 12, 31, 22, 30, 0}, {2000, 1, 1, 3, 30, 0}, "into the next year"},
+        {kEastern, {2024, 2, 28, 21, 0, 59}, {2024, 2, 29, 2, 0, 59}, "onto a leap day"},
+        {kEastern, {1969, 12, 31, 20, 0, 0}, {1970, 1, 1, 1, 0, 0}, "before 1970"},
+        {kEastern, {2068, 6, 1, 0, 0, 0}, {2068, 6, 1, 4, 0, 0}, "after 2038"},
         // Clock forward on 2024-03-10 at 02:00: the skipped hour is read on
         // winter time, so it lands just after the change.
-        {eastern, {2024, 3, 10, 1, 59, 59}, {2024, 3, 10, 6, 59, 59}, "last second before the gap"},
-        {eastern, {2024, 3, 10, 2, 0, 0}, {2024, 3, 10, 7, 0, 0}, "start of the gap"},
-        {eastern, {2024, 3, 10, 2, 30, 0}, {2024, 3, 10, 7, 30, 0}, "inside the gap"},
-        {eastern, {2024, 3, 10, 3, 0, 0}, {2024, 3, 10, 7, 0, 0}, "first time after the gap"},
+        {kEastern, {2024, 3, 10, 1, 59, 59}, {2024, 3, 10, 6, 59, 59}, "last second before the gap"},
+        {kEastern, {2024, 3, 10, 2, 0, 0}, {2024, 3, 10, 7, 0, 0}, "start of the gap"},
+        {kEastern, {2024, 3, 10, 2, 30, 0}, {2024, 3, 10, 7, 30, 0}, "inside the gap"},
+        {kEastern, {2024, 3, 10, 3, 0, 0}, {2024, 3, 10, 7, 0, 0}, "first time after the gap"},
         // Clock back on 2024-11-03 at 02:00: the repeated hour is its first
         // occurrence, still on summer time.
-        {eastern, {2024, 11, 3, 0, 59, 59}, {2024, 11, 3, 4, 59, 59}, "before the repeated hour"},
-        {eastern, {2024, 11, 3, 1, 0, 0}, {2024, 11, 3, 5, 0, 0}, "start of the repeated hour"},
-        {eastern, {2024, 11, 3, 1, 59, 59}, {2024, 11, 3, 5, 59, 59}, "end of the repeated hour"},
-        {eastern, {2024, 11, 3, 2, 0, 0}, {2024, 11, 3, 7, 0, 0}, "after the repeated hour"},
-        {sydney, {2024, 1, 1, 9, 0, 0}, {2023, 12, 31, 22, 0, 0}, "east of UTC, into the year before"},
-        {sydney, {2024, 10, 6, 2, 30, 0}, {2024, 10, 5, 16, 30, 0}, "east of UTC, in the gap"},
-        {sydney, {2024, 4, 7, 2, 30, 0}, {2024, 4, 6, 15, 30, 0}, "east of UTC, repeated hour"},
+        {kEastern, {2024, 11, 3, 0, 59, 59}, {2024, 11, 3, 4, 59, 59}, "before the repeated hour"},
+        {kEastern, {2024, 11, 3, 1, 0, 0}, {2024, 11, 3, 5, 0, 0}, "start of the repeated hour"},
+        {kEastern, {2024, 11, 3, 1, 59, 59}, {2024, 11, 3, 5, 59, 59}, "end of the repeated hour"},
+        {kEastern, {2024, 11, 3, 2, 0, 0}, {2024, 11, 3, 7, 0, 0}, "after the repeated hour"},
+        {kSydney, {2024, 1, 1, 9, 0, 0}, {2023, 12, 31, 22, 0, 0}, "east of UTC, into the year before"},
+        {kSydney, {2024, 10, 6, 2, 30, 0}, {2024, 10, 5, 16, 30, 0}, "east of UTC, in the gap"},
+        {kSydney, {2024, 4, 7, 2, 30, 0}, {2024, 4, 6, 15, 30, 0}, "east of UTC, repeated hour"},
         {"IST-5:30", {2000, 1, 1, 5, 0, 0}, {1999, 12, 31, 23, 30, 0}, "half-hour offset"},
         {"UTC0", {1987, 6, 5, 4, 3, 2}, {1987, 6, 5, 4, 3, 2}, "UTC itself"},
         // The zone database's own history: summer time began on April 5 in
@@ -54,7 +54,7 @@ TEST(UtcDate, ConvertsLocalTimesOfAZone)
 
 TEST(UtcDate, RefusesFieldsOutOfRange)
 {
-    scoped_tz tz(eastern);
+    scoped_tz tz(kEastern);
     const rcs_date bad[] = {
         {1995, 0, 1, 0, 0, 0},  {1995, 13, 1, 0, 0, 0}, {1995, 4, 31, 0, 0, 0}, {1995, 2, 29, 0, 0, 0},
         {1900, 2, 29, 0, 0, 0}, {1995, 1, 0, 0, 0, 0},  {1995, 1, 1, 24, 0, 0}, {1995, 1, 1, 0, 60, 0},

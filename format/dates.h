@@ -13,7 +13,7 @@ struct rcs_date {
 };
 
 // Longest date text, NUL included ("yyyy.mm.dd.hh.mm.ss").
-inline constexpr std::size_t rcs_date_size = 20;
+inline constexpr std::size_t kRcsDateSize = 20;
 
 // The date text.  Fields outside their range are written as they are
 // (wider when they need it), so nothing is cut off silently.

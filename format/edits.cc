@@ -2,13 +2,13 @@
 
 int rcs_write_add(std::FILE *out, long n, long k)
 {
-    std::fprintf(out, rcs_add_format, n, k);
+    std::fprintf(out, kRcsAddFormat, n, k);
     return std::ferror(out) ? -1 : 0;
 }
 
 int rcs_write_delete(std::FILE *out, long n, long k)
 {
-    std::fprintf(out, rcs_delete_format, n, k);
+    std::fprintf(out, kRcsDeleteFormat, n, k);
     return std::ferror(out) ? -1 : 0;
 }
 
@@ -28,7 +28,7 @@ bool parse_number(std::string_view text, std::size_t &pos, char stop, std::int64
     value = 0;
     while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
         value = value * 10 + (text[pos++] - '0');
-    if (pos == start || pos - start > rcs_edit_digits)
+    if (pos == start || pos - start > kRcsEditDigits)
         return false;
     if (stop == '\0')
         return pos == text.size();

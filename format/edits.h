@@ -9,8 +9,8 @@
 
 // Edit-script commands: add k lines (or bytes) after line n; delete k
 // lines (or bytes) starting with line n.
-inline constexpr const char rcs_add_format[] = "a%ld %ld\n";
-inline constexpr const char rcs_delete_format[] = "d%ld %ld\n";
+inline constexpr const char kRcsAddFormat[] = "a%ld %ld\n";
+inline constexpr const char kRcsDeleteFormat[] = "d%ld %ld\n";
 
 // Write one command; return 0, or -1 when the stream has its error set.
 int rcs_write_add(std::FILE *out, long n, long k);
@@ -27,9 +27,9 @@ struct rcs_edit {
 };
 
 // The numbers of a command read back have at most this many digits, so
-// that a command line is never longer than rcs_edit_line_max.
-inline constexpr std::size_t rcs_edit_digits = 18;
-inline constexpr std::size_t rcs_edit_line_max = 1 + rcs_edit_digits + 1 + rcs_edit_digits;
+// that a command line is never longer than kRcsEditLineMax.
+inline constexpr std::size_t kRcsEditDigits = 18;
+inline constexpr std::size_t kRcsEditLineMax = 1 + kRcsEditDigits + 1 + kRcsEditDigits;
 
 // Reads one command line, without its line feed; false when the line is
 // no command (another letter, a number missing, too long or not decimal,

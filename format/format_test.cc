@@ -133,7 +133,7 @@ TEST(RcsFormat, Dates)
     for (const auto &c : cases) {
         std::string text = rcs_format_date(c.date);
         EXPECT_EQ(text, c.expected);
-        EXPECT_LT(text.size(), rcs_date_size);
+        EXPECT_LT(text.size(), kRcsDateSize);
     }
 }
 

@@ -27,28 +27,28 @@ enum class rcs_keyword {
     text,
 };
 
-inline constexpr std::string_view rcs_keyword_names[] = {
+inline constexpr std::string_view kRcsKeywordNames[] = {
     "head", "branch", "access", "symbols",  "locks", "strict", "comment", "expand", "format",
     "date", "author", "state",  "branches", "next",  "ext",    "desc",    "log",    "text",
 };
-static_assert(std::size(rcs_keyword_names) == static_cast<std::size_t>(rcs_keyword::text) + 1);
+static_assert(std::size(kRcsKeywordNames) == static_cast<std::size_t>(rcs_keyword::text) + 1);
 
 constexpr std::string_view rcs_keyword_name(rcs_keyword keyword)
 {
-    return rcs_keyword_names[static_cast<std::size_t>(keyword)];
+    return kRcsKeywordNames[static_cast<std::size_t>(keyword)];
 }
 
 // The values of the format entry, of the expand entry (keywords never
 // expanded: a text kept as it is, or bytes kept byte for byte), and the
 // state of every delta written.
-inline constexpr std::string_view rcs_format_binary = "binary";
-inline constexpr std::string_view rcs_format_text = "text";
-inline constexpr std::string_view rcs_expand_old = "o";
-inline constexpr std::string_view rcs_expand_binary = "b";
-inline constexpr std::string_view rcs_state_exp = "Exp";
+inline constexpr std::string_view kRcsFormatBinary = "binary";
+inline constexpr std::string_view kRcsFormatText = "text";
+inline constexpr std::string_view kRcsExpandOld = "o";
+inline constexpr std::string_view kRcsExpandBinary = "b";
+inline constexpr std::string_view kRcsStateExp = "Exp";
 
 // Longest word of the archive text.
-inline constexpr std::size_t rcs_max_word = 2048;
+inline constexpr std::size_t kRcsMaxWord = 2048;
 
 // A byte that a word of the archive text (an author, an access-list name)
 // may hold: printable, no blank, none of , : ; @.

@@ -80,10 +80,10 @@ int rcs_write_admin(std::FILE *out, const rcs_admin &a)
     put(out, ";\n");
     if (a.layout.expand) {
         put_keyword(out, rcs_keyword::expand);
-        put_string(out, a.binary ? rcs_expand_binary : rcs_expand_old);
+        put_string(out, a.binary ? kRcsExpandBinary : kRcsExpandOld);
         put(out, ";\n");
     } else if (a.binary) {
-        put_entry(out, rcs_keyword::format, rcs_format_binary);
+        put_entry(out, rcs_keyword::format, kRcsFormatBinary);
     }
     std::putc('\n', out);
     return status(out);
@@ -103,7 +103,7 @@ int rcs_write_delta_node(std::FILE *out, const rcs_delta_node &node)
     put(out, ";  ");
     put(out, rcs_keyword_name(rcs_keyword::state));
     std::putc(' ', out);
-    put(out, rcs_state_exp);
+    put(out, kRcsStateExp);
     put(out, ";\n");
     put_keyword(out, rcs_keyword::branches);
     const char *sep = "";

@@ -31,11 +31,11 @@ struct rcs_layout {
 };
 
 // tolmach's and birrow's layout.
-inline constexpr rcs_layout rcs_plain_layout {true, false};
+inline constexpr rcs_layout kRcsPlainLayout {true, false};
 // tolmach's with rcscompat, for the readers of CVS-style tools.
-inline constexpr rcs_layout rcs_tolmach_compat_layout {false, true};
+inline constexpr rcs_layout kRcsTolmachCompatLayout {false, true};
 // birrow's with rcscompat.
-inline constexpr rcs_layout rcs_birrow_compat_layout {false, false};
+inline constexpr rcs_layout kRcsBirrowCompatLayout {false, false};
 
 struct rcs_admin {
     rcs_layout layout;

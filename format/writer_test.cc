@@ -37,7 +37,7 @@ TEST(RcsWriter, AdminSectionInEachLayout)
     birrow.comment = "@ ";
 
     rcs_admin compat;
-    compat.layout = rcs_tolmach_compat_layout;
+    compat.layout = kRcsTolmachCompatLayout;
     compat.head = "1.2";
     compat.symbols = {{"sccs_1_1_1", "1.1.0.1"}};
     compat.comment = "# ";
@@ -47,7 +47,7 @@ TEST(RcsWriter, AdminSectionInEachLayout)
     compat_binary.binary = true;
 
     rcs_admin birrow_compat = compat;
-    birrow_compat.layout = rcs_birrow_compat_layout;
+    birrow_compat.layout = kRcsBirrowCompatLayout;
     birrow_compat.binary = true;
 
     struct {

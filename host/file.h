@@ -62,7 +62,7 @@ int host_remove(const char *name);
 std::string host_getcwd();
 
 // The current directory as the directory of a descriptor-relative call.
-inline constexpr int host_cwd_fd = AT_FDCWD;
+inline constexpr int kHostCwdFd = AT_FDCWD;
 
 // Descriptor-relative services: name is one component (or ".") in the
 // directory open on dir, used as it is (no host_path, no link followed).

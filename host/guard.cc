@@ -35,7 +35,7 @@ void on_signal(int sig)
 void arm()
 {
     host_set_signal_action(SIGINT, interrupt_was_ignored ? SIG_IGN : on_signal);
-    for (int sig : host_interrupt_signals)
+    for (int sig : kHostInterruptSignals)
         if (sig != SIGINT)
             host_set_signal_action(sig, on_signal);
 }
@@ -55,7 +55,7 @@ void host_guard_catch(void (*end)(int sig))
 
 void host_guard_ignore_signals()
 {
-    for (int sig : host_interrupt_signals)
+    for (int sig : kHostInterruptSignals)
         host_set_signal_action(sig, SIG_IGN);
 }
 

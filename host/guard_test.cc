@@ -36,7 +36,7 @@ protected:
 // when the program asks for it.
 TEST_F(HostGuardTest, InterruptRemovesTheGuardedFilesAndEndsTheRun)
 {
-    for (int sig : host_interrupt_signals) {
+    for (int sig : kHostInterruptSignals) {
         std::string kept = dir_.write("kept", "whole");
         std::string named = dir_.write("named", "part");
         std::string temp_name;
@@ -47,7 +47,7 @@ TEST_F(HostGuardTest, InterruptRemovesTheGuardedFilesAndEndsTheRun)
                 host_guarded_file temp;
                 if (temp.create_temp(dir_fd_.fd(), "g1") < 0)
                     std::exit(2);
-                host_guard_add(host_cwd_fd, named);
+                host_guard_add(kHostCwdFd, named);
                 host_guarded_file whole;
                 whole.guard(dir_fd_.fd(), "kept");
                 whole.forget();
@@ -65,7 +65,7 @@ TEST_F(HostGuardTest, InterruptRemovesTheGuardedFilesAndEndsTheRun)
     EXPECT_EXIT(
         {
             host_guard_catch(host_signal_default_and_raise);
-            host_guard_add(host_cwd_fd, named);
+            host_guard_add(kHostCwdFd, named);
             raise(SIGTERM);
             std::exit(0);
         },
@@ -109,9 +109,9 @@ TEST_F(HostGuardTest, FailureRemovesSuccessForgets)
     }
     EXPECT_TRUE(file_exists(dir_ / "final"));
     std::string a = dir_.write("a", ""), b = dir_.write("b", "");
-    host_guard_add(host_cwd_fd, a);
-    host_guard_add(host_cwd_fd, b);
-    host_guard_forget(host_cwd_fd, b);
+    host_guard_add(kHostCwdFd, a);
+    host_guard_add(kHostCwdFd, b);
+    host_guard_forget(kHostCwdFd, b);
     host_guard_remove_all();
     EXPECT_FALSE(file_exists(a));
     EXPECT_TRUE(file_exists(b));

@@ -93,12 +93,12 @@ std::string host_directory_of(std::string_view name)
 
 bool host_path_fits(std::string_view name)
 {
-    bool fits = name.size() <= host_path_max;
+    bool fits = name.size() <= kHostPathMax;
     for (std::size_t start = 0; fits && start < name.size();) {
         std::size_t end = start;
         while (end < name.size() && !host_is_separator(name[end]))
             ++end;
-        fits = end - start <= host_name_max;
+        fits = end - start <= kHostNameMax;
         start = end + 1;
     }
     if (!fits)

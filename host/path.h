@@ -53,13 +53,13 @@ std::size_t host_dos_final_component(std::string_view name);
 std::string host_directory_of(std::string_view name);
 
 // The host's limits on a name, the only ones it has: a component of at
-// most host_name_max bytes, a whole path of at most host_path_max bytes
+// most kHostNameMax bytes, a whole path of at most kHostPathMax bytes
 // (PATH_MAX counts the terminating NUL).
-inline constexpr std::size_t host_name_max = NAME_MAX;
-inline constexpr std::size_t host_path_max = PATH_MAX - 1;
+inline constexpr std::size_t kHostNameMax = NAME_MAX;
+inline constexpr std::size_t kHostPathMax = PATH_MAX - 1;
 
 // True when the host can take the name as a path: no component longer
-// than host_name_max and the whole no longer than host_path_max; false
+// than kHostNameMax and the whole no longer than kHostPathMax; false
 // with errno set to ENAMETOOLONG ("File name too long") otherwise.
 bool host_path_fits(std::string_view name);
 

@@ -50,7 +50,7 @@ bool still_named(int dir, const std::string &name, int fd)
 
 std::string host_partial_name(const std::string &base)
 {
-    std::size_t keep = host_name_max - (sizeof kHostPartialSuffix - 1);
+    std::size_t keep = kHostNameMax - (sizeof kHostPartialSuffix - 1);
     return base.substr(0, keep) + kHostPartialSuffix;
 }
 

@@ -8,7 +8,7 @@ void host_set_signal_action(int sig, void (*handler)(int))
     struct sigaction sa = {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
-    for (int s : host_interrupt_signals)
+    for (int s : kHostInterruptSignals)
         sigaddset(&sa.sa_mask, s);
     sigaction(sig, &sa, nullptr);
 }

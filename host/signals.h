@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <pthread.h>
 
-inline constexpr int host_interrupt_signals[] = {SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGTERM};
+inline constexpr int kHostInterruptSignals[] = {SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGTERM};
 
 // Sets what sig does: a handler, SIG_IGN or SIG_DFL.  While a handler
 // runs, every interrupt signal is held.
@@ -39,7 +39,7 @@ public:
     {
         sigset_t held;
         sigemptyset(&held);
-        for (int sig : host_interrupt_signals)
+        for (int sig : kHostInterruptSignals)
             sigaddset(&held, sig);
         pthread_sigmask(SIG_BLOCK, &held, &old_);
     }

@@ -610,7 +610,7 @@ TEST_F(Birrow, OptionEndsAndLongNames)
     // A working name that makes the path longer than a path may be.
     h.work_name = std::string(200, 'w') + ".c";
     h.revisions = {rev("1.1", "a\n")};
-    const std::string deep = rcs_testing::make_deep_dir(dir.path(), host_path_max - 100) + "/long.arc";
+    const std::string deep = rcs_testing::make_deep_dir(dir.path(), kHostPathMax - 100) + "/long.arc";
     write(deep, pvcs_fixture::write_history(h));
     const std::string deep_err = "birrow: constructing RCS file name for " + deep + ": File name too long\n";
     const failing_run cases[] = {

@@ -73,7 +73,7 @@ TEST(GitRoad, EveryPvcsRevisionArrivesInGitAndCvs)
     rcs_testing::run_options o;
     o.dir = dir.path();
     o.env = {"PATH=/usr/bin:/bin", "TMPDIR=" + dir / "tmp", "ROOTDIR=" + dir / "root", "LOGNAME=tester",
-             std::string("TZ=") + tz_eastern};
+             std::string("TZ=") + kTzEastern};
     rcs_testing::run_result b = rcs_testing::run_program({BIRROW_PATH, "t.arc"}, o);
     ASSERT_EQ(b.status, 0) << b.err;
     std::string archive = rcs_testing::read_file(dir / "RCS/hello.c,v");
@@ -92,7 +92,7 @@ TEST(GitRoad, EveryPvcsRevisionArrivesInGitAndCvs)
         want.path = "hello.c";
         want.content = r.text;
         want.author = r.author;
-        want.time = instant_in(tz_eastern, r.date.year, r.date.month, r.date.day, r.date.hour, r.date.minute,
+        want.time = instant_in(kTzEastern, r.date.year, r.date.month, r.date.day, r.date.hour, r.date.minute,
                                r.date.second);
         want.log_part = r.log.substr(0, r.log.size() - 1);
         EXPECT_TRUE(git_road::arrived(repo, want));

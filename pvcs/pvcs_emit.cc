@@ -106,7 +106,7 @@ void write_admin(emit_context &ctx)
 {
     const pvcs_archive &a = ctx.archive;
     rcs_admin admin;
-    admin.layout = ctx.in.settings->rcscompat ? rcs_birrow_compat_layout : rcs_plain_layout;
+    admin.layout = ctx.in.settings->rcscompat ? kRcsBirrowCompatLayout : kRcsPlainLayout;
     admin.head = a.revisions.front()->number;
     std::string access = access_words(a.access);
     admin.access = access;

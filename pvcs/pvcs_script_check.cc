@@ -52,7 +52,7 @@ bool script_check::feed(unsigned char c)
     case state::command:
         if (c == '\n')
             return command_done();
-        if (command_.size() >= rcs_edit_line_max)
+        if (command_.size() >= kRcsEditLineMax)
             return refuse("a line that is no edit command");
         command_ += static_cast<char>(c);
         return true;

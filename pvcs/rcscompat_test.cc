@@ -36,7 +36,7 @@ struct dated {
     dos_date local;
     const char *today, *today_short, *utc, *utc_short;
 };
-const dated dates[] = {
+const dated kDates[] = {
     {{1995, 6, 15, 12, 30, 0},
      "1995.06.15.12.30.00",
      "95.06.15.12.30.00",
@@ -66,8 +66,8 @@ const dated dates[] = {
 
 TEST(RcsCompatDates, UtcUnderBothCenturySettings)
 {
-    scoped_tz tz(tz_eastern);
-    for (const dated &d : dates) {
+    scoped_tz tz(kTzEastern);
+    for (const dated &d : kDates) {
         unsigned dw = date_word(d.local), tw = time_word(d.local);
         EXPECT_EQ(pvcs_date_text(dw, tw, true), d.today);
         EXPECT_EQ(pvcs_date_text(dw, tw, false), d.today_short);
@@ -77,9 +77,9 @@ TEST(RcsCompatDates, UtcUnderBothCenturySettings)
     // Packed fields that are no valid time stay as they are.
     unsigned bad_month = (15u << 9) | (13u << 5) | 1u, bad_second = (31u << 11) | (63u << 5) | 31u;
     EXPECT_EQ(pvcs_date_text(bad_month, 0, true, true), "1995.13.01.00.00.00");
-    EXPECT_EQ(pvcs_date_text(date_word(dates[0].local), bad_second, true, true), "1995.06.15.31.63.62");
+    EXPECT_EQ(pvcs_date_text(date_word(kDates[0].local), bad_second, true, true), "1995.06.15.31.63.62");
     // East of UTC an early check-in of 1980 falls into 1979.
-    scoped_tz east(tz_sydney);
+    scoped_tz east(kTzSydney);
     EXPECT_EQ(pvcs_date_text(date_word({1980, 1, 1, 9, 0, 0}), time_word({1980, 1, 1, 9, 0, 0}), false, true),
               "79.12.31.22.00.00");
 }
@@ -99,7 +99,7 @@ protected:
         rcs_testing::run_options o;
         o.dir = dir.path();
         o.env = {"PATH=/usr/bin:/bin", "TMPDIR=" + dir / "tmp", "ROOTDIR=" + dir / "root", "LOGNAME=tester",
-                 std::string("TZ=") + tz_eastern};
+                 std::string("TZ=") + kTzEastern};
         return rcs_testing::run_program(argv, o);
     }
 
@@ -123,7 +123,7 @@ protected:
 // The archive with every date text of the table replaced.
 std::string with_dates(std::string text, const char *dated::*from, const char *dated::*to)
 {
-    for (const dated &d : dates) {
+    for (const dated &d : kDates) {
         std::string old = std::string("date     ") + d.*from + ";",
                     now = std::string("date     ") + d.*to + ";";
         size_t at = text.find(old);
@@ -144,7 +144,7 @@ TEST_F(BirrowRcsCompat, DatesInUtcWhenOnUnchangedWhenOff)
         revision r;
         r.number = numbers[i];
         r.text = text += "line " + std::to_string(i) + "\n";
-        r.date = dates[i].local;
+        r.date = kDates[i].local;
         h.revisions.push_back(r);
     }
     ASSERT_TRUE(rcs_testing::write_file(dir / "t.arc", pvcs_fixture::write_history(h)));
@@ -175,7 +175,7 @@ TEST_F(BirrowRcsCompat, DatesInUtcWhenOnUnchangedWhenOff)
     run_result log = run({"/usr/bin/rlog", "f,v"});
     EXPECT_EQ(log.status, 0) << log.err;
     for (size_t i = 0; i < std::size(numbers); ++i) {
-        std::string shown = dates[i].utc;
+        std::string shown = kDates[i].utc;
         for (size_t at : {4, 7})
             shown[at] = '/';
         shown[10] = ' ';

@@ -182,7 +182,7 @@ TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
         std::size_t count = r->made.size();
         set_delta_times(dir, r->h.sfile(), time_of,
                         [count](std::size_t k) { return nth_user(count - 1 - k); });
-        scoped_tz tz(tz_eastern);
+        scoped_tz tz(kTzEastern);
         run_result t = run_tolmach(dir.path(), {"-v", r->h.sfile()});
         ASSERT_EQ(t.status, 0) << t.err;
         std::string archive = read_file(dir / ("RCS/" + r->h.name + ",v"));
@@ -211,7 +211,7 @@ TEST(GitRoad, EverySccsDeltaArrivesInGitAndCvs)
             want.content = get.out;
             want.author = nth_user(n);
             local_time t = nth_time(start, n);
-            want.time = instant_in(tz_eastern, t.year, t.month, t.day, t.hour, t.minute, 0);
+            want.time = instant_in(kTzEastern, t.year, t.month, t.day, t.hour, t.minute, 0);
             want.log_part = log_of(d);
             EXPECT_TRUE(git_road::arrived(repo, want));
             git_road::run_result co = cvs.checkout("mod/" + name, rev);

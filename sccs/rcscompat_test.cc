@@ -25,7 +25,7 @@ using namespace rcs_testing;
 
 TEST(RcsCompat, DatesInUtcKeepTheirForm)
 {
-    scoped_tz tz(tz_eastern);
+    scoped_tz tz(kTzEastern);
     struct {
         const char *field, *today, *utc;
     } cases[] = {
@@ -54,7 +54,7 @@ TEST(RcsCompat, DatesInUtcKeepTheirForm)
     }
     // East of UTC a date of early 1969 falls into 1968, which two digits
     // would turn into 2068: it gets four.
-    scoped_tz east(tz_sydney);
+    scoped_tz east(kTzSydney);
     EXPECT_EQ(archive_date("69.01.01.05.00.00", true), "1968.12.31.18.00.00");
 }
 
@@ -100,7 +100,7 @@ TEST(RcsCompat, NodeOrderDepthFirst)
 struct delta_time {
     const char *sccs, *rlog, *archive;
 };
-const delta_time times[] = {
+const delta_time kTimes[] = {
     {"98/01/15 10:00:00", "1998/01/15 15:00:00", "98.01.15.15.00.00"},
     {"99/12/31 22:30:00", "2000/01/01 03:30:00", "2000.01.01.03.30.00"},
     {"24/03/10 02:30:00", "2024/03/10 07:30:00", "2024.03.10.07.30.00"},
@@ -110,16 +110,16 @@ const delta_time times[] = {
     {"69/12/31 20:00:00", "1970/01/01 01:00:00", "70.01.01.01.00.00"},
     {"26/12/21 23:54:40", "2026/12/22 04:54:40", "2026.12.22.04.54.40"},
 };
-constexpr std::size_t time_count = sizeof times / sizeof times[0];
+constexpr std::size_t kTimeCount = sizeof kTimes / sizeof kTimes[0];
 
 // Gives the deltas of the SCCS file, in table order, the times above in
 // turn.  Returns the time index of every SID.
 std::map<std::string, std::size_t> set_delta_times(const scratch_dir &dir, const std::string &sfile)
 {
     std::map<std::string, std::size_t> of_sid = rcs_testing::set_delta_times(
-        dir, sfile, [](std::size_t k, std::size_t) { return times[k % time_count].sccs; });
+        dir, sfile, [](std::size_t k, std::size_t) { return kTimes[k % kTimeCount].sccs; });
     for (auto &[sid, k] : of_sid)
-        k %= time_count;
+        k %= kTimeCount;
     return of_sid;
 }
 
@@ -181,7 +181,7 @@ conversion convert(const scratch_dir &dir, const cssc_history &h, const std::str
         rcs_testing::make_dirs(dir / ".noroot/etc");
         write_file(dir / ".noroot/etc/rcs.rc", system_rc);
     }
-    scoped_tz tz(tz_eastern);
+    scoped_tz tz(kTzEastern);
     run_result t = run_tolmach(dir.path(), {"-v", h.sfile()});
     EXPECT_EQ(t.status, 0) << t.err;
     conversion c {read_file(dir / ("rcs/" + h.name)), t.err};
@@ -247,7 +247,7 @@ void expect_readable_as_written(void (*build)(cssc_history &), const char *name,
     EXPECT_EQ(total, sids.size());
     std::size_t top_level = 0;
     for (const std::string &sid : sids) {
-        const delta_time &t = times[time_of[sid]];
+        const delta_time &t = kTimes[time_of[sid]];
         const std::string &rev = rev_of[sid];
         std::string what = "SCCS " + sid + " at " + t.sccs + ", revision " + rev;
         EXPECT_NE(on.archive.find("\n" + rev + "\ndate     " + t.archive + ";  author "), std::string::npos)

@@ -142,7 +142,7 @@ std::vector<rcs_named_revision> branch_symbols(const sccs_context &ctx, const de
 void write_admin(sccs_context &ctx, const delta_links &links, std::size_t head, std::size_t default_index)
 {
     rcs_admin admin;
-    admin.layout = ctx.settings.rcscompat ? rcs_tolmach_compat_layout : rcs_plain_layout;
+    admin.layout = ctx.settings.rcscompat ? kRcsTolmachCompatLayout : kRcsPlainLayout;
     if (head != kNoRev)
         admin.head = ctx.hist.deltas[head].rcs_rev;
     if (default_index != kNoRev)

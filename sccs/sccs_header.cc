@@ -40,7 +40,7 @@ bool is_letter(char c)
 // printable, no blank, none of , : ; @, and no longer than a word may be.
 bool is_archive_word(std::string_view name)
 {
-    if (name.empty() || name.size() > rcs_max_word)
+    if (name.empty() || name.size() > kRcsMaxWord)
         return false;
     for (char c : name)
         if (!rcs_is_word_char(c))
@@ -142,8 +142,8 @@ bool clean_user(std::string &user)
     for (char &c : user)
         if (!rcs_is_word_char(c))
             c = '_';
-    if (user.size() > rcs_max_word)
-        user.resize(rcs_max_word);
+    if (user.size() > kRcsMaxWord)
+        user.resize(kRcsMaxWord);
     return false;
 }
 
@@ -174,7 +174,7 @@ d_line_result parse_d_line(std::string_view s, sccs_delta &d)
     d.date = join_date(date, time);
     // The date becomes one word of the archive text (with two more
     // digits of the year at most).
-    if (d.date.size() + 2 > rcs_max_word)
+    if (d.date.size() + 2 > kRcsMaxWord)
         return kDLineBad;
 
     // One blank ends the time; the user name may be empty, and then only

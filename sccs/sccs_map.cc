@@ -226,7 +226,7 @@ bool renumber(sccs_context &ctx, const std::vector<std::size_t> &order, const ch
         else
             number_branch_children(deltas, parent, kids);
         for (std::size_t kid : kids)
-            if (deltas[kid].rcs_rev.size() > rcs_max_word)
+            if (deltas[kid].rcs_rev.size() > kRcsMaxWord)
                 return refuse(ctx, "branches nest too deeply for archive revision numbers in SCCS file %s");
     }
     return true;

@@ -31,9 +31,9 @@ inline long long instant_in(const char *zone, int year, int month, int day, int 
 
 // US eastern time by the rules of today, for every year: summer time from
 // the second Sunday of March 02:00 to the first Sunday of November 02:00.
-inline constexpr const char tz_eastern[] = "EST5EDT,M3.2.0,M11.1.0";
+inline constexpr const char kTzEastern[] = "EST5EDT,M3.2.0,M11.1.0";
 // Australian eastern time: summer time from the first Sunday of October
 // 02:00 to the first Sunday of April 03:00 (offsets east of UTC).
-inline constexpr const char tz_sydney[] = "AEST-10AEDT,M10.1.0,M4.1.0/3";
+inline constexpr const char kTzSydney[] = "AEST-10AEDT,M10.1.0,M4.1.0/3";
 
 #endif
