@@ -20,7 +20,7 @@ int syntax_fault(archive_scanner &s)
     if (s.status != 0)
         return s.status;
     const archive_token &t = scan_peek(s);
-    bool cut = t.kind == archive_token_kind::end || (t.kind == archive_token_kind::word && t.at_end);
+    bool cut = t.kind == archive_token_kind::kEnd || (t.kind == archive_token_kind::kWord && t.at_end);
     return scan_fault(s, cut ? kVcUnexpectedEof : kVcParseError);
 }
 
@@ -39,13 +39,13 @@ bool next_is(archive_scanner &s, archive_token_kind kind)
 bool next_is_word(archive_scanner &s, std::string_view word)
 {
     const archive_token &t = scan_peek(s);
-    return t.kind == archive_token_kind::word && t.text == word;
+    return t.kind == archive_token_kind::kWord && t.text == word;
 }
 
 bool next_is_number(archive_scanner &s)
 {
     const archive_token &t = scan_peek(s);
-    return t.kind == archive_token_kind::word && scan_is_number(t.text);
+    return t.kind == archive_token_kind::kWord && scan_is_number(t.text);
 }
 
 bool next_is_keyword(archive_scanner &s, rcs_keyword keyword)
@@ -83,22 +83,22 @@ int must_take(archive_scanner &s, archive_token_kind kind, std::string *text)
 
 int must_semicolon(archive_scanner &s)
 {
-    return must_take(s, archive_token_kind::semicolon, nullptr);
+    return must_take(s, archive_token_kind::kSemicolon, nullptr);
 }
 
 int must_number(archive_scanner &s, std::string &out)
 {
-    return next_is_number(s) ? must_take(s, archive_token_kind::word, &out) : syntax_fault(s);
+    return next_is_number(s) ? must_take(s, archive_token_kind::kWord, &out) : syntax_fault(s);
 }
 
 int must_word(archive_scanner &s, std::string &out)
 {
-    return must_take(s, archive_token_kind::word, &out);
+    return must_take(s, archive_token_kind::kWord, &out);
 }
 
 int must_string(archive_scanner &s, std::string &out)
 {
-    return must_take(s, archive_token_kind::string, &out);
+    return must_take(s, archive_token_kind::kString, &out);
 }
 
 // keyword value? ";" where the value is a number.
@@ -107,7 +107,7 @@ int entry_optional_number(archive_scanner &s, rcs_keyword keyword, std::string &
     if (int st = must_keyword(s, keyword))
         return st;
     if (next_is_number(s))
-        must_take(s, archive_token_kind::word, &out);
+        must_take(s, archive_token_kind::kWord, &out);
     return must_semicolon(s);
 }
 
@@ -116,10 +116,10 @@ int entry_pairs(archive_scanner &s, rcs_keyword keyword, std::vector<archive_nam
 {
     if (int st = must_keyword(s, keyword))
         return st;
-    while (next_is(s, archive_token_kind::word)) {
+    while (next_is(s, archive_token_kind::kWord)) {
         archive_named_revision pair;
         must_word(s, pair.name);
-        if (int st = must_take(s, archive_token_kind::colon, nullptr))
+        if (int st = must_take(s, archive_token_kind::kColon, nullptr))
             return st;
         if (int st = must_number(s, pair.revision))
             return st;
@@ -132,7 +132,7 @@ int entry_access(archive_scanner &s, std::vector<std::string> &out)
 {
     if (int st = must_keyword(s, rcs_keyword::access))
         return st;
-    while (next_is(s, archive_token_kind::word)) {
+    while (next_is(s, archive_token_kind::kWord)) {
         out.emplace_back();
         must_word(s, out.back());
     }
@@ -173,7 +173,7 @@ int delta_node(archive_scanner &s, archive_header &header)
         st = must_semicolon(s);
     if (!st)
         st = must_keyword(s, rcs_keyword::state);
-    if (!st && next_is(s, archive_token_kind::word))
+    if (!st && next_is(s, archive_token_kind::kWord))
         st = must_word(s, delta.state);
     if (!st)
         st = must_semicolon(s);
@@ -300,7 +300,7 @@ int archive_read_deltatexts(archive_scanner &s, archive_header &header, archive_
                             void *context)
 {
     s.keep_strings = fn != nullptr;
-    while (!next_is(s, archive_token_kind::end)) {
+    while (!next_is(s, archive_token_kind::kEnd)) {
         if (s.status != 0)
             return s.status;
         archive_delta_text text;

@@ -39,10 +39,10 @@ struct archive_source {
     int failure_status = kVcArchiveReadError; // reported when read fails
 };
 
-enum class archive_token_kind { none, word, string, colon, semicolon, end };
+enum class archive_token_kind { kNone, kWord, kString, kColon, kSemicolon, kEnd };
 
 struct archive_token {
-    archive_token_kind kind = archive_token_kind::none;
+    archive_token_kind kind = archive_token_kind::kNone;
     std::string text; // the word, or the @-string's content with @@ undone
     bool at_end = false; // a word that runs to the end of the text: it may be cut short
 };

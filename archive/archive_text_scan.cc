@@ -49,7 +49,7 @@ int next_byte(archive_scanner &s)
 
 void scan_string(archive_scanner &s)
 {
-    s.token.kind = archive_token_kind::string;
+    s.token.kind = archive_token_kind::kString;
     for (;;) {
         int c = next_byte(s);
         if (c < 0) {
@@ -70,7 +70,7 @@ void scan_string(archive_scanner &s)
 
 void scan_word(archive_scanner &s)
 {
-    s.token.kind = archive_token_kind::word;
+    s.token.kind = archive_token_kind::kWord;
     while (is_word_char(peek_byte(s))) {
         if (s.token.text.size() == kRcsMaxWord) {
             scan_fault(s, kVcParseError);
@@ -83,7 +83,7 @@ void scan_word(archive_scanner &s)
 
 void scan_token(archive_scanner &s)
 {
-    s.token.kind = archive_token_kind::none;
+    s.token.kind = archive_token_kind::kNone;
     s.token.text.clear();
     s.token.at_end = false;
     int c = peek_byte(s);
@@ -94,20 +94,20 @@ void scan_token(archive_scanner &s)
     if (s.status != 0)
         return;
     if (c < 0) {
-        s.token.kind = archive_token_kind::end;
+        s.token.kind = archive_token_kind::kEnd;
     } else if (c == '@') {
         ++s.pos;
         scan_string(s);
     } else if (c == ':' || c == ';') {
         ++s.pos;
-        s.token.kind = c == ':' ? archive_token_kind::colon : archive_token_kind::semicolon;
+        s.token.kind = c == ':' ? archive_token_kind::kColon : archive_token_kind::kSemicolon;
     } else if (is_word_char(c)) {
         scan_word(s);
     } else {
         scan_fault(s, kVcParseError);
     }
     if (s.status != 0)
-        s.token.kind = archive_token_kind::none;
+        s.token.kind = archive_token_kind::kNone;
 }
 
 } // namespace
@@ -133,7 +133,7 @@ const archive_token &scan_peek(archive_scanner &scanner)
         scanner.peeked = true;
     }
     if (scanner.status != 0)
-        scanner.token.kind = archive_token_kind::none;
+        scanner.token.kind = archive_token_kind::kNone;
     return scanner.token;
 }
 

@@ -212,7 +212,7 @@ int config_read_file(vc_instance &inst, const char *file, unsigned extra_flags, 
 {
     std::string why;
     std::FILE *in = host_open_config(
-        file, (extra_flags & kVcOptSystem) ? host_config_kind::system : host_config_kind::local, &why);
+        file, (extra_flags & kVcOptSystem) ? host_config_kind::kSystem : host_config_kind::kLocal, &why);
     if (!in) {
         int err = errno;
         if (!why.empty())

@@ -102,7 +102,7 @@ bool archive_dir_may_follow(const char *path)
     return false;
 }
 
-enum class existing_archive { none, opened, unopenable, in_use, irregular };
+enum class existing_archive { kNone, kOpened, kUnopenable, kInUse, kIrregular };
 
 existing_archive open_existing(const char *path, bool lock, archive_stream *existing)
 {
@@ -113,25 +113,25 @@ existing_archive open_existing(const char *path, bool lock, archive_stream *exis
     struct stat st;
     int fd = host_open_regular(path, O_RDONLY, lock ? kHostDenyAll : kHostDenyWrite, &st);
     if (fd < 0 && errno == EBUSY)
-        return existing_archive::in_use;
+        return existing_archive::kInUse;
     if (fd < 0 && errno == EINVAL)
-        return existing_archive::irregular;
+        return existing_archive::kIrregular;
     if (fd < 0)
-        return denied(errno) ? existing_archive::unopenable : existing_archive::none;
+        return denied(errno) ? existing_archive::kUnopenable : existing_archive::kNone;
     std::FILE *in = host_fdopen(fd, "r");
     if (!in)
-        return existing_archive::none;
+        return existing_archive::kNone;
     if (lock && (host_lock(fd, 1, 1) < 0 || host_lock_query(fd, 0, 2) < 0)) {
         int saved = errno;
         std::fclose(in);
         errno = saved;
-        return saved == EBUSY ? existing_archive::in_use : existing_archive::unopenable;
+        return saved == EBUSY ? existing_archive::kInUse : existing_archive::kUnopenable;
     }
     if (existing)
         existing->reset(in);
     else
         std::fclose(in);
-    return existing_archive::opened;
+    return existing_archive::kOpened;
 }
 
 } // namespace
@@ -212,20 +212,20 @@ archive_search find_archive(archive_lock lock, const char *work_name, std::strin
         existing->reset();
     for (const path_entry &entry : run_list) {
         if (build_archive_path(entry, work_name, path, 0) < 0 || !archive_dir_may_follow(path->c_str()))
-            return archive_search::failed;
-        switch (open_existing(path->c_str(), lock == archive_lock::hold, existing)) {
-        case existing_archive::opened:
-            return archive_search::exists;
-        case existing_archive::unopenable:
+            return archive_search::kFailed;
+        switch (open_existing(path->c_str(), lock == archive_lock::kHold, existing)) {
+        case existing_archive::kOpened:
+            return archive_search::kExists;
+        case existing_archive::kUnopenable:
             diag_error(1, "Can't open existing %s", path->c_str());
-            return archive_search::failed;
-        case existing_archive::in_use:
+            return archive_search::kFailed;
+        case existing_archive::kInUse:
             diag_error(0, "Can't open existing %s: in use by another program", path->c_str());
-            return archive_search::failed;
-        case existing_archive::irregular:
+            return archive_search::kFailed;
+        case existing_archive::kIrregular:
             diag_error(0, "Can't open existing %s: not a regular file", path->c_str());
-            return archive_search::failed;
-        case existing_archive::none:
+            return archive_search::kFailed;
+        case existing_archive::kNone:
             break;
         }
     }
@@ -235,14 +235,14 @@ archive_search find_archive(archive_lock lock, const char *work_name, std::strin
     for (const path_entry &entry : run_list)
         switch (build_archive_path(entry, work_name, path, 1, dir)) {
         case 1:
-            return archive_search::creatable;
+            return archive_search::kCreatable;
         case -1:
-            return archive_search::failed;
+            return archive_search::kFailed;
         default:
             if (errno != 0)
                 why = errno;
         }
     errno = why;
     diag_error(1, "Can't find RCS directory for %s", work_name);
-    return archive_search::failed;
+    return archive_search::kFailed;
 }

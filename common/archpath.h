@@ -57,13 +57,13 @@ int make_archive_dir(const char *dir);
 
 // What find_archive found for a working file.
 enum class archive_search {
-    failed, // neither an archive nor a place for one (reported, a path
+    kFailed, // neither an archive nor a place for one (reported, a path
     // too long for the host included)
-    exists, // an archive: its path in *path, open in *existing when asked for
-    creatable, // no archive: a new one can be created at *path
+    kExists, // an archive: its path in *path, open in *existing when asked for
+    kCreatable, // no archive: a new one can be created at *path
 };
-// hold: an existing archive is held with deny-all sharing and a byte lock.
-enum class archive_lock { none, hold };
+// kHold: an existing archive is held with deny-all sharing and a byte lock.
+enum class archive_lock { kNone, kHold };
 
 // path receives the path of the archive looked at last; for creatable,
 // dir (when given) the archive's directory, opened once: the new archive

@@ -182,7 +182,7 @@ TEST_F(FindArchiveTest, DefaultListCreatesTheDirectoryWithANote)
 {
     use("%d/rcs/%f");
     std::string err;
-    EXPECT_EQ(find(archive_lock::hold, "foo.c", &err), archive_search::creatable);
+    EXPECT_EQ(find(archive_lock::kHold, "foo.c", &err), archive_search::kCreatable);
     EXPECT_EQ(err, "Creating directory \"./rcs\"\n");
     EXPECT_EQ(path_, "./rcs/foo.c");
     EXPECT_TRUE(S_ISDIR([] {
@@ -192,13 +192,13 @@ TEST_F(FindArchiveTest, DefaultListCreatesTheDirectoryWithANote)
     }()));
     EXPECT_EQ(held_, nullptr);
 
-    EXPECT_EQ(find(archive_lock::hold, "foo.c", &err), archive_search::creatable)
+    EXPECT_EQ(find(archive_lock::kHold, "foo.c", &err), archive_search::kCreatable)
         << "an existing directory draws no note";
     EXPECT_EQ(err, "");
 
     diag_set_quiet(true);
     ASSERT_EQ(mkdir("src", 0755), 0);
-    EXPECT_EQ(find(archive_lock::none, "src/bar.c", &err), archive_search::creatable);
+    EXPECT_EQ(find(archive_lock::kNone, "src/bar.c", &err), archive_search::kCreatable);
     EXPECT_EQ(err, "") << "the note is quiet under the quiet switch";
     EXPECT_EQ(path_, "src/rcs/bar.c");
     diag_set_quiet(false);
@@ -208,15 +208,15 @@ TEST_F(FindArchiveTest, NamesKeepTheirCase)
 {
     use("%d/RCS/%f,v");
     std::string err;
-    EXPECT_EQ(find(archive_lock::hold, "Makefile", &err), archive_search::creatable);
+    EXPECT_EQ(find(archive_lock::kHold, "Makefile", &err), archive_search::kCreatable);
     EXPECT_EQ(err, "Creating directory \"./RCS\"\n");
     EXPECT_EQ(path_, "./RCS/Makefile,v");
     EXPECT_NE(access("rcs", F_OK), 0);
     dir_.write("RCS/Makefile,v", "head;\n");
-    EXPECT_EQ(find(archive_lock::hold, "Makefile", &err), archive_search::exists);
+    EXPECT_EQ(find(archive_lock::kHold, "Makefile", &err), archive_search::kExists);
     EXPECT_EQ(path_, "./RCS/Makefile,v");
     held_.reset();
-    EXPECT_EQ(find(archive_lock::hold, "makefile", &err), archive_search::creatable)
+    EXPECT_EQ(find(archive_lock::kHold, "makefile", &err), archive_search::kCreatable)
         << "another case is another file";
     EXPECT_EQ(err, "");
     EXPECT_EQ(path_, "./RCS/makefile,v");
@@ -229,7 +229,7 @@ TEST_F(FindArchiveTest, ExistingArchiveUnderALaterEntryWins)
     dir_.write("second/foo.c", "head;\n");
     use("first/%f;second/%f");
     std::string err;
-    EXPECT_EQ(find(archive_lock::none, "foo.c", &err), archive_search::exists);
+    EXPECT_EQ(find(archive_lock::kNone, "foo.c", &err), archive_search::kExists);
     EXPECT_EQ(err, "");
     EXPECT_EQ(path_, "second/foo.c");
     ASSERT_NE(held_, nullptr);
@@ -239,7 +239,7 @@ TEST_F(FindArchiveTest, ExistingArchiveUnderALaterEntryWins)
     held_.reset();
     EXPECT_EQ(held_, nullptr);
 
-    EXPECT_EQ(find(archive_lock::none, "bar.c", &err), archive_search::creatable);
+    EXPECT_EQ(find(archive_lock::kNone, "bar.c", &err), archive_search::kCreatable);
     EXPECT_EQ(path_, "first/bar.c") << "a new archive goes under the first entry";
 }
 
@@ -248,9 +248,9 @@ TEST_F(FindArchiveTest, EntryWithoutDirectoryNeverTakesANewArchive)
     use("%f");
     dir_.write("old.c", "head;\n");
     std::string err;
-    EXPECT_EQ(find(archive_lock::none, "old.c", &err), archive_search::exists);
+    EXPECT_EQ(find(archive_lock::kNone, "old.c", &err), archive_search::kExists);
     held_.reset();
-    EXPECT_EQ(find(archive_lock::none, "new.c", &err), archive_search::failed);
+    EXPECT_EQ(find(archive_lock::kNone, "new.c", &err), archive_search::kFailed);
     EXPECT_EQ(err, "tolmach: Can't find RCS directory for new.c\n");
 }
 
@@ -258,7 +258,7 @@ TEST_F(FindArchiveTest, MissingParentIsPassedOver)
 {
     use("nowhere/deeper/%f;%d/rcs/%f");
     std::string err;
-    EXPECT_EQ(find(archive_lock::none, "foo.c", &err), archive_search::creatable);
+    EXPECT_EQ(find(archive_lock::kNone, "foo.c", &err), archive_search::kCreatable);
     EXPECT_EQ(path_, "./rcs/foo.c");
     EXPECT_NE(access("nowhere", F_OK), 0);
 }
@@ -268,7 +268,7 @@ TEST_F(FindArchiveTest, FileInPlaceOfTheDirectoryIsNotUsed)
     dir_.write("rcs", "not a directory");
     use("%d/rcs/%f;%d/arch/%f");
     std::string err;
-    EXPECT_EQ(find(archive_lock::none, "foo.c", &err), archive_search::creatable);
+    EXPECT_EQ(find(archive_lock::kNone, "foo.c", &err), archive_search::kCreatable);
     EXPECT_EQ(path_, "./arch/foo.c");
 }
 
@@ -278,7 +278,7 @@ TEST_F(FindArchiveTest, LockedArchiveCannotBeOpened)
     dir_.write("rcs/foo.c", "head;\n");
     use("%d/rcs/%f");
     std::string err;
-    ASSERT_EQ(find(archive_lock::hold, "foo.c", &err), archive_search::exists);
+    ASSERT_EQ(find(archive_lock::kHold, "foo.c", &err), archive_search::kExists);
     EXPECT_EQ(err, "");
     // Another open cannot share the locked archive.
     EXPECT_LT(host_open("rcs/foo.c", O_RDONLY, kHostDenyNone), 0);
@@ -288,9 +288,9 @@ TEST_F(FindArchiveTest, LockedArchiveCannotBeOpened)
 
     // While another program has it open, the locking search refuses it,
     // and the one that only denies writing still reads it.
-    EXPECT_EQ(find(archive_lock::hold, "foo.c", &err), archive_search::failed);
+    EXPECT_EQ(find(archive_lock::kHold, "foo.c", &err), archive_search::kFailed);
     EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/foo.c: in use by another program\n");
-    EXPECT_EQ(find(archive_lock::none, "foo.c", &err), archive_search::exists);
+    EXPECT_EQ(find(archive_lock::kNone, "foo.c", &err), archive_search::kExists);
     held_.reset();
 
     close(other);
@@ -305,7 +305,7 @@ TEST_F(FindArchiveTest, ArchiveNotAskedForIsClosedAtOnce)
     use("%d/rcs/%f");
     std::string path;
     rcs_testing::captured_stream capture(diag_set_stream);
-    ASSERT_EQ(find_archive(archive_lock::hold, "foo.c", &path), archive_search::exists);
+    ASSERT_EQ(find_archive(archive_lock::kHold, "foo.c", &path), archive_search::kExists);
     EXPECT_EQ(path, "./rcs/foo.c");
     int other = host_open("rcs/foo.c", O_RDONLY, kHostDenyNone);
     EXPECT_GE(other, 0);
@@ -320,7 +320,7 @@ TEST_F(FindArchiveTest, DirectoryInPlaceOfTheArchive)
     ASSERT_EQ(mkdir("rcs/foo.c", 0755), 0);
     use("%d/rcs/%f");
     std::string err;
-    EXPECT_EQ(find(archive_lock::none, "foo.c", &err), archive_search::failed);
+    EXPECT_EQ(find(archive_lock::kNone, "foo.c", &err), archive_search::kFailed);
     EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/foo.c: Is a directory\n");
 }
 
@@ -339,7 +339,7 @@ TEST_F(FindArchiveTest, FifoOrDeviceInPlaceOfTheArchiveIsRefusedUnopened)
         if (!root && std::string(work) == "bar.c")
             continue;
         std::string err;
-        EXPECT_EQ(find(archive_lock::hold, work, &err), archive_search::failed);
+        EXPECT_EQ(find(archive_lock::kHold, work, &err), archive_search::kFailed);
         EXPECT_EQ(err, "tolmach: Can't open existing ./rcs/" + std::string(work) + ": not a regular file\n");
     }
 }
@@ -351,7 +351,7 @@ TEST_F(FindArchiveTest, UnwritableDirectoryIsPassedOver)
     ASSERT_EQ(mkdir("ro", 0555), 0);
     use("ro/%f;%d/rcs/%f");
     std::string err;
-    EXPECT_EQ(find(archive_lock::none, "foo.c", &err), archive_search::creatable);
+    EXPECT_EQ(find(archive_lock::kNone, "foo.c", &err), archive_search::kCreatable);
     EXPECT_EQ(path_, "./rcs/foo.c");
 }
 

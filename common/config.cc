@@ -178,7 +178,7 @@ option_list found_options(const std::string &key, option_list options, const cha
 void apply_keyword(const rc_line &line, const char *file, config_local source)
 {
     const std::string &key = line.key, &value = line.value;
-    if (source == config_local::found) {
+    if (source == config_local::kFound) {
         if (const char *why = host_found_setting_refusal(key, value)) {
             warn_ignored(key, file, why);
             return;
@@ -221,7 +221,7 @@ void apply_keyword(const rc_line &line, const char *file, config_local source)
         record.worktoarch.push_back({pattern, value});
     } else if (int program = program_key_index(key); program >= 0) {
         option_list options = parse_option_string(value.c_str());
-        if (source == config_local::found)
+        if (source == config_local::kFound)
             options = found_options(key, std::move(options), file);
         record.program_options[program] = std::move(options);
         record.program_options_file[program] = file;
@@ -366,11 +366,11 @@ void config_load(const char *system_file, const char *local_file, config_local l
 {
     running_program = program;
     reset_record();
-    read_file(system_file, host_config_kind::system, config_local::named);
+    read_file(system_file, host_config_kind::kSystem, config_local::kNamed);
     std::string system_name = record.user_name;
     record.user_name.clear();
-    if (local != config_local::none)
-        read_file(local_file, host_config_kind::local, local);
+    if (local != config_local::kNone)
+        read_file(local_file, host_config_kind::kLocal, local);
     settle_user_name(system_name);
     apply_environment();
     rcs_config = &record;
@@ -395,8 +395,8 @@ const option_list *config_startup(int program, config_local local, const char *n
     tzset();
     diag_set_abort_hook(cleanup_on_abort);
     std::string system_file = root_path(kSystemFile);
-    config_load(system_file.c_str(), local == config_local::named ? named : kLocalFile, local, program);
-    if (local == config_local::none || program < 0 || program >= kProgCount ||
+    config_load(system_file.c_str(), local == config_local::kNamed ? named : kLocalFile, local, program);
+    if (local == config_local::kNone || program < 0 || program >= kProgCount ||
         !record.program_options[program])
         return nullptr;
     return &*record.program_options[program];

@@ -95,7 +95,7 @@ const char *config_options_file(int program);
 // or a place out of the current directory are ignored with a warning (the
 // tree brought the file, whoever owns it); or as named with -Y, whose
 // settings are obeyed as the system file's are.
-enum class config_local { none, found, named };
+enum class config_local { kNone, kFound, kNamed };
 
 // Start-up, once the command line was read (common/frontend.h): reads the
 // system file "/etc/rcs.rc" through root_path, the local file as local

@@ -35,7 +35,7 @@ protected:
     // Loads the given system and local file contents (no local file when
     // local is null); returns what went to standard error.
     std::string load(const std::string &system, const char *local = nullptr, int program = kProgTolmach,
-                     config_local source = config_local::named)
+                     config_local source = config_local::kNamed)
     {
         std::string sys = dir_.write("system.rc", system);
         std::string loc = local ? dir_.write("local.rc", local) : dir_ / "missing.rc";
@@ -355,12 +355,12 @@ TEST_F(ConfigTest, UnreadableFileIsReportedAndSkipped)
     // cannot be opened for another reason than a missing file.
     std::string bad = dir_.write("plain", "") + "/rcs.rc";
     rcs_testing::captured_stream capture(diag_set_stream);
-    config_load(bad.c_str(), (dir_ / "none.rc").c_str(), config_local::named, kProgTolmach);
+    config_load(bad.c_str(), (dir_ / "none.rc").c_str(), config_local::kNamed, kProgTolmach);
     EXPECT_EQ(capture.take(), "tolmach: cannot open file \"" + bad + "\": Not a directory\n");
     EXPECT_EQ(rcs_config->user_name, "unknown");
 
     capture.take();
-    config_load((dir_ / "none.rc").c_str(), sub.c_str(), config_local::named, kProgTolmach);
+    config_load((dir_ / "none.rc").c_str(), sub.c_str(), config_local::kNamed, kProgTolmach);
     EXPECT_EQ(capture.take(), "tolmach: cannot open file \"" + sub + "\": Is a directory\n");
 }
 
@@ -427,21 +427,21 @@ TEST_F(ConfigTest, FoundFileRunsNothingAndStaysInTheTree)
     load("", "");
     const std::string untouched = settings();
     for (const auto &c : cases) {
-        EXPECT_EQ(load("", c.line, kProgBirrow, config_local::found), c.warned) << c.line;
+        EXPECT_EQ(load("", c.line, kProgBirrow, config_local::kFound), c.warned) << c.line;
         std::string found = settings();
         EXPECT_EQ(load("", c.line, kProgBirrow), "") << c.line;
         EXPECT_NE(settings(), untouched) << c.line;
         EXPECT_EQ(found == settings(), c.warned.empty()) << c.line;
     }
     // The options that remain of a configured list keep their order.
-    load("", "birrow = -v -R./evil.sh -h\n", kProgBirrow, config_local::found);
+    load("", "birrow = -v -R./evil.sh -h\n", kProgBirrow, config_local::kFound);
     ASSERT_TRUE(rcs_config->program_options[kProgBirrow]);
     ASSERT_EQ(rcs_config->program_options[kProgBirrow]->size(), 2u);
     EXPECT_EQ(rcs_config->program_options[kProgBirrow]->at(0).letter, 'h');
     EXPECT_EQ(rcs_config->program_options[kProgBirrow]->at(1).letter, 'v');
     // diffpath reaches no child's environment either.
     unsetenv("DIFFPATH");
-    load("", "diffpath = ./evil.sh\n", kProgBirrow, config_local::found);
+    load("", "diffpath = ./evil.sh\n", kProgBirrow, config_local::kFound);
     EXPECT_EQ(std::getenv("DIFFPATH"), nullptr);
 }
 
@@ -518,7 +518,7 @@ protected:
             argv.push_back(a.data());
         argv.push_back(nullptr);
         rcs_testing::scoped_cwd cwd(dir_.path());
-        static constexpr option_letter letters[] = {{'v', option_kind::flag}};
+        static constexpr option_letter letters[] = {{'v', option_kind::kFlag}};
         static const converter_face face = {"tolmach", kProgTolmach, "", "", letters, "", "", false, "", ""};
         return front_end_startup(face, int(args.size()), argv.data());
     }
@@ -650,7 +650,7 @@ TEST_F(ConfigTest, LocalFileMustBeTrusted)
         }
         std::string name = c.make();
         rcs_testing::captured_stream capture(diag_set_stream);
-        config_load((dir_ / "none.rc").c_str(), name.c_str(), config_local::named, kProgTolmach);
+        config_load((dir_ / "none.rc").c_str(), name.c_str(), config_local::kNamed, kProgTolmach);
         std::string err = capture.take();
         if (!c.why) {
             EXPECT_EQ(err, "") << c.what;
@@ -673,14 +673,14 @@ TEST_F(ConfigTest, SystemFileIsTrustedButMustBeRegular)
         ASSERT_EQ(chown(sys.c_str(), 65534, 65534), 0);
     }
     rcs_testing::captured_stream capture(diag_set_stream);
-    config_load(sys.c_str(), (dir_ / "none.rc").c_str(), config_local::named, kProgTolmach);
+    config_load(sys.c_str(), (dir_ / "none.rc").c_str(), config_local::kNamed, kProgTolmach);
     EXPECT_EQ(capture.take(), "");
     EXPECT_EQ(config_value(kOptWriteprotect), 0);
 
     std::string fifo = dir_ / "fifo.rc";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     capture.take();
-    config_load(fifo.c_str(), (dir_ / "none.rc").c_str(), config_local::named, kProgTolmach);
+    config_load(fifo.c_str(), (dir_ / "none.rc").c_str(), config_local::kNamed, kProgTolmach);
     EXPECT_EQ(capture.take(),
               "tolmach warning: configuration file \"" + fifo + "\" not read: not a regular file\n");
 }

@@ -48,8 +48,8 @@ void split_group(const converter_face &face, char *group, const std::string &as_
     }
     for (char *p = group; *p; ++p) {
         given_option opt {*p, nullptr, find_letter(face, *p), as_written};
-        bool ends = !opt.known || opt.known->kind == option_kind::value;
-        if (opt.known && opt.known->kind == option_kind::value)
+        bool ends = !opt.known || opt.known->kind == option_kind::kValue;
+        if (opt.known && opt.known->kind == option_kind::kValue)
             opt.value = p + 1;
         out.push_back(opt);
         if (ends)
@@ -110,18 +110,18 @@ int read_command_line(const converter_face &face, int argc, char **argv, std::ve
 // The configuration start-up that the command line's -O and -Y ask for.
 const option_list *start_up(const converter_face &face, const std::vector<given_option> &given)
 {
-    config_local local = config_local::found;
+    config_local local = config_local::kFound;
     const char *named = nullptr;
     for (const given_option &opt : given) {
         if (opt.letter == 'O') {
-            local = config_local::none;
+            local = config_local::kNone;
         } else if (opt.letter == 'Y' && *opt.value) {
             config_check_named(opt.value);
             named = opt.value;
         }
     }
-    if (local != config_local::none && named)
-        local = config_local::named;
+    if (local != config_local::kNone && named)
+        local = config_local::kNamed;
     return config_startup(face.config_program, local, named);
 }
 

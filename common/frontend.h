@@ -26,7 +26,7 @@
 
 // A letter that takes no value may share its argument with others; one
 // that takes a value takes the rest of its argument (possibly nothing).
-enum class option_kind { flag, value };
+enum class option_kind { kFlag, kValue };
 
 struct option_letter {
     char letter;
@@ -37,9 +37,9 @@ struct option_letter {
 // (a list file of input names), -O (no local rcs.rc) and -Y (a named
 // configuration file instead).
 inline constexpr option_letter kFrontEndLetters[] = {
-    {'F', option_kind::value},
-    {'O', option_kind::flag},
-    {'Y', option_kind::value},
+    {'F', option_kind::kValue},
+    {'O', option_kind::kFlag},
+    {'Y', option_kind::kValue},
 };
 
 // What the front end says for a program: every text is the program's own.

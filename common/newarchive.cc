@@ -89,14 +89,14 @@ std::FILE *new_archive::place(archive_lock lock, const std::string &work, mode_t
 {
     host_dir dir;
     switch (find_archive(lock, work.c_str(), &path_, &dir)) {
-    case archive_search::exists:
+    case archive_search::kExists:
         diag_error(0, say.exists, path_.c_str());
         return nullptr;
-    case archive_search::failed:
+    case archive_search::kFailed:
         if (say.no_place)
             diag_error(1, say.no_place, work.c_str());
         return nullptr;
-    case archive_search::creatable:
+    case archive_search::kCreatable:
         break;
     }
     if (!create(dir, path_, source_mode)) {

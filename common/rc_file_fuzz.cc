@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string path = fuzz::write_file("rcs.rc", data, size);
-    config_load(path.c_str(), path.c_str(), config_local::found, kProgTolmach);
+    config_load(path.c_str(), path.c_str(), config_local::kFound, kProgTolmach);
     std::string text(reinterpret_cast<const char *>(data), size);
     parse_option_string(text.c_str());
     check_user_name(text.data());

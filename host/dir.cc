@@ -15,7 +15,7 @@ bool host_dir_entries(const char *dir, std::vector<std::string> &names)
     names.clear();
     // Reached under the link rule, as every name from the tree is.
     bool refused = false;
-    int fd = host_walk_open(dir, O_RDONLY | O_DIRECTORY, host_want::directory, &refused);
+    int fd = host_walk_open(dir, O_RDONLY | O_DIRECTORY, host_want::kDirectory, &refused);
     std::unique_ptr<DIR, int (*)(DIR *)> d(fd < 0 ? nullptr : fdopendir(fd), closedir);
     if (!d) {
         if (fd >= 0)

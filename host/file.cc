@@ -74,7 +74,7 @@ int host_keep_regular(int fd, struct stat *st)
 
 std::FILE *host_fopen_input(const char *name, struct stat *st, bool *refused)
 {
-    int fd = host_keep_regular(host_walk_open(name, O_RDONLY | O_NONBLOCK, host_want::regular, refused), st);
+    int fd = host_keep_regular(host_walk_open(name, O_RDONLY | O_NONBLOCK, host_want::kRegular, refused), st);
     if (fd < 0)
         return nullptr;
     std::FILE *in = fdopen(fd, "rb");

@@ -30,12 +30,12 @@ bool host_may_follow(const char *name)
 
 int host_open_following(const char *name, int flags, bool *refused)
 {
-    return host_walk_open(name, flags, host_want::any, refused);
+    return host_walk_open(name, flags, host_want::kAny, refused);
 }
 
 int host_create_exclusive(const char *name, mode_t mode, bool *refused)
 {
-    return host_walk_open(name, O_WRONLY | O_CREAT | O_EXCL, host_want::any, refused, mode);
+    return host_walk_open(name, O_WRONLY | O_CREAT | O_EXCL, host_want::kAny, refused, mode);
 }
 
 std::FILE *host_fcreate_exclusive(const char *name, mode_t mode, bool *refused)
@@ -44,7 +44,7 @@ std::FILE *host_fcreate_exclusive(const char *name, mode_t mode, bool *refused)
     host_dir dir = host_walk_parent(name, &base, refused);
     if (!dir.valid())
         return nullptr;
-    int fd = host_walk_open_in(dir, base, O_WRONLY | O_CREAT | O_EXCL, host_want::any, refused, mode);
+    int fd = host_walk_open_in(dir, base, O_WRONLY | O_CREAT | O_EXCL, host_want::kAny, refused, mode);
     if (fd < 0)
         return nullptr;
     std::FILE *f = fdopen(fd, "w");

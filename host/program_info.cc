@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class info_request { none, help, version };
+enum class info_request { kNone, kHelp, kVersion };
 
 info_request requested(int argc, char **argv)
 {
@@ -15,11 +15,11 @@ info_request requested(int argc, char **argv)
         if (std::strcmp(argv[i], "--") == 0)
             break;
         if (std::strcmp(argv[i], "--help") == 0)
-            return info_request::help;
+            return info_request::kHelp;
         if (std::strcmp(argv[i], "--version") == 0)
-            return info_request::version;
+            return info_request::kVersion;
     }
-    return info_request::none;
+    return info_request::kNone;
 }
 
 } // namespace
@@ -32,9 +32,9 @@ void host_print_version(const char *program, std::FILE *out)
 int host_program_info(int argc, char **argv, const char *program, const char *help, std::FILE *out)
 {
     info_request what = requested(argc, argv);
-    if (what == info_request::none)
+    if (what == info_request::kNone)
         return -1;
-    if (what == info_request::help)
+    if (what == info_request::kHelp)
         std::fputs(help, out);
     else
         host_print_version(program, out);

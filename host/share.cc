@@ -237,7 +237,7 @@ int open_sharing(const char *name, int flags, host_share share, mode_t mode, hos
 
 int host_open(const char *name, int flags, host_share share, mode_t mode)
 {
-    return open_sharing(name, flags, share, mode, host_want::any);
+    return open_sharing(name, flags, share, mode, host_want::kAny);
 }
 
 int host_lock(int fd, off_t offset, off_t length)
@@ -285,5 +285,5 @@ int host_lock_query(int fd, off_t offset, off_t length)
 
 int host_open_regular(const char *name, int flags, host_share share, struct stat *st)
 {
-    return host_keep_regular(open_sharing(name, flags | O_NONBLOCK, share, 0666, host_want::regular), st);
+    return host_keep_regular(open_sharing(name, flags | O_NONBLOCK, share, 0666, host_want::kRegular), st);
 }

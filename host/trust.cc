@@ -95,8 +95,8 @@ std::FILE *host_open_config(const char *name, host_config_kind kind, std::string
     // Not waiting for a writer: a FIFO is refused below, not read.
     constexpr int kFlags = O_RDONLY | O_NONBLOCK;
     bool refused = false;
-    int fd = kind == host_config_kind::system ? open(host_name_as_given(name).c_str(), kFlags | O_CLOEXEC)
-                                              : host_open_following(name, kFlags, &refused);
+    int fd = kind == host_config_kind::kSystem ? open(host_name_as_given(name).c_str(), kFlags | O_CLOEXEC)
+                                               : host_open_following(name, kFlags, &refused);
     if (refused)
         *why = host_link_refusal();
     if (fd < 0)
@@ -111,7 +111,7 @@ std::FILE *host_open_config(const char *name, host_config_kind kind, std::string
         }
         return nullptr;
     }
-    const char *reason = kind == host_config_kind::system ? nullptr : host_distrust(st);
+    const char *reason = kind == host_config_kind::kSystem ? nullptr : host_distrust(st);
     std::FILE *in = reason ? nullptr : fdopen(fd, "r");
     if (!in) {
         int saved = errno;

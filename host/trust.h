@@ -14,7 +14,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
-enum class host_config_kind { system, local };
+enum class host_config_kind { kSystem, kLocal };
 
 // Opens a configuration file for reading.  Returns the stream, or nullptr
 // with errno set; when the file exists but is not to be read, *why tells

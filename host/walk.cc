@@ -81,9 +81,9 @@ int close_keeping_errno(int fd)
 
 int kind_error(const struct stat &st, host_want want)
 {
-    if (want == host_want::regular && !S_ISREG(st.st_mode))
+    if (want == host_want::kRegular && !S_ISREG(st.st_mode))
         return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (want == host_want::directory && !S_ISDIR(st.st_mode))
+    if (want == host_want::kDirectory && !S_ISDIR(st.st_mode))
         return ENOTDIR;
     return 0;
 }
@@ -547,7 +547,7 @@ host_dir host_walk_parent(const char *name, std::string *base, bool *refused)
 bool host_walk_allowed(const char *name)
 {
     bool refused = false;
-    int fd = host_walk_open(name, O_PATH, host_want::any, &refused);
+    int fd = host_walk_open(name, O_PATH, host_want::kAny, &refused);
     if (fd >= 0)
         close(fd);
     return !refused;

@@ -28,7 +28,7 @@
 // What the final object must be.  A regular file is checked before it is
 // opened, so that a FIFO, a device or a socket is never opened at all: a
 // directory gives EISDIR, anything else EINVAL.
-enum class host_want { any, regular, directory };
+enum class host_want { kAny, kRegular, kDirectory };
 
 // A directory reached by a walk, open by descriptor, with where it lies
 // relative to the tree (walks that continue from it apply the rule from

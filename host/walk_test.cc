@@ -43,7 +43,7 @@ protected:
     std::string read(const std::string &name)
     {
         bool refused = false;
-        int fd = host_walk_open(name.c_str(), O_RDONLY, host_want::regular, &refused);
+        int fd = host_walk_open(name.c_str(), O_RDONLY, host_want::kRegular, &refused);
         if (fd < 0)
             return refused ? "refused" : "error";
         char buf[64];
@@ -108,11 +108,11 @@ TEST_F(WalkTest, PlantedDirectoryLinkOnTheWay)
         GTEST_SKIP() << "making a link of another user needs root";
     link(outside_, "SCCS", kOther);
     bool refused = false;
-    EXPECT_EQ(host_walk_open("SCCS/secret", O_RDONLY, host_want::regular, &refused), -1);
+    EXPECT_EQ(host_walk_open("SCCS/secret", O_RDONLY, host_want::kRegular, &refused), -1);
     EXPECT_TRUE(refused);
     EXPECT_EQ(errno, EACCES);
     EXPECT_STREQ(host_link_refusal(), kHostLinkLeaves);
-    EXPECT_EQ(host_walk_open("SCCS/new", O_WRONLY | O_CREAT | O_EXCL, host_want::any, &refused), -1);
+    EXPECT_EQ(host_walk_open("SCCS/new", O_WRONLY | O_CREAT | O_EXCL, host_want::kAny, &refused), -1);
     EXPECT_TRUE(refused);
     EXPECT_FALSE(rcs_testing::file_exists(outside_ + "/new"));
     std::string base;
@@ -128,21 +128,21 @@ TEST_F(WalkTest, OnlyRegularFilesWhereWanted)
     ASSERT_EQ(mkfifo("fifo", 0644), 0);
     bool refused = false;
     // No O_NONBLOCK: a FIFO opened by mistake would hold the test.
-    EXPECT_EQ(host_walk_open("fifo", O_RDONLY, host_want::regular, &refused), -1);
+    EXPECT_EQ(host_walk_open("fifo", O_RDONLY, host_want::kRegular, &refused), -1);
     EXPECT_EQ(errno, EINVAL);
-    EXPECT_EQ(host_walk_open("/dev/null", O_RDONLY, host_want::regular, &refused), -1);
+    EXPECT_EQ(host_walk_open("/dev/null", O_RDONLY, host_want::kRegular, &refused), -1);
     EXPECT_EQ(errno, EINVAL);
-    EXPECT_EQ(host_walk_open("dir", O_RDONLY, host_want::regular, &refused), -1);
+    EXPECT_EQ(host_walk_open("dir", O_RDONLY, host_want::kRegular, &refused), -1);
     EXPECT_EQ(errno, EISDIR);
     link("/dev/null", "null", geteuid());
-    EXPECT_EQ(host_walk_open("null", O_RDONLY | O_NONBLOCK, host_want::regular, &refused), -1);
+    EXPECT_EQ(host_walk_open("null", O_RDONLY | O_NONBLOCK, host_want::kRegular, &refused), -1);
 
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);
     int saved = dup(0);
     ASSERT_EQ(dup2(pipe_fds[0], 0), 0);
     ASSERT_EQ(write(pipe_fds[1], "x", 1), 1);
-    int fd = host_walk_open("/dev/stdin", O_RDONLY, host_want::any, &refused);
+    int fd = host_walk_open("/dev/stdin", O_RDONLY, host_want::kAny, &refused);
     dup2(saved, 0);
     close(saved);
     ASSERT_GE(fd, 0) << std::strerror(errno);
@@ -163,15 +163,15 @@ TEST_F(WalkTest, OpenDirectoryStaysPut)
     ASSERT_TRUE(dir.valid());
     ASSERT_EQ(rename("dir", "moved"), 0);
     ASSERT_EQ(symlink(outside_.c_str(), "dir"), 0);
-    int fd = host_walk_open_in(dir, "new", O_WRONLY | O_CREAT | O_EXCL, host_want::any, &refused, 0600);
+    int fd = host_walk_open_in(dir, "new", O_WRONLY | O_CREAT | O_EXCL, host_want::kAny, &refused, 0600);
     ASSERT_GE(fd, 0);
     close(fd);
     EXPECT_TRUE(rcs_testing::file_exists("moved/new"));
     EXPECT_FALSE(rcs_testing::file_exists(outside_ + "/new"));
 
     ASSERT_EQ(symlink((outside_ + "/made").c_str(), "moved/dangling"), 0);
-    EXPECT_EQ(host_walk_open_in(dir, "dangling", O_WRONLY | O_CREAT, host_want::any, &refused), -1);
-    EXPECT_EQ(host_walk_open_in(dir, "dangling", O_WRONLY | O_CREAT | O_EXCL, host_want::any, &refused), -1);
+    EXPECT_EQ(host_walk_open_in(dir, "dangling", O_WRONLY | O_CREAT, host_want::kAny, &refused), -1);
+    EXPECT_EQ(host_walk_open_in(dir, "dangling", O_WRONLY | O_CREAT | O_EXCL, host_want::kAny, &refused), -1);
     EXPECT_EQ(errno, EEXIST);
     EXPECT_FALSE(rcs_testing::file_exists(outside_ + "/made"));
 }

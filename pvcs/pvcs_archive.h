@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-enum class text_kind { none, delta, full };
+enum class text_kind { kNone, kDelta, kFull };
 
 // A node of the revision tree.  Lists of revisions (the trunk, the
 // revisions of one branch) alternate with lists of branch nodes: a
@@ -24,7 +24,7 @@ struct pvcs_revision {
     std::optional<std::string> date;
     std::optional<std::string> author;
     std::string log;
-    text_kind kind = text_kind::none;
+    text_kind kind = text_kind::kNone;
     int64_t text_position = -1; // offset of the length field of its 'F' or 'G' record
     std::string temp_name; // full text file in full-text mode, empty when none
     std::vector<std::unique_ptr<pvcs_revision>> children;

@@ -33,7 +33,7 @@ const char kHelp[] = "Usage: birrow [-v] [-Ffile] [-O] [-Yconfigfile] [-Rdiffexe
                      "  --version     show the version and exit\n";
 
 constexpr option_letter kLetters[] = {
-    {'v', option_kind::flag}, {'h', option_kind::flag}, {'R', option_kind::value}};
+    {'v', option_kind::kFlag}, {'h', option_kind::kFlag}, {'R', option_kind::kValue}};
 
 const converter_face kFace = {
     "birrow",
@@ -90,7 +90,7 @@ std::FILE *open_output(const pvcs_archive &archive, const std::string &input_nam
         return nullptr;
     // Made under its temporary name in the directory found, opened once:
     // nothing that appears meanwhile is overwritten or followed.
-    std::FILE *out = files.output.place(archive_lock::none, work_path, files.input_mode, kSay);
+    std::FILE *out = files.output.place(archive_lock::kNone, work_path, files.input_mode, kSay);
     if (!out)
         return nullptr;
     *output_name = files.output.path();

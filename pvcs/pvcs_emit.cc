@@ -321,7 +321,7 @@ int write_text(emit_context &ctx, const pvcs_revision *base, pvcs_revision &rev)
 {
     if (ctx.full_text) {
         // A full text with a base is compared like a rebuilt one.
-        bool direct = !base && rev.kind == text_kind::full;
+        bool direct = !base && rev.kind == text_kind::kFull;
         if (build_revision_text(ctx.in, base, rev, direct ? ctx.out : nullptr) != 0)
             return -1;
         if (direct)
@@ -336,7 +336,7 @@ int write_text(emit_context &ctx, const pvcs_revision *base, pvcs_revision &rev)
     uint32_t length;
     if (seek_revision_text(ctx.in, rev, length) != 0)
         return -1;
-    if (rev.kind == text_kind::full)
+    if (rev.kind == text_kind::kFull)
         return copy_full_text(ctx, rev, length);
     if (!base) {
         diag_error(0, "%s: no base text for the delta of rev %s", ctx.in.name.c_str(), rev.number.c_str());

@@ -143,7 +143,7 @@ int handle_stored_text(reading &r, char type, int64_t noted, uint32_t length)
 {
     pvcs_revision &rev = *r.current;
     rev.text_position = noted;
-    rev.kind = (type == 'F') ? text_kind::delta : text_kind::full;
+    rev.kind = (type == 'F') ? text_kind::kDelta : text_kind::kFull;
     const int64_t body_end = input_tell(r.in) + static_cast<int64_t>(length);
     if (type == 'G') {
         if (r.archive.binary)
@@ -249,7 +249,7 @@ int check_revision_list(pvcs_input &in, pvcs_archive &archive,
 {
     for (size_t i = 0; i < list.size(); ++i) {
         pvcs_revision &rev = *list[i];
-        if (rev.kind == text_kind::none) {
+        if (rev.kind == text_kind::kNone) {
             diag_error(0, "%s: no text for rev %s", in.name.c_str(), rev.number.c_str());
             return -1;
         }
@@ -259,11 +259,11 @@ int check_revision_list(pvcs_input &in, pvcs_archive &archive,
         }
         if (!rev.author)
             rev.author = "unknown";
-        if (trunk && i == 0 && rev.kind == text_kind::delta) {
+        if (trunk && i == 0 && rev.kind == text_kind::kDelta) {
             diag_error(0, "%s: no base text for the delta of rev %s", in.name.c_str(), rev.number.c_str());
             return -1;
         }
-        if (!(trunk && i == 0) && rev.kind == text_kind::full)
+        if (!(trunk && i == 0) && rev.kind == text_kind::kFull)
             archive.full_text_below_head = true;
         for (auto &branch : rev.children)
             if (check_revision_list(in, archive, branch->children, false) != 0)

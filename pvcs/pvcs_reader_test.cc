@@ -150,7 +150,7 @@ TEST(RevisionTree, TrunkDescendsBranchesAscendAncestorsAreMade)
     EXPECT_EQ(tree_shape(a.revisions),
               "2.1 1.10 1.4(1.4.1(1.4.1.1 ) ) 1.3 1.2(1.2.1(1.2.1.1 1.2.1.2 ) 1.2.2(1.2.2.1 ) ) 1.1 ");
     // The missing trunk revision of a branch is an empty node.
-    EXPECT_EQ(a.revisions[2]->kind, text_kind::none);
+    EXPECT_EQ(a.revisions[2]->kind, text_kind::kNone);
     EXPECT_FALSE(a.revisions[2]->date);
     // The same number selects the same node.
     EXPECT_EQ(&add_revision(a, "1.2.1.2"), a.revisions[4]->children[0]->children[1].get());

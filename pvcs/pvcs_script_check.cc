@@ -10,7 +10,7 @@ script_check::script_check(bool binary, int64_t base_units, int64_t rev_units, i
 
 bool script_check::refuse(const char *why)
 {
-    state_ = state::refused;
+    state_ = state::kRefused;
     fault_ = why;
     return false;
 }
@@ -42,41 +42,41 @@ bool script_check::command_done()
         return refuse("more added than the revision holds");
     consumed_ = n;
     pending_ = k;
-    state_ = binary_ ? state::added_bytes : state::added_line;
+    state_ = binary_ ? state::kAddedBytes : state::kAddedLine;
     return true;
 }
 
 bool script_check::feed(unsigned char c)
 {
     switch (state_) {
-    case state::command:
+    case state::kCommand:
         if (c == '\n')
             return command_done();
         if (command_.size() >= kRcsEditLineMax)
             return refuse("a line that is no edit command");
         command_ += static_cast<char>(c);
         return true;
-    case state::added_line:
+    case state::kAddedLine:
         if (++added_bytes_ > rev_bytes_)
             return refuse("more added than the revision holds");
         line_open_ = c != '\n';
         if (!line_open_) {
             ++added_;
             if (--pending_ == 0)
-                state_ = state::command;
+                state_ = state::kCommand;
         }
         return true;
-    case state::added_bytes:
+    case state::kAddedBytes:
         ++added_;
         if (--pending_ == 0)
-            state_ = c == '\n' ? state::command : state::final_feed;
+            state_ = c == '\n' ? state::kCommand : state::kFinalFeed;
         return true;
-    case state::final_feed:
+    case state::kFinalFeed:
         if (c != '\n')
             return refuse("added bytes without their closing line feed");
-        state_ = state::command;
+        state_ = state::kCommand;
         return true;
-    case state::refused:
+    case state::kRefused:
         return false;
     }
     return false;
@@ -84,15 +84,15 @@ bool script_check::feed(unsigned char c)
 
 bool script_check::finish()
 {
-    if (state_ == state::refused)
+    if (state_ == state::kRefused)
         return false;
-    if (state_ == state::added_line && pending_ == 1 && line_open_) {
+    if (state_ == state::kAddedLine && pending_ == 1 && line_open_) {
         // The revision's last line without its line feed.
         ++added_;
         pending_ = 0;
-        state_ = state::command;
+        state_ = state::kCommand;
     }
-    if (state_ != state::command || !command_.empty())
+    if (state_ != state::kCommand || !command_.empty())
         return refuse("a script cut short");
     if (base_units_ - deleted_ + added_ != rev_units_)
         return refuse("counts that do not give the revision");

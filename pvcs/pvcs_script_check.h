@@ -38,14 +38,14 @@ public:
     const std::string &fault() const { return fault_; }
 
 private:
-    enum class state { command, added_line, added_bytes, final_feed, refused };
+    enum class state { kCommand, kAddedLine, kAddedBytes, kFinalFeed, kRefused };
 
     bool refuse(const char *why);
     bool command_done();
 
     bool binary_;
     int64_t base_units_, rev_units_, rev_bytes_;
-    state state_ = state::command;
+    state state_ = state::kCommand;
     std::string command_; // the command line being read
     int64_t consumed_ = 0; // base units consumed (copied or deleted)
     int64_t deleted_ = 0; // base units deleted

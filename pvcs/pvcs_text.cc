@@ -77,7 +77,7 @@ bool copy_input(pvcs_input &in, char type, uint32_t n, const text_file &file, st
     return true;
 }
 
-enum class base_copy { done, base_ended, write_failed };
+enum class base_copy { kDone, kBaseEnded, kWriteFailed };
 
 // Copies n bytes of the base file.
 base_copy copy_base(std::FILE *base, uint32_t n, const text_file &file, text_count &count)
@@ -88,13 +88,13 @@ base_copy copy_base(std::FILE *base, uint32_t n, const text_file &file, text_cou
         size_t want = n - done < kCopyChunk ? n - done : kCopyChunk;
         size_t got = std::fread(buf, 1, want, base);
         if (!write_bytes(file, buf, got))
-            return base_copy::write_failed;
+            return base_copy::kWriteFailed;
         count.add(buf, got);
         done += static_cast<uint32_t>(got);
         if (got != want)
-            return base_copy::base_ended;
+            return base_copy::kBaseEnded;
     }
-    return base_copy::done;
+    return base_copy::kDone;
 }
 
 // Closes the text's file; once all of it is written, records its size in
@@ -177,9 +177,9 @@ int rebuild_from_delta(pvcs_input &in, const pvcs_revision *base, pvcs_revision 
             if (!within_bound(in, rev, count, n1))
                 break;
             base_copy copied = copy_base(from, n1, out, count);
-            if (copied == base_copy::base_ended)
+            if (copied == base_copy::kBaseEnded)
                 report_past_base(in, rev);
-            if (copied != base_copy::done)
+            if (copied != base_copy::kDone)
                 break;
         } else if (op == 'i') {
             if (!within_bound(in, rev, count, n1) || !copy_input(in, 'F', n1, out, nullptr, count))
@@ -314,7 +314,7 @@ int seek_revision_text(pvcs_input &in, const pvcs_revision &rev, uint32_t &lengt
         diag_error(1, "%s: positioning at rev %s", in.name.c_str(), rev.number.c_str());
         return -1;
     }
-    return read_length(in, rev.kind == text_kind::delta ? 'F' : 'G', length);
+    return read_length(in, rev.kind == text_kind::kDelta ? 'F' : 'G', length);
 }
 
 int build_revision_text(pvcs_input &in, const pvcs_revision *base, pvcs_revision &rev, std::FILE *deltatext)
@@ -333,7 +333,7 @@ int build_revision_text(pvcs_input &in, const pvcs_revision *base, pvcs_revision
         std::fclose(file);
         return -1;
     }
-    if (rev.kind == text_kind::full) {
+    if (rev.kind == text_kind::kFull) {
         text_count count;
         if (!within_bound(in, rev, count, length) ||
             !copy_input(in, 'G', length, {file, in, rev}, deltatext, count)) {

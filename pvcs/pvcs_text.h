@@ -22,9 +22,9 @@
 // honest history comes near this bound, and a revision whose text would
 // pass it makes the file fail before the text is written.
 struct rebuilt_text_bound {
-    static constexpr int64_t per_archive_byte = 64;
-    static constexpr int64_t slack = int64_t {1} << 20;
-    static constexpr int64_t of(int64_t archive_size) { return per_archive_byte * archive_size + slack; }
+    static constexpr int64_t kPerArchiveByte = 64;
+    static constexpr int64_t kSlack = int64_t {1} << 20;
+    static constexpr int64_t of(int64_t archive_size) { return kPerArchiveByte * archive_size + kSlack; }
 };
 
 // Bound of all texts rebuilt from one archive together, by default 1024
@@ -44,9 +44,9 @@ struct rebuilt_text_bound {
 // large texts (more than a thousand revisions of more than 40 KB, written
 // from full texts) can need the setting.
 struct rebuilt_total_bound {
-    static constexpr int64_t per_archive_byte = 1024;
-    static constexpr int64_t allowance = int64_t {16} << 20;
-    static constexpr int64_t of(int64_t archive_size) { return per_archive_byte * archive_size + allowance; }
+    static constexpr int64_t kPerArchiveByte = 1024;
+    static constexpr int64_t kAllowance = int64_t {16} << 20;
+    static constexpr int64_t of(int64_t archive_size) { return kPerArchiveByte * archive_size + kAllowance; }
 };
 
 // The bound of the texts rebuilt from the input: the setting, else the

@@ -14,13 +14,13 @@
 
 namespace {
 
-enum class program { tolmach, birrow };
+enum class program { kTolmach, kBirrow };
 
 // The settings a program's options gave, as "name value" words, and the
 // input list after a bar.
 std::string read_options(program which, std::vector<std::string> args)
 {
-    const char *name = which == program::tolmach ? "tolmach" : "birrow";
+    const char *name = which == program::kTolmach ? "tolmach" : "birrow";
     args.insert(args.begin(), name);
     std::vector<char *> argv;
     for (std::string &a : args)
@@ -31,7 +31,7 @@ std::string read_options(program which, std::vector<std::string> args)
     int argc = int(argv.size()) - 1;
     std::string shown;
     std::vector<std::string> inputs;
-    if (which == program::tolmach) {
+    if (which == program::kTolmach) {
         sccs_settings s;
         inputs = tolmach_options(s, argc, argv.data());
         shown = std::string(s.verbose ? "verbose " : "") + (s.strict_locks ? "strict " : "") +
@@ -69,23 +69,23 @@ protected:
 TEST_F(ConverterOptionsTest, ArgumentsAndConfiguredOptionsGiveTheSettings)
 {
     const options_case cases[] = {
-        {program::tolmach, nullptr, {"s.a"}, "| s.a"},
-        {program::tolmach, nullptr, {"-v", "--", "-O"}, "verbose | -O"},
-        {program::tolmach, nullptr, {"-Flist", "-", "-v"}, "| listed - -v"},
-        {program::tolmach,
+        {program::kTolmach, nullptr, {"s.a"}, "| s.a"},
+        {program::kTolmach, nullptr, {"-v", "--", "-O"}, "verbose | -O"},
+        {program::kTolmach, nullptr, {"-Flist", "-", "-v"}, "| listed - -v"},
+        {program::kTolmach,
          "strictlocks\nrcscompat\nnowriteprotect\n",
          {"s.a"},
          "strict rcscompat writable | s.a"},
-        {program::tolmach, "tolmach = -v\nstrictlocks\n", {"s.a"}, "verbose strict | s.a"},
-        {program::tolmach, "tolmach = -v\nstrictlocks\n", {"-O", "s.a"}, "| s.a"},
-        {program::tolmach, "tolmach = -v\n", {"-Ynamed.rc", "s.a"}, "verbose writable | listed s.a"},
-        {program::tolmach, nullptr, {"-OYnamed.rc", "s.a"}, "| s.a"},
-        {program::birrow, nullptr, {"a"}, "-nH | a"},
-        {program::birrow, nullptr, {"-vh", "-Rmydiff", "a"}, "verbose -nh R=mydiff | a"},
-        {program::birrow, nullptr, {"-Rmydiff", "-R", "a"}, "-nH | a"},
-        {program::birrow, "rcscompat\nbirrow = -v -Rtreediff\n", {"a"}, "verbose -nH rcscompat | a"},
-        {program::birrow, nullptr, {"-Ynamed.rc", "a"}, "-nh R=nameddiff | listed a"},
-        {program::birrow, nullptr, {"-Ynamed.rc", "-R", "-v", "a"}, "verbose -nh | listed a"},
+        {program::kTolmach, "tolmach = -v\nstrictlocks\n", {"s.a"}, "verbose strict | s.a"},
+        {program::kTolmach, "tolmach = -v\nstrictlocks\n", {"-O", "s.a"}, "| s.a"},
+        {program::kTolmach, "tolmach = -v\n", {"-Ynamed.rc", "s.a"}, "verbose writable | listed s.a"},
+        {program::kTolmach, nullptr, {"-OYnamed.rc", "s.a"}, "| s.a"},
+        {program::kBirrow, nullptr, {"a"}, "-nH | a"},
+        {program::kBirrow, nullptr, {"-vh", "-Rmydiff", "a"}, "verbose -nh R=mydiff | a"},
+        {program::kBirrow, nullptr, {"-Rmydiff", "-R", "a"}, "-nH | a"},
+        {program::kBirrow, "rcscompat\nbirrow = -v -Rtreediff\n", {"a"}, "verbose -nH rcscompat | a"},
+        {program::kBirrow, nullptr, {"-Ynamed.rc", "a"}, "-nh R=nameddiff | listed a"},
+        {program::kBirrow, nullptr, {"-Ynamed.rc", "-R", "-v", "a"}, "verbose -nh | listed a"},
     };
     for (const options_case &c : cases) {
         std::string shown;
@@ -97,7 +97,7 @@ TEST_F(ConverterOptionsTest, ArgumentsAndConfiguredOptionsGiveTheSettings)
             shown = read_options(c.which, c.args);
             unlink((dir_ / "rcs.rc").c_str());
         }
-        EXPECT_EQ(shown, c.settings) << (c.which == program::tolmach ? "tolmach " : "birrow ") << c.args[0];
+        EXPECT_EQ(shown, c.settings) << (c.which == program::kTolmach ? "tolmach " : "birrow ") << c.args[0];
     }
 }
 
@@ -111,12 +111,12 @@ TEST_F(ConverterOptionsTest, RefusedOptionsEndTheRunWithTheUsage)
         std::vector<std::string> args;
         const char *said;
     } cases[] = {
-        {program::tolmach, {"-vx", "s.a"}, "^tolmach: Unknown option \"-x\"\nUsage: tolmach \\[-v\\]"},
-        {program::birrow, {"-vx", "a"}, "^birrow: unknown option \"-vx\"\nUsage: birrow \\[-v\\]"},
-        {program::tolmach, {"--long"}, "^tolmach: Unknown option \"--long\"\n"},
-        {program::birrow, {"-h", "-F"}, "^birrow: No filename present for -F option.\nUsage: birrow"},
-        {program::tolmach, {"-Ybad.rc", "s.a"}, "^tolmach: Unknown option \"-x\" in bad.rc\n"},
-        {program::birrow, {"-Ybad.rc", "a"}, "^birrow: unknown option \"-x\" in bad.rc\n"},
+        {program::kTolmach, {"-vx", "s.a"}, "^tolmach: Unknown option \"-x\"\nUsage: tolmach \\[-v\\]"},
+        {program::kBirrow, {"-vx", "a"}, "^birrow: unknown option \"-vx\"\nUsage: birrow \\[-v\\]"},
+        {program::kTolmach, {"--long"}, "^tolmach: Unknown option \"--long\"\n"},
+        {program::kBirrow, {"-h", "-F"}, "^birrow: No filename present for -F option.\nUsage: birrow"},
+        {program::kTolmach, {"-Ybad.rc", "s.a"}, "^tolmach: Unknown option \"-x\" in bad.rc\n"},
+        {program::kBirrow, {"-Ybad.rc", "a"}, "^birrow: unknown option \"-x\" in bad.rc\n"},
     };
     rcs_testing::scoped_cwd cwd(dir_.path());
     for (const auto &c : cases)

@@ -62,7 +62,7 @@ bool index_body(sccs_input &in, off_t pos, body_index &body)
         if (!line.is_control()) {
             // A run holds as many lines as its count can say.
             if (items.empty() || items.back().kind() != BODY_TEXT ||
-                items.back().value() == body_item::VALUE_MAX) {
+                items.back().value() == body_item::kValueMax) {
                 items.push_back(body_item::make(BODY_TEXT, 0));
                 body.run_pos.push_back(at);
             }

@@ -23,14 +23,14 @@ enum body_kind : unsigned char {
 // One item in four bytes: the kind in the low bits, above them the number
 // of lines of a text run or the serial of an I, D or E line.
 struct body_item {
-    static constexpr unsigned KIND_BITS = 3;
-    static constexpr std::uint32_t VALUE_MAX = UINT32_MAX >> KIND_BITS;
+    static constexpr unsigned kKindBits = 3;
+    static constexpr std::uint32_t kValueMax = UINT32_MAX >> kKindBits;
 
     std::uint32_t word = 0;
 
-    body_kind kind() const { return static_cast<body_kind>(word & ((1u << KIND_BITS) - 1)); }
-    std::uint32_t value() const { return word >> KIND_BITS; }
-    static body_item make(body_kind k, std::uint32_t value) { return body_item {value << KIND_BITS | k}; }
+    body_kind kind() const { return static_cast<body_kind>(word & ((1u << kKindBits) - 1)); }
+    std::uint32_t value() const { return word >> kKindBits; }
+    static body_item make(body_kind k, std::uint32_t value) { return body_item {value << kKindBits | k}; }
 };
 
 struct body_index {

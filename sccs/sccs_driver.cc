@@ -30,7 +30,7 @@ const char kHelp[] = "Usage: tolmach [-v] [-Ffile] [-O] [-Yconfigfile] file ...\
                      "  --help        show this help and exit\n"
                      "  --version     show the version and exit\n";
 
-constexpr option_letter kLetters[] = {{'v', option_kind::flag}};
+constexpr option_letter kLetters[] = {{'v', option_kind::kFlag}};
 
 const converter_face kFace = {
     "tolmach",
@@ -130,7 +130,7 @@ bool open_output(sccs_context &ctx)
     if (base.compare(0, 2, "s.") == 0)
         base.erase(0, 2);
     ctx.working_name = base;
-    ctx.out = ctx.output.place(archive_lock::hold, ctx.working_name, ctx.source_mode, kSay);
+    ctx.out = ctx.output.place(archive_lock::kHold, ctx.working_name, ctx.source_mode, kSay);
     if (!ctx.out)
         return false;
     ctx.output_path = ctx.output.path();

@@ -8,8 +8,8 @@ history_kind kind_of(const std::string &path)
 {
     std::string base = path.substr(host_final_component(path));
     if (base.compare(0, 2, "s.") == 0 && input_leading_bytes(path, 2) == "\001h")
-        return history_kind::sccs;
+        return history_kind::kSccs;
     if (pvcs_is_archive(path))
-        return history_kind::pvcs;
-    return history_kind::none;
+        return history_kind::kPvcs;
+    return history_kind::kNone;
 }

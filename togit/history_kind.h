@@ -4,7 +4,7 @@
 
 #include <string>
 
-enum class history_kind { none, sccs, pvcs };
+enum class history_kind { kNone, kSccs, kPvcs };
 
 // An SCCS history is named s.NAME and begins as one; a PVCS archive is
 // told by its first records, whatever its name.  A file that cannot be

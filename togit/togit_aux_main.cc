@@ -68,9 +68,9 @@ int classify()
 {
     for (std::string path; std::getline(std::cin, path, '\0');) {
         history_kind kind = kind_of(path);
-        if (kind == history_kind::none)
+        if (kind == history_kind::kNone)
             continue;
-        std::cout << (kind == history_kind::sccs ? 'S' : 'P') << path << '\0';
+        std::cout << (kind == history_kind::kSccs ? 'S' : 'P') << path << '\0';
     }
     std::cout.flush();
     return std::cout ? 0 : 1;
