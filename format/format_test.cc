@@ -1,6 +1,7 @@
 #include "format/dates.h"
 #include "format/edits.h"
 #include "format/quoting.h"
+#include "format/testing/written.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -8,18 +9,7 @@
 
 namespace {
 
-// Runs a writer on a memory stream and returns what it wrote.
-template <typename F> std::string written(F write)
-{
-    char *buf = nullptr;
-    size_t size = 0;
-    std::FILE *out = open_memstream(&buf, &size);
-    EXPECT_EQ(write(out), 0);
-    std::fclose(out);
-    std::string text(buf, size);
-    std::free(buf);
-    return text;
-}
+using format_testing::written;
 
 TEST(RcsFormat, AtStrings)
 {

@@ -1,6 +1,7 @@
 // The writers' bytes, in each layout the converters give them: tolmach's,
 // birrow's and the rcscompat form.
 #include "format/writer.h"
+#include "format/testing/written.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,17 +10,7 @@
 
 namespace {
 
-template <typename F> std::string written(F write)
-{
-    char *buf = nullptr;
-    size_t size = 0;
-    std::FILE *out = open_memstream(&buf, &size);
-    EXPECT_EQ(write(out), 0);
-    std::fclose(out);
-    std::string text(buf, size);
-    std::free(buf);
-    return text;
-}
+using format_testing::written;
 
 TEST(RcsWriter, AdminSectionInEachLayout)
 {

@@ -257,14 +257,7 @@ TEST_F(BirrowSafety, RootsTreeFromATarFileRunsNothingWritesNothingOutside)
     ASSERT_TRUE(rcs_testing::write_file(dir / "src/rcs.rc",
                                         "diffpath = " + tree + "/evil.sh\nbirrow = -R" + tree +
                                             "/evil.sh\nrcspath = " + outside + "/%f\n"));
-    rcs_testing::run_options here;
-    here.dir = dir.path();
-    ASSERT_EQ(
-        rcs_testing::run_program({"tar", "--owner=0", "--group=0", "-cf", "tree.tar", "-C", "src", "."}, here)
-            .status,
-        0);
-    ASSERT_EQ(::mkdir(tree.c_str(), 0755), 0);
-    ASSERT_EQ(rcs_testing::run_program({"tar", "-xpf", "tree.tar", "-C", "tree"}, here).status, 0);
+    ASSERT_TRUE(rcs_testing::extract_roots_tar(dir / "src", tree));
     struct stat st;
     ASSERT_EQ(::stat((tree + "/rcs.rc").c_str(), &st), 0);
     if (geteuid() == 0) {

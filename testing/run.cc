@@ -1,5 +1,7 @@
 #include "testing/run.h"
 
+#include "testing/files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -183,6 +185,13 @@ std::vector<std::string> environment_without(std::initializer_list<std::string_v
     }
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
+}
+
+bool extract_roots_tar(const std::string &from, const std::string &to)
+{
+    const std::string tar = to + ".tar";
+    return run_program({"tar", "--owner=0", "--group=0", "-cf", tar, "-C", from, "."}).status == 0 &&
+        make_dirs(to) && run_program({"tar", "-xpf", tar, "-C", to}).status == 0;
 }
 
 } // namespace rcs_testing

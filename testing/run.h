@@ -34,6 +34,12 @@ run_options in_dir(const std::string &dir);
 // program that cannot be started exits with 127.
 run_result run_program(const std::vector<std::string> &argv, const run_options &options = {});
 
+// Copies the tree from into the new directory to as a received tar file
+// gives it: made with every owner recorded as root (tar --owner=0) and
+// extracted keeping the owners it records, as root's tar does.  The tar
+// file is left beside to, as to.tar.  False when tar fails.
+bool extract_roots_tar(const std::string &from, const std::string &to);
+
 // The blank-separated words of text, for argument lists written as one
 // string in tables of cases (no quoting).
 std::vector<std::string> split_words(std::string_view text);

@@ -875,14 +875,7 @@ TEST_F(Vandrel, RootsTreeFromATarFileWritesNothingOutside)
     put("src/rcs/a.c", old_form);
     put("outside/a.c", old_form);
     put("src/rcs.rc", "rcspath = " + dir / "outside/%f\n");
-    rcs_testing::run_options here;
-    here.dir = dir.path();
-    ASSERT_EQ(
-        rcs_testing::run_program({"tar", "--owner=0", "--group=0", "-cf", "tree.tar", "-C", "src", "."}, here)
-            .status,
-        0);
-    mkdir((dir / "tree").c_str(), 0755);
-    ASSERT_EQ(rcs_testing::run_program({"tar", "-xpf", "tree.tar", "-C", "tree"}, here).status, 0);
+    ASSERT_TRUE(rcs_testing::extract_roots_tar(dir / "src", dir / "tree"));
 
     vandrel_outcome r = vandrel({"a.c"}, {}, "tree");
     EXPECT_EQ(r.status, 0) << r.err;
