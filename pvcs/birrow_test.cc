@@ -1026,7 +1026,13 @@ TEST_F(Birrow, DeltasThatNoLineScriptCanSayAreWrittenFromFullTexts)
     joined.work_name = "joined.c";
     joined.revisions = {rev("1.2", "a\nb"), rev("1.1", "a\nbc\n")};
     joined.revisions[1].delta = delta_ops().copy(3, 2).insert("c\n").end();
-    for (const history *h : {&left, &joined}) {
+    // The same bytes, the lines counted back: a line script would run
+    // backwards.
+    history back;
+    back.work_name = "back.c";
+    back.revisions = {rev("1.2", "one\ntwo\nthree\nfour\n"), rev("1.1", "three\n")};
+    back.revisions[1].delta = delta_ops().set(8, 2).set(8, 1).copy(6, 1).end();
+    for (const history *h : {&left, &joined, &back}) {
         std::string text = convert(*h, {});
         expect_texts(*h, text, true);
     }

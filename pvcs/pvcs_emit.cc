@@ -228,6 +228,11 @@ int translate_delta(emit_context &ctx, const pvcs_revision &base, pvcs_revision 
                 report_past_base(in, rev);
                 return -1;
             }
+            // A script says the base in order: a position back before the
+            // last edit's end (in bytes or, for a text, in lines) cannot be
+            // said at all.
+            if (n1 < t.q || (!binary && n2 < t.m))
+                return unfit();
             t.p = n1;
             t.l = n2;
             break;

@@ -239,6 +239,7 @@ int read_delta_op(pvcs_input &in, const std::string &number, int64_t body_end, i
 int scan_delta(pvcs_input &in, pvcs_archive &archive, const std::string &number, int64_t body_end)
 {
     int64_t p = 0, m = 0, l = 0; // base position, end mark, base line
+    int64_t ml = 0; // the end mark's line
     bool open_line = false; // the last insertion ended inside a line
     for (;;) {
         int op;
@@ -254,24 +255,26 @@ int scan_delta(pvcs_input &in, pvcs_archive &archive, const std::string &number,
         case 's':
             // Bytes passed over without whole lines (or lines without bytes)
             // cannot be deleted by a line-numbered script.
-            if ((n1 > p) != (n2 > l))
+            if ((n1 > p) != (n2 > l) || (n1 < p) != (n2 < l))
                 archive.unaligned_insert = true;
             p = n1;
             l = n2;
             break;
         case 'c':
-            if (p < m)
+            if (p < m || l < ml)
                 archive.out_of_order = true;
             if ((n1 == 0) != (n2 == 0))
                 archive.unaligned_insert = true;
             p += n1;
             l += n2;
             m = p;
+            ml = l;
             break;
         case 'i': {
-            if (p < m)
+            if (p < m || l < ml)
                 archive.out_of_order = true;
             m = p;
+            ml = l;
             if (input_tell(in) + n1 > body_end) {
                 errno = 0;
                 diag_error(1, "%s: scanning over insert in rev %s", in.name.c_str(), number.c_str());
@@ -298,7 +301,7 @@ int scan_delta(pvcs_input &in, pvcs_archive &archive, const std::string &number,
             break;
         }
         case 'e':
-            if (p < m)
+            if (p < m || l < ml)
                 archive.out_of_order = true;
             return 0;
         default:
