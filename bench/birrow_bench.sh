@@ -41,21 +41,7 @@ for run in 1 2 3 4 5; do
 done
 
 # Per revision: rebuild the full text, check it in (one ci process each).
-start=$(now)
-(
-  cd "$work/ci"
-  for ((r = 1; r <= revisions; r++)); do
-    cp "$work/texts/1.$r" big.txt
-    chmod u+w big.txt
-    if [ "$r" = 1 ]; then
-      ci -q -f -l -r1.1 -t-"benchmark text" -m"revision 1" big.txt
-    else
-      ci -q -f -l -r"1.$r" -m"revision $r" big.txt
-    fi
-  done
-)
-end=$(now)
-per_rev=$(echo "$end - $start" | bc -l)
+per_rev=$(check_in_one_by_one "$work/texts" "$work/ci" "$revisions")
 
 # Both archives give back the same texts.
 cp "$work/conv/rcs/big.txt" "$work/conv/big.txt,v"

@@ -76,21 +76,7 @@ for r in 1 $((revisions / 2)) "$revisions"; do
     { echo "birrow archive: revision 1.$r differs" >&2; exit 1; }
 done
 
-start=$(now)
-(
-  cd "$work/ci"
-  for ((r = 1; r <= revisions; r++)); do
-    cp "$work/honest/texts/1.$r" big.txt
-    chmod u+w big.txt
-    if [ "$r" = 1 ]; then
-      ci -q -f -l -r1.1 -t-"benchmark text" -m"revision 1" big.txt
-    else
-      ci -q -f -l -r"1.$r" -m"revision $r" big.txt
-    fi
-  done
-)
-end=$(now)
-per_rev=$(echo "$end - $start" | bc -l)
+per_rev=$(check_in_one_by_one "$work/honest/texts" "$work/ci" "$revisions")
 
 printf 'honest history: %d revisions of %d lines, PVCS archive %d bytes\n' "$revisions" "$lines" "$size"
 printf 'texts together:              %12d bytes (%.0f times the archive)\n' "$sum" "$(echo "$sum / $size" | bc -l)"
