@@ -282,11 +282,11 @@ private:
 
     // A link of the process file system (/proc/self/fd/0 behind
     // /dev/stdin): the kernel follows it, into a directory or, as the last
-    // component, to the final object (kept in proc_fd_).
+    // component, to the final object (its step kept in proc_step_).
     bool follow_proc(const walk_step &step, bool into_directory)
     {
         if (!into_directory) {
-            proc_name_ = step.name;
+            proc_step_ = step;
             return true;
         }
         int fd = openat(at_.fd(), step.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -294,7 +294,9 @@ private:
         if (fd < 0 || fstat(fd, &st) != 0)
             return fd < 0 ? false : close_keeping_errno(fd) == 0;
         move_to(fd, st, false, 0);
-        return true;
+        // A link that the rule followed only to what its owner owns may not
+        // reach further through the kernel's links than by its own path.
+        return owners_match(st, step);
     }
 
     // Opens the directory reached itself.
@@ -375,7 +377,7 @@ private:
                     return true;
                 // Nothing is created through a link: its target must exist.
                 no_create_ = true;
-                return proc_name_.empty() ? false : finish_proc(flags, want, fd);
+                return proc_step_.name.empty() ? false : finish_proc(flags, want, fd);
             }
             if (int err = kind_error(st, want)) {
                 close(probe);
@@ -396,13 +398,16 @@ private:
 
     bool finish_proc(int flags, host_want want, int *fd)
     {
-        *fd = openat(at_.fd(), proc_name_.c_str(), (flags & ~kCreateOnly) | O_CLOEXEC | O_NONBLOCK);
+        *fd = openat(at_.fd(), proc_step_.name.c_str(), (flags & ~kCreateOnly) | O_CLOEXEC | O_NONBLOCK);
         struct stat st;
         if (*fd >= 0 && fstat(*fd, &st) == 0) {
             if (int err = kind_error(st, want)) {
                 close(*fd);
                 *fd = -1;
                 errno = err;
+            } else if (!owners_match(st, proc_step_)) {
+                close(*fd);
+                *fd = -1;
             } else if (!(flags & O_NONBLOCK)) {
                 fcntl(*fd, F_SETFL, fcntl(*fd, F_GETFL) & ~O_NONBLOCK);
             }
@@ -417,7 +422,7 @@ private:
     bool tree_known_ = false;
     int links_ = 0;
     bool no_create_ = false;
-    std::string proc_name_;
+    walk_step proc_step_; // the last step, when the kernel follows its link
 };
 
 host_dir current_dir()

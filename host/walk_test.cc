@@ -120,6 +120,22 @@ TEST_F(WalkTest, PlantedDirectoryLinkOnTheWay)
     EXPECT_TRUE(refused);
 }
 
+// Another user's link outside the tree leads only to what that user owns,
+// also when its target goes through the kernel's own links (the process's
+// root directory, an open descriptor), which the kernel follows itself.
+TEST_F(WalkTest, OthersLinkThroughTheProcessFileSystem)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making a link of another user needs root";
+    link("/proc/self/root", outside_ + "/root", kOther);
+    EXPECT_EQ(read(outside_ + "/root" + outside_ + "/secret"), "refused");
+    int secret = open((outside_ + "/secret").c_str(), O_RDONLY);
+    ASSERT_GE(secret, 0);
+    link("/proc/self/fd/" + std::to_string(secret), outside_ + "/fd", kOther);
+    EXPECT_EQ(read(outside_ + "/fd"), "refused");
+    close(secret);
+}
+
 // Where a regular file is wanted, a FIFO, a device and a directory are
 // refused without being opened; a pipe behind /dev/stdin serves where
 // any kind will do.
