@@ -125,7 +125,7 @@ void read_names(std::FILE *in, const std::string &list, std::vector<std::string>
 bool is_standard_input(const struct stat &st)
 {
     struct stat in;
-    return host_fstat(STDIN_FILENO, &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino;
+    return host_fstat(STDIN_FILENO, &in) == 0 && host_same_file(in, st);
 }
 
 void read_list_file(const std::string &list, std::vector<std::string> *names)

@@ -75,15 +75,7 @@ int host_keep_regular(int fd, struct stat *st)
 std::FILE *host_fopen_input(const char *name, struct stat *st, bool *refused)
 {
     int fd = host_keep_regular(host_walk_open(name, O_RDONLY | O_NONBLOCK, host_want::kRegular, refused), st);
-    if (fd < 0)
-        return nullptr;
-    std::FILE *in = fdopen(fd, "rb");
-    if (!in) {
-        int error = errno;
-        close(fd);
-        errno = error;
-    }
-    return in;
+    return fd < 0 ? nullptr : host_fdopen(fd, "rb");
 }
 
 int host_fchmod(int fd, mode_t mode)
@@ -129,6 +121,13 @@ std::string host_getcwd()
 int host_lstat_at(int dir, const char *name, struct stat *st)
 {
     return fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW);
+}
+
+bool host_still_named(int dir, const char *name, int fd)
+{
+    struct stat named, open;
+    return fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &open) == 0 &&
+        host_same_file(named, open);
 }
 
 int host_unlink_at(int dir, const char *name)

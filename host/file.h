@@ -74,6 +74,15 @@ int host_mkdir_at(int dir, const char *name, mode_t mode = 0777);
 // directory open on dir is allowed, -1 otherwise.
 int host_access_dir(int dir, int how);
 
+// True when the two statuses are of one file (device and inode).
+inline bool host_same_file(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+// True when name in the directory open on dir (a link not followed) still
+// stands for the file open on fd.
+bool host_still_named(int dir, const char *name, int fd);
+
 // The status of the name itself, a symbolic link not followed.
 int host_lstat(const char *name, struct stat *st);
 // The name with every symbolic link and "." and ".." resolved, or the

@@ -1,5 +1,6 @@
 #include "host/place.h"
 
+#include "host/file.h"
 #include "host/path.h"
 #include "host/signals.h"
 
@@ -21,11 +22,6 @@ bool stale(const struct stat &st)
         st.st_nlink == 1;
 }
 
-bool same_file(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Locks without waiting; a file system that keeps no locks lets it pass.
 int try_lock(int fd)
 {
@@ -36,14 +32,6 @@ int try_lock(int fd)
         return -1;
     }
     return 0;
-}
-
-// The name still stands for the file open on fd.
-bool still_named(int dir, const std::string &name, int fd)
-{
-    struct stat named, open;
-    return fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &open) == 0 &&
-        same_file(named, open);
 }
 
 } // namespace
@@ -68,12 +56,12 @@ int host_remove_stale(const host_dir &dir, const std::string &temp)
         return errno == ENOENT ? 0 : -1;
     int result = 0;
     struct stat open;
-    if (fstat(fd, &open) != 0 || !same_file(open, st) || !stale(open)) {
+    if (fstat(fd, &open) != 0 || !host_same_file(open, st) || !stale(open)) {
         errno = EEXIST;
         result = -1;
     } else if (try_lock(fd) != 0) {
         result = -1;
-    } else if (still_named(dir.fd(), temp, fd) && unlinkat(dir.fd(), temp.c_str(), 0) != 0) {
+    } else if (host_still_named(dir.fd(), temp.c_str(), fd) && unlinkat(dir.fd(), temp.c_str(), 0) != 0) {
         result = errno == ENOENT ? 0 : -1;
     }
     int saved = errno;
@@ -140,7 +128,7 @@ int host_place::commit(mode_t mode)
     host_signals_held held;
     // The temporary name must still be this file: what the directory's
     // owner put there instead is not given the archive's name.
-    if (!still_named(dir_.fd(), temp_, lock_fd_)) {
+    if (!host_still_named(dir_.fd(), temp_.c_str(), lock_fd_)) {
         errno = ESTALE;
         return -1;
     }
@@ -169,7 +157,7 @@ void host_place::discard()
     if (!active())
         return;
     host_signals_held held;
-    if (still_named(dir_.fd(), temp_, lock_fd_))
+    if (host_still_named(dir_.fd(), temp_.c_str(), lock_fd_))
         unlinkat(dir_.fd(), temp_.c_str(), 0);
     release();
 }

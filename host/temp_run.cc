@@ -1,5 +1,6 @@
 #include "host/temp_run.h"
 
+#include "host/dir.h"
 #include "host/file.h"
 
 #include <cctype>
@@ -57,22 +58,6 @@ bool ours(int dir, const char *name, struct stat *st)
         st->st_uid == geteuid() && st->st_nlink == 1;
 }
 
-std::vector<std::string> names_in(int dir)
-{
-    std::vector<std::string> names;
-    int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *d = fd < 0 ? nullptr : fdopendir(fd);
-    if (!d) {
-        if (fd >= 0)
-            close(fd);
-        return names;
-    }
-    while (struct dirent *e = readdir(d))
-        names.push_back(e->d_name);
-    closedir(d);
-    return names;
-}
-
 // Removes the files of the dead run whose lock file is lock (held
 // exclusively on fd), then the lock file.
 void remove_run(int dir, const std::vector<std::string> &names, const std::string &prefix,
@@ -82,15 +67,14 @@ void remove_run(int dir, const std::vector<std::string> &names, const std::strin
     for (const std::string &name : names)
         if (digits_in(name, prefix, "") == digits && ours(dir, name.c_str(), &st))
             unlinkat(dir, name.c_str(), 0);
-    struct stat named, open;
-    if (fstatat(dir, lock.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &open) == 0 &&
-        named.st_dev == open.st_dev && named.st_ino == open.st_ino)
+    if (host_still_named(dir, lock.c_str(), fd))
         unlinkat(dir, lock.c_str(), 0);
 }
 
 void sweep(int dir, const std::string &prefix)
 {
-    std::vector<std::string> names = names_in(dir);
+    std::vector<std::string> names;
+    host_dir_entries_at(dir, names);
     for (const std::string &lock : names) {
         std::string digits = digits_in(lock, prefix, kLockSuffix);
         struct stat st;
@@ -130,9 +114,7 @@ host_temp_run::~host_temp_run()
     if (lock_fd_ < 0)
         return;
     if (flock(lock_fd_, LOCK_EX | LOCK_NB) == 0) {
-        struct stat named, open;
-        if (fstatat(dir_.fd(), lock_name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            fstat(lock_fd_, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino)
+        if (host_still_named(dir_.fd(), lock_name_.c_str(), lock_fd_))
             unlinkat(dir_.fd(), lock_name_.c_str(), 0);
     }
     close(lock_fd_);

@@ -1,5 +1,6 @@
 #include "host/walk.h"
 
+#include "host/file.h"
 #include "host/link.h"
 #include "host/path.h"
 
@@ -44,11 +45,6 @@ walk_steps split(const std::string &path, bool may_leave)
     if (path.size() > 1 && path.back() == '/')
         steps.push_back({".", may_leave, {}});
     return steps;
-}
-
-bool same_file(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool on_proc(int fd)
@@ -167,7 +163,7 @@ private:
             have_tree_ = stat(".", &tree_) == 0;
             tree_known_ = true;
         }
-        return have_tree_ && same_file(st, tree_);
+        return have_tree_ && host_same_file(st, tree_);
     }
 
     void move_to(int fd, const struct stat &st, bool in_tree, int depth)
@@ -328,7 +324,7 @@ private:
             return opened;
         opened = openat(at_.fd(), name.c_str(), flags | O_NOFOLLOW);
         struct stat now;
-        if (opened >= 0 && (fstat(opened, &now) != 0 || !same_file(now, st))) {
+        if (opened >= 0 && (fstat(opened, &now) != 0 || !host_same_file(now, st))) {
             close(opened);
             refuse(kHostLinkRefused);
             return -1;

@@ -193,11 +193,6 @@ struct rewrite_place {
     std::string temp_shown() const { return temp_dir.name + "/" + temp.name(); }
 };
 
-bool same_file(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 bool same_time(const struct timespec &a, const struct timespec &b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -208,7 +203,7 @@ bool same_time(const struct timespec &a, const struct timespec &b)
 bool unchanged(const rewrite_place &p, const struct stat &start)
 {
     struct stat now;
-    return host_lstat_at(p.dir.fd(), p.base.c_str(), &now) == 0 && same_file(now, start) &&
+    return host_lstat_at(p.dir.fd(), p.base.c_str(), &now) == 0 && host_same_file(now, start) &&
         now.st_size == start.st_size && same_time(now.st_mtim, start.st_mtim) &&
         same_time(now.st_ctim, start.st_ctim);
 }
@@ -234,7 +229,7 @@ opened_archive open_archive(const std::string &name, const std::string &target, 
         return opened_archive::kFailed;
     }
     struct stat there;
-    if (host_lstat_at(p->dir.fd(), p->base.c_str(), &there) != 0 || !same_file(there, *st)) {
+    if (host_lstat_at(p->dir.fd(), p->base.c_str(), &there) != 0 || !host_same_file(there, *st)) {
         host_close(fd);
         return opened_archive::kBusy;
     }
