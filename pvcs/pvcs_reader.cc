@@ -280,6 +280,21 @@ bool known_type(int type)
     return (type != 0 && std::strchr("BDEFGHIOPRSTV", type) != nullptr) || is_skipped_type(type);
 }
 
+std::size_t pvcs_decode_length(const unsigned char *b, std::size_t got, uint32_t &length)
+{
+    if (got < 2)
+        return 0;
+    if (!(b[0] & 0x80)) {
+        length = b[0] * 256u + b[1];
+        return 2;
+    }
+    if (got < 4)
+        return 0;
+    length = (static_cast<uint32_t>(b[0] & 0x7F) << 24) | (static_cast<uint32_t>(b[1]) << 16) |
+        (static_cast<uint32_t>(b[2]) << 8) | b[3];
+    return 4;
+}
+
 int read_length(pvcs_input &in, char type, uint32_t &length)
 {
     unsigned char b[4];
@@ -291,17 +306,14 @@ int read_length(pvcs_input &in, char type, uint32_t &length)
     }
     b[0] = static_cast<unsigned char>(c0);
     b[1] = static_cast<unsigned char>(c1);
-    if (!(b[0] & 0x80)) {
-        length = b[0] * 256u + b[1];
+    if (pvcs_decode_length(b, 2, length) != 0)
         return 0;
-    }
     size_t got = std::fread(b + 2, 1, 2, in.stream);
     if (got != 2) {
         short_read(in, type, 4, 2 + got);
         return -1;
     }
-    length = (static_cast<uint32_t>(b[0] & 0x7F) << 24) | (static_cast<uint32_t>(b[1]) << 16) |
-        (static_cast<uint32_t>(b[2]) << 8) | b[3];
+    pvcs_decode_length(b, 4, length);
     return 0;
 }
 

@@ -19,6 +19,11 @@ bool known_type(int type);
 // Size of the body of an '@' record, which has no length field.
 inline constexpr uint32_t kAtRecordSize = 11;
 
+// The length field that begins at b, got bytes of it there: two bytes, or
+// four when the first has its top bit set (which is not part of the
+// value).  Returns the field's size, or 0 when it is cut short.
+std::size_t pvcs_decode_length(const unsigned char *b, std::size_t got, uint32_t &length);
+
 // A length field (2 bytes, or 4 when the top bit of the first is set).
 // Returns 0, or -1 after reporting a short read of a record of that type.
 int read_length(pvcs_input &in, char type, uint32_t &length);

@@ -20,13 +20,9 @@ std::uint64_t record_size(const unsigned char *b, std::size_t got)
         return 0;
     if (b[0] == '@')
         return 1 + kAtRecordSize;
-    if (got < 3)
-        return 0;
-    if (!(b[1] & 0x80))
-        return 3 + (b[1] * 256u + b[2]);
-    if (got < 5)
-        return 0;
-    return 5 + ((static_cast<std::uint64_t>(b[1] & 0x7F) << 24) | (b[2] << 16) | (b[3] << 8) | b[4]);
+    uint32_t length = 0;
+    std::size_t field = pvcs_decode_length(b + 1, got - 1, length);
+    return field == 0 ? 0 : 1 + field + std::uint64_t {length};
 }
 
 } // namespace

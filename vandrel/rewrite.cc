@@ -233,7 +233,7 @@ opened_archive open_archive(const std::string &name, const std::string &target, 
         host_close(fd);
         return opened_archive::kBusy;
     }
-    *in = host_fdopen(fd, "rb");
+    *in = host_fdopen(fd, "rb"); // closes fd when it fails
     if (!*in)
         return opened_archive::kFailed;
     return opened_archive::kOpened;
