@@ -15,7 +15,7 @@ new_archive::~new_archive()
 std::FILE *new_archive::create(const host_dir &dir, const std::string &path, mode_t source_mode)
 {
     discard();
-    std::string base = host_path(path.c_str()).substr(host_final_component(path));
+    std::string base = host_base_name(host_path(path.c_str()));
     int fd;
     {
         host_signals_held held;

@@ -73,6 +73,11 @@ std::size_t host_final_component(std::string_view name)
     return host_has_drive(name) ? 2 : 0;
 }
 
+std::string host_base_name(std::string_view name)
+{
+    return std::string(name.substr(host_final_component(name)));
+}
+
 std::size_t host_dos_final_component(std::string_view name)
 {
     std::size_t sep = name.find_last_of("/\\");

@@ -43,6 +43,8 @@ bool host_has_drive(std::string_view name);
 // Where the final component of a name starts: after the last slash, else
 // after a drive prefix, else at the start.
 std::size_t host_final_component(std::string_view name);
+// The final component itself.
+std::string host_base_name(std::string_view name);
 
 // The same for a DOS name recorded in a file (a PVCS working-file name):
 // after the last slash or backslash, else after a drive prefix.

@@ -3,6 +3,7 @@
 
 #include "host/file.h"
 #include "host/guard.h"
+#include "host/path.h"
 #include "host/temp.h"
 #include "host/temp_run.h"
 #include "host/walk.h"
@@ -41,11 +42,6 @@ temp_place *place()
     return opened->dir.valid() ? opened : nullptr;
 }
 
-std::string base_of(const std::string &name)
-{
-    return name.substr(name.find_last_of('/') + 1);
-}
-
 } // namespace
 
 int pvcs_temp_create(std::string &name)
@@ -68,7 +64,7 @@ void pvcs_temp_remove(std::string &name)
     if (name.empty())
         return;
     if (temp_place *p = place()) {
-        std::string base = base_of(name);
+        std::string base = host_base_name(name);
         host_unlink_at(p->dir.fd(), base.c_str());
         host_guard_forget(p->dir.fd(), base);
     }

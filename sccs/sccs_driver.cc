@@ -126,7 +126,7 @@ bool open_sccs_input(sccs_context &ctx)
 // reporting.
 bool open_output(sccs_context &ctx)
 {
-    std::string base = ctx.input_name.substr(host_final_component(ctx.input_name));
+    std::string base = host_base_name(ctx.input_name);
     if (base.compare(0, 2, "s.") == 0)
         base.erase(0, 2);
     ctx.working_name = base;
