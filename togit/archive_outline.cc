@@ -1,5 +1,7 @@
 #include "togit/archive_outline.h"
 
+#include "format/keywords.h"
+
 namespace {
 
 bool is_space(char c)
@@ -95,7 +97,7 @@ bool read_outline(const std::string &text, archive_outline &outline, std::string
     outline = archive_outline();
     scanner s {text};
     std::string token, previous = ";";
-    if (!s.next(token) || token != "head")
+    if (!s.next(token) || token != rcs_keyword_name(rcs_keyword::head))
         return fail(err, "no head");
     // A phrase begins after a ';' and, in the delta nodes, after the
     // revision number that opens one.
@@ -103,9 +105,9 @@ bool read_outline(const std::string &text, archive_outline &outline, std::string
     for (;;) {
         if (token.empty())
             return fail(err, "no desc");
-        if (phrase_start && token == "desc")
+        if (phrase_start && token == rcs_keyword_name(rcs_keyword::desc))
             return true;
-        if (phrase_start && token == "head") {
+        if (phrase_start && token == rcs_keyword_name(rcs_keyword::head)) {
             if (!s.next(token))
                 return fail(err, "unended string");
             if (is_number(token))
@@ -118,7 +120,7 @@ bool read_outline(const std::string &text, archive_outline &outline, std::string
                 return fail(err, "unended string");
             continue;
         }
-        if (phrase_start && token == "symbols") {
+        if (phrase_start && token == rcs_keyword_name(rcs_keyword::symbols)) {
             if (!read_symbols(s, outline, err))
                 return false;
             previous = ";";
@@ -126,7 +128,7 @@ bool read_outline(const std::string &text, archive_outline &outline, std::string
                 return fail(err, "unended string");
             continue;
         }
-        if (token == "date" && is_number(previous) && phrase_start) {
+        if (token == rcs_keyword_name(rcs_keyword::date) && is_number(previous) && phrase_start) {
             outline_revision rev;
             rev.number = previous;
             if (!s.next(token) || !is_number(token))
@@ -141,7 +143,7 @@ bool read_outline(const std::string &text, archive_outline &outline, std::string
             continue;
         }
         // The author phrase of the node just opened.
-        if (phrase_start && token == "author" && !outline.revisions.empty() &&
+        if (phrase_start && token == rcs_keyword_name(rcs_keyword::author) && !outline.revisions.empty() &&
             outline.revisions.back().author.empty()) {
             if (!s.next(token) || token.empty() || token == ";" || token == "@")
                 return fail(err, "an author that is no word");
